@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// $00BBGGRR for a plain colour, or a system colour value (see Class_Settings.cpp).
+using TColor = qint32;
+
+enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = int;  // an or of TFontStyle
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
+
+// A font as the settings file stores it. A negative Height is the character height in pixels.
+struct TFont {
+  QString Name;
+  int Height = 0;
+  TColor Color = 0;
+  TFontStyles Style = 0;
+  int Charset = 0;
+  TFontPitch Pitch = fpDefault;
+  bool operator==(const TFont&) const = default;
+};
+
+// Plain colours and the system colours the settings file knows by name.
+namespace TColors {
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clWhite = 0xFFFFFF;
+// System colours: the high byte set, the low byte the index of the system colour.
+constexpr TColor SystemColorBase = qint32(0xFF000000);
+constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clDefault = 0x20000000;
+}  // namespace TColors
+
+// Every user preference, stored in "pref.cfg" as the text form of a streamed object.
+class TSettings {
+public:
+  explicit TSettings(const QString& FileName);
+
+  QString FileName() const;
+  void Load();
+  void Save();
+
+  TColor BorderColor() const { return FBorderColor; }
+  void SetBorderColor(TColor Value) { FBorderColor = Value; }
+  TColor BkColor() const { return FBkColor; }
+  void SetBkColor(TColor Value) { FBkColor = Value; }
+  TColor HighlightColor() const { return FHighlightColor; }
+  void SetHighlightColor(TColor Value) { FHighlightColor = Value; }
+  int BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int Value) { FBorderWidth = Value; }
+  int ListWidth() const { return FListWidth; }
+  void SetListWidth(int Value) { FListWidth = Value; }
+  int ItemSpace() const { return FItemSpace; }
+  void SetItemSpace(int Value) { FItemSpace = Value; }
+  int LineSpace() const { return FLineSpace; }
+  void SetLineSpace(int Value) { FLineSpace = Value; }
+  int Transparency() const { return FTransparency; }
+  void SetTransparency(int Value) { FTransparency = Value; }
+  bool DisplayExtraInfo() const { return FDisplayExtraInfo; }
+  void SetDisplayExtraInfo(bool Value) { FDisplayExtraInfo = Value; }
+  const TFont& TitleFont() const { return FTitleFont; }
+  void SetTitleFont(const TFont& Value) { FTitleFont = Value; }
+  const TFont& ItemFont() const { return FItemFont; }
+  void SetItemFont(const TFont& Value) { FItemFont = Value; }
+  const TFont& ExtraFont() const { return FExtraFont; }
+  void SetExtraFont(const TFont& Value) { FExtraFont = Value; }
+  double X() const { return FX; }
+  void SetX(double Value) { FX = Value; }
+  double Y() const { return FY; }
+  void SetY(double Value) { FY = Value; }
+  const QString& CurCategory() const { return FCurCategory; }
+  void SetCurCategory(const QString& Value) { FCurCategory = Value; }
+  const QStringList& Categories() const { return FCategories; }
+  void SetCategories(const QStringList& Value) { FCategories = Value; }
+  bool AutoRun() const { return FAutoRun; }
+  void SetAutoRun(bool Value) { FAutoRun = Value; }
+  bool AutoHighlight() const { return FAutoHighlight; }
+  void SetAutoHighlight(bool Value) { FAutoHighlight = Value; }
+  bool DisplayList() const { return FDisplayList; }
+  void SetDisplayList(bool Value) { FDisplayList = Value; }
+  int DueDays() const { return FDueDays; }
+  void SetDueDays(int Value) { FDueDays = Value; }
+  bool AddToFront() const { return FAddToFront; }
+  void SetAddToFront(bool Value) { FAddToFront = Value; }
+  const QString& DateFormat() const { return FDateFormat; }
+  void SetDateFormat(const QString& Value) { FDateFormat = Value; }
+  const QStringList& ClmWidths() const { return FClmWidths; }
+  void SetClmWidths(const QStringList& Value) { FClmWidths = Value; }
+  int TipIndex() const { return FTipIndex; }
+  void SetTipIndex(int Value) { FTipIndex = Value; }
+  const QString& WindowsBk() const { return FWindowsBk; }
+  void SetWindowsBk(const QString& Value) { FWindowsBk = Value; }
+  const QString& ActiveBk() const { return FActiveBk; }
+  void SetActiveBk(const QString& Value) { FActiveBk = Value; }
+
+private:
+  QString m_FileName;
+  TColor FBorderColor = 16720418;
+  TColor FBkColor = 16768991;
+  TColor FHighlightColor = 33023;
+  int FBorderWidth = 1;
+  int FListWidth = 270;
+  int FItemSpace = 8;
+  int FLineSpace = 3;
+  int FTransparency = 85;
+  bool FDisplayExtraInfo = true;
+  TFont FTitleFont{QStringLiteral("Verdana"), -13, TColors::clWhite, fsBold, 0, fpDefault};
+  TFont FItemFont{QStringLiteral("Verdana"), -12, TColors::clBlack, fsBold, 0, fpDefault};
+  TFont FExtraFont{QStringLiteral("Verdana"), -11, TColors::clGray, 0, 0, fpDefault};
+  double FX = 0.630597;
+  double FY = 0.074627;
+  QString FCurCategory = QStringLiteral(" ");
+  QStringList FCategories;
+  bool FAutoRun = true;
+  bool FAutoHighlight = true;
+  bool FDisplayList = true;
+  int FDueDays = 3;
+  bool FAddToFront = false;
+  QString FDateFormat = QStringLiteral("mm/dd/yy");
+  QStringList FClmWidths;
+  int FTipIndex = 999;
+  QString FWindowsBk;
+  QString FActiveBk;
+};

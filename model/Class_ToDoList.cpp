@@ -1,0 +1,1 @@
+#include "model/Class_ToDoList.h"

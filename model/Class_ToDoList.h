@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One to-do item. Day numbers count whole days since 30 December 1899; -1 means no date.
+struct TToDoItem {
+  QString Description;
+  QString Category;
+  bool Show = true;
+  bool Highlight = false;
+  qint32 Created = 0;
+  qint32 Edited = -1;
+  qint32 Deadline = -1;
+};
+
+// The ordered list of item records and its list file (also the .tlm backup format).
+// The list holds pointers it does not own: only ClearItems and DeleteItem free records, so
+// records can move from one list to another.
+class TToDoList {
+public:
+  // Far above any real list; bounds what a hostile "Count" can make the reader allocate.
+  static constexpr int MaxItemCount = 200000;
+
+  explicit TToDoList(const QString& FileName);
+  TToDoList(const TToDoList&) = delete;
+  TToDoList& operator=(const TToDoList&) = delete;
+
+  QString FileName() const;
+  int Count() const;
+  TToDoItem* Item(int Index) const;
+  void Add(TToDoItem* Item);
+  void Insert(int Index, TToDoItem* Item);
+  void Exchange(int Index1, int Index2);
+  void Delete(int Index);
+  void Clear();
+
+  void Load();
+  void Save();
+  void LoadFromFile(const QString& Path);
+  void SaveToFile(const QString& Path);
+
+  void ClearItems();
+  void DeleteItem(int Index);
+
+  static QString ItemKey(int Index, const QString& Name);
+
+private:
+  void CheckIndex(int Index) const;
+  void ReadItems(const QString& Path);
+
+  QString m_FileName;
+  QList<TToDoItem*> m_Items;
+};
