@@ -1,0 +1,21 @@
+#include "platform/DesktopBackend.h"
+
+#include "platform/DesktopBackendChoice.h"
+
+namespace {
+std::unique_ptr<TDesktopBackend>& CurrentBackend() {
+  static std::unique_ptr<TDesktopBackend> Backend;
+  return Backend;
+}
+}  // namespace
+
+TDesktopBackend& DesktopBackend() {
+  auto& Backend = CurrentBackend();
+  if (!Backend)
+    Backend = CreateDesktopBackend();
+  return *Backend;
+}
+
+void SetDesktopBackend(std::unique_ptr<TDesktopBackend> Backend) {
+  CurrentBackend() = std::move(Backend);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/DesktopBackend.h"
+
+// Stands in where no desktop backend fits: reads no wallpaper and refuses to install one.
+class TNoDesktop : public TDesktopBackend {
+  Q_OBJECT
+public:
+  using TDesktopBackend::TDesktopBackend;
+  bool IsAvailable() const override;
+  TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
+  void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
+  TColor BackgroundColor() const override;
+};
