@@ -19,6 +19,7 @@ extern std::unique_ptr<TToDoList> ToDoList;
 // Start-up paths and today (StartUp.cpp).
 double CurrentDate();
 QString UserFolderName();
+QString UserDirFor(const QString& ApplicationDir);  // beside the program, else the XDG data home
 void StartUp();
 
 // Text and dates (Text.cpp, FormatDay.cpp).
