@@ -251,8 +251,10 @@ bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Bo
     return false;
   QByteArray Out;
   Out.reserve(Existing.size() + Body.size() + Section.size() + 4);
+  const QByteArrayView Lines = WithoutByteOrderMark(Existing);
+  Out.append(QByteArrayView(Existing).first(Existing.size() - Lines.size()));
   bool InSection = false;
-  for (QByteArrayView Rest(Existing); !Rest.isEmpty();) {
+  for (QByteArrayView Rest = Lines; !Rest.isEmpty();) {
     const qsizetype NewLine = Rest.indexOf('\n');
     QByteArrayView Line = NewLine < 0 ? Rest : Rest.first(NewLine);
     Rest = NewLine < 0 ? QByteArrayView() : Rest.sliced(NewLine + 1);
