@@ -1,17 +1,11 @@
 #include "app/Form_Main.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include "common/Common.h"
 
 namespace {
 const QString MainWindowCaption = QStringLiteral("A85577AD-41CD-4254-9492-4CBF7329CF58");
-const QString ApplicationTitle = QStringLiteral("Tasklume 1.01");
-
-void ShowFailure(const std::exception& Error) {
-  QMessageBox::critical(nullptr, ApplicationTitle, QString::fromUtf8(Error.what()));
-}
 }  // namespace
 
 TFrmMain::TFrmMain(QWidget* Parent) : QWidget(Parent) {
