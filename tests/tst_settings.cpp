@@ -44,11 +44,12 @@ QByteArray StoredProperty(const QByteArray& Text, const QByteArray& Name) {
 
 QByteArray WithProperties(const QByteArray& Lines) { return "object TSettings\r\n" + Lines + "\r\nend\r\n"; }
 
-// Two versions of the settings that the killed child alternates between.
+// Two versions of the settings that the killed child alternates between, large enough that the
+// child spends nearly all its time inside Save, where the kill then lands.
 TSettings SaveLoopVersion(const QString& Path, int Version) {
   TSettings Settings(Path);
   QStringList Categories;
-  for (int Index = 0; Index < 200 + Version * 100; ++Index)
+  for (int Index = 0; Index < 3000 + Version * 1000; ++Index)
     Categories += QStringLiteral("Version %1 category %2 with a name long enough to wrap").arg(Version).arg(Index);
   Settings.SetCategories(Categories);
   Settings.SetListWidth(300 + Version);
@@ -56,8 +57,9 @@ TSettings SaveLoopVersion(const QString& Path, int Version) {
 }
 
 [[noreturn]] void SaveUntilKilled(const QString& Path) {
+  TSettings Versions[] = {SaveLoopVersion(Path, 0), SaveLoopVersion(Path, 1)};
   for (int Round = 0;; ++Round) {
-    SaveLoopVersion(Path, Round % 2).Save();
+    Versions[Round % 2].Save();
     fputs("saved\n", stdout);
     fflush(stdout);
   }
@@ -106,19 +108,20 @@ private:
   // Saves Settings to its file and reads it into a fresh object, as a restart does.
   TSettings Reloaded(TSettings& Settings) const;
 
-  QTemporaryDir m_Home;
+  std::unique_ptr<QTemporaryDir> m_Home;  // made after the child check: a killed child leaves none
   std::unique_ptr<QTemporaryDir> m_Dir;
 };
 
 void TestSettings::initTestCase() {
   if (qEnvironmentVariableIsSet(SaveLoopVariable)) SaveUntilKilled(qEnvironmentVariable(SaveLoopVariable));
-  QVERIFY(m_Home.isValid());
-  qputenv("HOME", QFile::encodeName(m_Home.path()));
+  m_Home = std::make_unique<QTemporaryDir>();
+  QVERIFY(m_Home->isValid());
+  qputenv("HOME", QFile::encodeName(m_Home->path()));
   QStandardPaths::setTestModeEnabled(true);
 }
 
 void TestSettings::init() {
-  m_Dir = std::make_unique<QTemporaryDir>(m_Home.filePath(QStringLiteral("XXXXXX")));
+  m_Dir = std::make_unique<QTemporaryDir>(m_Home->filePath(QStringLiteral("XXXXXX")));
   QVERIFY(m_Dir->isValid());
 }
 
