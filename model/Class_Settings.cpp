@@ -80,7 +80,8 @@ const std::vector<TProperty>& Properties() {
     T.push_back(Property("ItemSpace", IntegerKind, &S::ItemSpace, &S::SetItemSpace));
     T.push_back(Property("LineSpace", IntegerKind, &S::LineSpace, &S::SetLineSpace));
     T.push_back(Property("Transparency", IntegerKind, &S::Transparency, &S::SetTransparency));
-    T.push_back(Property("DisplayExtraInfo", BooleanKind, &S::DisplayExtraInfo, &S::SetDisplayExtraInfo));
+    T.push_back(
+        Property("DisplayExtraInfo", BooleanKind, &S::DisplayExtraInfo, &S::SetDisplayExtraInfo));
     AppendFont(T, "TitleFont", &S::TitleFont, &S::SetTitleFont);
     AppendFont(T, "ItemFont", &S::ItemFont, &S::SetItemFont);
     AppendFont(T, "ExtraFont", &S::ExtraFont, &S::SetExtraFont);
@@ -129,10 +130,11 @@ void TSettings::Load() {
 }
 
 bool TSettings::LoadFromText(QByteArrayView Text) {
-  return ReadTextForm(QString::fromUtf8(Text), [this](const QString& Name, const TTextValue& Value) {
-    const TProperty* Property = FindProperty(Name);
-    return Property && Property->Apply(*this, Value);
-  });
+  return ReadTextForm(QString::fromUtf8(Text),
+                      [this](const QString& Name, const TTextValue& Value) {
+                        const TProperty* Property = FindProperty(Name);
+                        return Property && Property->Apply(*this, Value);
+                      });
 }
 
 QByteArray TSettings::SaveToText() const {

@@ -18,48 +18,81 @@ struct TIdentEntry {
 constexpr TColor SystemColor(int Index) { return TColors::SystemColorBase | Index; }
 
 const TIdentEntry ColorNames[] = {
-    {0x000000, "clBlack"}, {0x000080, "clMaroon"}, {0x008000, "clGreen"},
-    {0x008080, "clOlive"}, {0x800000, "clNavy"}, {0x800080, "clPurple"},
-    {0x808000, "clTeal"}, {0x808080, "clGray"}, {0xC0C0C0, "clSilver"},
-    {0x0000FF, "clRed"}, {0x00FF00, "clLime"}, {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"}, {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"},
-    {0xFFFFFF, "clWhite"}, {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"},
-    {0xF0FBFF, "clCream"}, {0xA4A0A0, "clMedGray"},
-    {SystemColor(0), "clScrollBar"}, {SystemColor(1), "clBackground"},
-    {SystemColor(2), "clActiveCaption"}, {SystemColor(3), "clInactiveCaption"},
-    {SystemColor(4), "clMenu"}, {SystemColor(5), "clWindow"},
-    {SystemColor(6), "clWindowFrame"}, {SystemColor(7), "clMenuText"},
-    {SystemColor(8), "clWindowText"}, {SystemColor(9), "clCaptionText"},
-    {SystemColor(10), "clActiveBorder"}, {SystemColor(11), "clInactiveBorder"},
-    {SystemColor(12), "clAppWorkSpace"}, {SystemColor(13), "clHighlight"},
-    {SystemColor(14), "clHighlightText"}, {SystemColor(15), "clBtnFace"},
-    {SystemColor(16), "clBtnShadow"}, {SystemColor(17), "clGrayText"},
-    {SystemColor(18), "clBtnText"}, {SystemColor(19), "clInactiveCaptionText"},
-    {SystemColor(20), "clBtnHighlight"}, {SystemColor(21), "cl3DDkShadow"},
-    {SystemColor(22), "cl3DLight"}, {SystemColor(23), "clInfoText"},
-    {SystemColor(24), "clInfoBk"}, {SystemColor(26), "clHotLight"},
-    {SystemColor(27), "clGradientActiveCaption"}, {SystemColor(28), "clGradientInactiveCaption"},
-    {SystemColor(29), "clMenuHighlight"}, {SystemColor(30), "clMenuBar"},
-    {TColors::clNone, "clNone"}, {TColors::clDefault, "clDefault"},
+    {0x000000, "clBlack"},
+    {0x000080, "clMaroon"},
+    {0x008000, "clGreen"},
+    {0x008080, "clOlive"},
+    {0x800000, "clNavy"},
+    {0x800080, "clPurple"},
+    {0x808000, "clTeal"},
+    {0x808080, "clGray"},
+    {0xC0C0C0, "clSilver"},
+    {0x0000FF, "clRed"},
+    {0x00FF00, "clLime"},
+    {0x00FFFF, "clYellow"},
+    {0xFF0000, "clBlue"},
+    {0xFF00FF, "clFuchsia"},
+    {0xFFFF00, "clAqua"},
+    {0xFFFFFF, "clWhite"},
+    {0xC0DCC0, "clMoneyGreen"},
+    {0xF0CAA6, "clSkyBlue"},
+    {0xF0FBFF, "clCream"},
+    {0xA4A0A0, "clMedGray"},
+    {SystemColor(0), "clScrollBar"},
+    {SystemColor(1), "clBackground"},
+    {SystemColor(2), "clActiveCaption"},
+    {SystemColor(3), "clInactiveCaption"},
+    {SystemColor(4), "clMenu"},
+    {SystemColor(5), "clWindow"},
+    {SystemColor(6), "clWindowFrame"},
+    {SystemColor(7), "clMenuText"},
+    {SystemColor(8), "clWindowText"},
+    {SystemColor(9), "clCaptionText"},
+    {SystemColor(10), "clActiveBorder"},
+    {SystemColor(11), "clInactiveBorder"},
+    {SystemColor(12), "clAppWorkSpace"},
+    {SystemColor(13), "clHighlight"},
+    {SystemColor(14), "clHighlightText"},
+    {SystemColor(15), "clBtnFace"},
+    {SystemColor(16), "clBtnShadow"},
+    {SystemColor(17), "clGrayText"},
+    {SystemColor(18), "clBtnText"},
+    {SystemColor(19), "clInactiveCaptionText"},
+    {SystemColor(20), "clBtnHighlight"},
+    {SystemColor(21), "cl3DDkShadow"},
+    {SystemColor(22), "cl3DLight"},
+    {SystemColor(23), "clInfoText"},
+    {SystemColor(24), "clInfoBk"},
+    {SystemColor(26), "clHotLight"},
+    {SystemColor(27), "clGradientActiveCaption"},
+    {SystemColor(28), "clGradientInactiveCaption"},
+    {SystemColor(29), "clMenuHighlight"},
+    {SystemColor(30), "clMenuBar"},
+    {TColors::clNone, "clNone"},
+    {TColors::clDefault, "clDefault"},
 };
 
 const TIdentEntry CharsetNames[] = {
-    {0, "ANSI_CHARSET"}, {1, "DEFAULT_CHARSET"}, {2, "SYMBOL_CHARSET"},
-    {77, "MAC_CHARSET"}, {128, "SHIFTJIS_CHARSET"}, {129, "HANGEUL_CHARSET"},
-    {130, "JOHAB_CHARSET"}, {134, "GB2312_CHARSET"}, {136, "CHINESEBIG5_CHARSET"},
-    {161, "GREEK_CHARSET"}, {162, "TURKISH_CHARSET"}, {177, "HEBREW_CHARSET"},
-    {178, "ARABIC_CHARSET"}, {186, "BALTIC_CHARSET"}, {204, "RUSSIAN_CHARSET"},
-    {222, "THAI_CHARSET"}, {238, "EASTEUROPE_CHARSET"}, {255, "OEM_CHARSET"},
+    {0, "ANSI_CHARSET"},     {1, "DEFAULT_CHARSET"},      {2, "SYMBOL_CHARSET"},
+    {77, "MAC_CHARSET"},     {128, "SHIFTJIS_CHARSET"},   {129, "HANGEUL_CHARSET"},
+    {130, "JOHAB_CHARSET"},  {134, "GB2312_CHARSET"},     {136, "CHINESEBIG5_CHARSET"},
+    {161, "GREEK_CHARSET"},  {162, "TURKISH_CHARSET"},    {177, "HEBREW_CHARSET"},
+    {178, "ARABIC_CHARSET"}, {186, "BALTIC_CHARSET"},     {204, "RUSSIAN_CHARSET"},
+    {222, "THAI_CHARSET"},   {238, "EASTEUROPE_CHARSET"}, {255, "OEM_CHARSET"},
 };
 
 // In the order the file lists the members of a style set.
 const TIdentEntry FontStyleNames[] = {
-    {fsBold, "fsBold"}, {fsItalic, "fsItalic"}, {fsUnderline, "fsUnderline"},
+    {fsBold, "fsBold"},
+    {fsItalic, "fsItalic"},
+    {fsUnderline, "fsUnderline"},
     {fsStrikeOut, "fsStrikeOut"},
 };
 
 const TIdentEntry FontPitchNames[] = {
-    {fpDefault, "fpDefault"}, {fpVariable, "fpVariable"}, {fpFixed, "fpFixed"},
+    {fpDefault, "fpDefault"},
+    {fpVariable, "fpVariable"},
+    {fpFixed, "fpFixed"},
 };
 
 const TIdentEntry BooleanNames[] = {{0, "False"}, {1, "True"}};
@@ -88,7 +121,9 @@ QString NameOrNumber(std::span<const TIdentEntry> Table, int Value) {
 
 constexpr int LineLength = 64;
 
-bool IsPlainCharacter(QChar Char) { return Char.unicode() >= 32 && Char.unicode() <= 127 && Char != u'\''; }
+bool IsPlainCharacter(QChar Char) {
+  return Char.unicode() >= 32 && Char.unicode() <= 127 && Char != u'\'';
+}
 
 // Fixed point with 18 decimals of the value rounded to 16 significant digits. Done on the
 // decimal digits: printing the rounded double would show its binary tail (0.630596999...).
@@ -112,7 +147,8 @@ QString RealToText(double Value) {
     Fixed.assign(Buffer.data(), End.ptr);
     if (Fixed.find_first_not_of("0.") == std::string::npos) return QString::fromStdString(Fixed);
   } else {
-    const std::string Digits = std::string(Unsigned.substr(0, 1)) + std::string(Unsigned.substr(2, 15));
+    const std::string Digits =
+        std::string(Unsigned.substr(0, 1)) + std::string(Unsigned.substr(2, 15));
     if (Exponent >= 0) {
       const std::size_t IntegerDigits = std::size_t(Exponent) + 1;
       Fixed = IntegerDigits >= Digits.size()
@@ -180,7 +216,8 @@ void TTextFormWriter::AppendString(QStringView Value, int Level) {
     if (IsPlainCharacter(Value[Index])) {
       const qsizetype RunStart = Index;
       do ++Index;
-      while (Index < Value.size() && IsPlainCharacter(Value[Index]) && Index - LineStart < LineLength);
+      while (Index < Value.size() && IsPlainCharacter(Value[Index]) &&
+             Index - LineStart < LineLength);
       m_Text += u'\'';
       m_Text += Value.mid(RunStart, Index - RunStart);
       m_Text += u'\'';
@@ -484,7 +521,8 @@ bool ReadInt32(const TTextValue& Value, qint32& Result) {
 
 // An integer, or one of the names in Table.
 bool ReadNamedInt32(std::span<const TIdentEntry> Table, const TTextValue& Value, qint32& Result) {
-  return Value.Kind == TTextValue::vkIdentifier ? ValueOf(Table, Value.Text, Result) : ReadInt32(Value, Result);
+  return Value.Kind == TTextValue::vkIdentifier ? ValueOf(Table, Value.Text, Result)
+                                                : ReadInt32(Value, Result);
 }
 
 QString FontStyleText(TFontStyles Style) {
@@ -518,13 +556,17 @@ const TTextKind<TColor> ColorKind{
     [](TTextFormWriter& Writer, const QString& Name, const TColor& Value) {
       Writer.WriteValue(Name, NameOrNumber(ColorNames, Value));
     },
-    [](const TTextValue& Value, TColor& Result) { return ReadNamedInt32(ColorNames, Value, Result); }};
+    [](const TTextValue& Value, TColor& Result) {
+      return ReadNamedInt32(ColorNames, Value, Result);
+    }};
 
 const TTextKind<int> CharsetKind{
     [](TTextFormWriter& Writer, const QString& Name, const int& Value) {
       Writer.WriteValue(Name, NameOrNumber(CharsetNames, Value));
     },
-    [](const TTextValue& Value, int& Result) { return ReadNamedInt32(CharsetNames, Value, Result); }};
+    [](const TTextValue& Value, int& Result) {
+      return ReadNamedInt32(CharsetNames, Value, Result);
+    }};
 
 const TTextKind<bool> BooleanKind{
     [](TTextFormWriter& Writer, const QString& Name, const bool& Value) {
@@ -532,7 +574,8 @@ const TTextKind<bool> BooleanKind{
     },
     [](const TTextValue& Value, bool& Result) {
       int Flag = 0;
-      if (Value.Kind != TTextValue::vkIdentifier || !ValueOf(BooleanNames, Value.Text, Flag)) return false;
+      if (Value.Kind != TTextValue::vkIdentifier || !ValueOf(BooleanNames, Value.Text, Flag))
+        return false;
       Result = Flag != 0;
       return true;
     }};
@@ -585,7 +628,8 @@ const TTextKind<TFontPitch> FontPitchKind{
     },
     [](const TTextValue& Value, TFontPitch& Result) {
       int Pitch = 0;
-      if (Value.Kind != TTextValue::vkIdentifier || !ValueOf(FontPitchNames, Value.Text, Pitch)) return false;
+      if (Value.Kind != TTextValue::vkIdentifier || !ValueOf(FontPitchNames, Value.Text, Pitch))
+        return false;
       Result = TFontPitch(Pitch);
       return true;
     }};

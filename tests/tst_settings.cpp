@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
 #include <memory>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
@@ -26,7 +26,9 @@ void WriteBytes(const QString& Path, const QByteArray& Bytes) {
   QCOMPARE(File.write(Bytes), Bytes.size());
 }
 
-QByteArray Fixture(const char* Name) { return ReadBytes(QStringLiteral(TEST_DATA_DIR "/") + QLatin1String(Name)); }
+QByteArray Fixture(const char* Name) {
+  return ReadBytes(QStringLiteral(TEST_DATA_DIR "/") + QLatin1String(Name));
+}
 
 QByteArray DefaultText() { return Fixture("settings_default.cfg"); }
 
@@ -42,7 +44,9 @@ QByteArray StoredProperty(const QByteArray& Text, const QByteArray& Name) {
   return Text.mid(From, To - From);
 }
 
-QByteArray WithProperties(const QByteArray& Lines) { return "object TSettings\r\n" + Lines + "\r\nend\r\n"; }
+QByteArray WithProperties(const QByteArray& Lines) {
+  return "object TSettings\r\n" + Lines + "\r\nend\r\n";
+}
 
 // Two versions of the settings that the killed child alternates between, large enough that the
 // child spends nearly all its time inside Save, where the kill then lands.
@@ -50,7 +54,9 @@ TSettings SaveLoopVersion(const QString& Path, int Version) {
   TSettings Settings(Path);
   QStringList Categories;
   for (int Index = 0; Index < 3000 + Version * 1000; ++Index)
-    Categories += QStringLiteral("Version %1 category %2 with a name long enough to wrap").arg(Version).arg(Index);
+    Categories += QStringLiteral("Version %1 category %2 with a name long enough to wrap")
+                      .arg(Version)
+                      .arg(Index);
   Settings.SetCategories(Categories);
   Settings.SetListWidth(300 + Version);
   return Settings;
@@ -104,7 +110,9 @@ private slots:
   void killedSaveLeavesAWholeFile();
 
 private:
-  QString Path(const QString& Name = QStringLiteral("pref.cfg")) const { return m_Dir->filePath(Name); }
+  QString Path(const QString& Name = QStringLiteral("pref.cfg")) const {
+    return m_Dir->filePath(Name);
+  }
   // Saves Settings to its file and reads it into a fresh object, as a restart does.
   TSettings Reloaded(TSettings& Settings) const;
 
@@ -113,7 +121,8 @@ private:
 };
 
 void TestSettings::initTestCase() {
-  if (qEnvironmentVariableIsSet(SaveLoopVariable)) SaveUntilKilled(qEnvironmentVariable(SaveLoopVariable));
+  if (qEnvironmentVariableIsSet(SaveLoopVariable))
+    SaveUntilKilled(qEnvironmentVariable(SaveLoopVariable));
   m_Home = std::make_unique<QTemporaryDir>();
   QVERIFY(m_Home->isValid());
   qputenv("HOME", QFile::encodeName(m_Home->path()));
@@ -159,7 +168,8 @@ void TestSettings::colors_data() {
   QTest::newRow("clScrollBar") << TColors::SystemColorBase << QByteArray("clScrollBar");
   QTest::newRow("clWindow") << (TColors::SystemColorBase | 5) << QByteArray("clWindow");
   QTest::newRow("clMenuBar") << (TColors::SystemColorBase | 30) << QByteArray("clMenuBar");
-  QTest::newRow("unnamed system colour 25") << (TColors::SystemColorBase | 25) << QByteArray("-16777191");
+  QTest::newRow("unnamed system colour 25")
+      << (TColors::SystemColorBase | 25) << QByteArray("-16777191");
   QTest::newRow("clNone") << TColors::clNone << QByteArray("clNone");
   QTest::newRow("clDefault") << TColors::clDefault << QByteArray("clDefault");
 }
@@ -215,10 +225,10 @@ void TestSettings::reals_data() {
   QTest::newRow("binary tail dropped") << 0.1 + 0.2 << QByteArray("0.300000000000000000") << 0.3;
   QTest::newRow("one third") << 1.0 / 3 << QByteArray("0.333333333333333300") << 0.3333333333333333;
   QTest::newRow("above one") << 123456.789 << QByteArray("123456.789000000000000000") << 123456.789;
-  QTest::newRow("small, 16 digits") << 0.00123456789012345678 << QByteArray("0.001234567890123457")
-                                    << 0.001234567890123457;
-  QTest::newRow("small, 18 decimals") << 1.2345678901234567e-5 << QByteArray("0.000012345678901235")
-                                      << 0.000012345678901235;
+  QTest::newRow("small, 16 digits")
+      << 0.00123456789012345678 << QByteArray("0.001234567890123457") << 0.001234567890123457;
+  QTest::newRow("small, 18 decimals")
+      << 1.2345678901234567e-5 << QByteArray("0.000012345678901235") << 0.000012345678901235;
   QTest::newRow("large") << 1e20 << QByteArray("100000000000000000000.000000000000000000") << 1e20;
   QTest::newRow("below the last decimal") << 1e-20 << QByteArray("0.000000000000000000") << 0.0;
 }
@@ -240,18 +250,24 @@ void TestSettings::fonts_data() {
   QTest::addColumn<int>("style");
   QTest::addColumn<int>("pitch");
   QTest::addColumn<QByteArray>("stored");
-  QTest::newRow("no style, default pitch") << 0 << int(fpDefault) << QByteArray("ItemFont.Style = []");
+  QTest::newRow("no style, default pitch")
+      << 0 << int(fpDefault) << QByteArray("ItemFont.Style = []");
   QTest::newRow("bold") << int(fsBold) << int(fpDefault) << QByteArray("ItemFont.Style = [fsBold]");
-  QTest::newRow("italic, variable") << int(fsItalic) << int(fpVariable)
-                                    << QByteArray("ItemFont.Pitch = fpVariable\r\n  ItemFont.Style = [fsItalic]");
-  QTest::newRow("underline, fixed") << int(fsUnderline) << int(fpFixed)
-                                    << QByteArray("ItemFont.Pitch = fpFixed\r\n  ItemFont.Style = [fsUnderline]");
-  QTest::newRow("strike-out") << int(fsStrikeOut) << int(fpDefault) << QByteArray("ItemFont.Style = [fsStrikeOut]");
+  QTest::newRow("italic, variable")
+      << int(fsItalic) << int(fpVariable)
+      << QByteArray("ItemFont.Pitch = fpVariable\r\n  ItemFont.Style = [fsItalic]");
+  QTest::newRow("underline, fixed")
+      << int(fsUnderline) << int(fpFixed)
+      << QByteArray("ItemFont.Pitch = fpFixed\r\n  ItemFont.Style = [fsUnderline]");
+  QTest::newRow("strike-out") << int(fsStrikeOut) << int(fpDefault)
+                              << QByteArray("ItemFont.Style = [fsStrikeOut]");
   QTest::newRow("italic and strike-out") << int(fsItalic | fsStrikeOut) << int(fpDefault)
                                          << QByteArray("ItemFont.Style = [fsItalic, fsStrikeOut]");
-  QTest::newRow("every style") << int(fsBold | fsItalic | fsUnderline | fsStrikeOut) << int(fpFixed)
-                               << QByteArray("ItemFont.Pitch = fpFixed\r\n"
-                                             "  ItemFont.Style = [fsBold, fsItalic, fsUnderline, fsStrikeOut]");
+  QTest::newRow("every style")
+      << int(fsBold | fsItalic | fsUnderline | fsStrikeOut) << int(fpFixed)
+      << QByteArray(
+             "ItemFont.Pitch = fpFixed\r\n"
+             "  ItemFont.Style = [fsBold, fsItalic, fsUnderline, fsStrikeOut]");
 }
 
 void TestSettings::fonts() {
@@ -263,9 +279,10 @@ void TestSettings::fonts() {
   Settings.SetItemFont(Font);
   const TSettings Back = Reloaded(Settings);
   const QByteArray Text = ReadBytes(Path());
-  const QByteArray Expected = "  ItemFont.Charset = BALTIC_CHARSET\r\n  ItemFont.Color = 1193046\r\n"
-                              "  ItemFont.Height = 14\r\n  ItemFont.Name = 'DejaVu Sans Mono'\r\n  " +
-                              stored + "\r\n  ExtraFont.Charset";
+  const QByteArray Expected =
+      "  ItemFont.Charset = BALTIC_CHARSET\r\n  ItemFont.Color = 1193046\r\n"
+      "  ItemFont.Height = 14\r\n  ItemFont.Name = 'DejaVu Sans Mono'\r\n  " +
+      stored + "\r\n  ExtraFont.Charset";
   QVERIFY2(Text.contains(Expected), Text.constData());
   QCOMPARE(Back.ItemFont(), Font);
 }
@@ -274,24 +291,29 @@ void TestSettings::strings_data() {
   QTest::addColumn<QString>("value");
   QTest::addColumn<QByteArray>("stored");
   const QString A64(64, u'a');
-  QTest::newRow("plain") << QStringLiteral("/home/ann/Pictures/sea.jpg") << QByteArray("'/home/ann/Pictures/sea.jpg'");
+  QTest::newRow("plain") << QStringLiteral("/home/ann/Pictures/sea.jpg")
+                         << QByteArray("'/home/ann/Pictures/sea.jpg'");
   QTest::newRow("apostrophe") << QStringLiteral("It's") << QByteArray("'It'#39's'");
   QTest::newRow("apostrophes only") << QStringLiteral("''") << QByteArray("#39#39");
   QTest::newRow("accented letter") << QStringLiteral("Café") << QByteArray("'Caf'#233");
   QTest::newRow("euro sign") << QStringLiteral("5 €") << QByteArray("'5 '#8364");
   QTest::newRow("beyond 16 bits") << QStringLiteral("😀!") << QByteArray("#55357#56832'!'");
-  QTest::newRow("control characters") << QStringLiteral("a\tb\r\nc") << QByteArray("'a'#9'b'#13#10'c'");
+  QTest::newRow("control characters")
+      << QStringLiteral("a\tb\r\nc") << QByteArray("'a'#9'b'#13#10'c'");
   QTest::newRow("code 127 is plain") << QStringLiteral("a\x7f") << QByteArray("'a\x7f'");
   QTest::newRow("64 characters, one line") << A64 << "'" + A64.toLatin1() + "'";
   QTest::newRow("65 characters") << A64 + u'b' << "\r\n    '" + A64.toLatin1() + "' +\r\n    'b'";
   QTest::newRow("100 characters") << QString(100, u'p')
-                                  << "\r\n    '" + QByteArray(64, 'p') + "' +\r\n    '" + QByteArray(36, 'p') + "'";
+                                  << "\r\n    '" + QByteArray(64, 'p') + "' +\r\n    '" +
+                                         QByteArray(36, 'p') + "'";
   QTest::newRow("128 characters") << QString(128, u'a')
-                                  << "\r\n    '" + A64.toLatin1() + "' +\r\n    '" + A64.toLatin1() + "'";
+                                  << "\r\n    '" + A64.toLatin1() + "' +\r\n    '" +
+                                         A64.toLatin1() + "'";
   QTest::newRow("code at the break") << QString(63, u'a') + QStringLiteral("'bc")
                                      << "\r\n    '" + QByteArray(63, 'a') + "'#39 +\r\n    'bc'";
-  QTest::newRow("codes across the break") << QString(60, u'a') + QString(6, u'é')
-                                          << "\r\n    '" + QByteArray(60, 'a') + "'#233#233#233#233 +\r\n    #233#233";
+  QTest::newRow("codes across the break")
+      << QString(60, u'a') + QString(6, u'é')
+      << "\r\n    '" + QByteArray(60, 'a') + "'#233#233#233#233 +\r\n    #233#233";
 }
 
 void TestSettings::strings() {
@@ -316,9 +338,10 @@ void TestSettings::stringLists() {
   const TSettings Back = Reloaded(Settings);
   const QByteArray Text = ReadBytes(Path());
   QCOMPARE(StoredProperty(Text, "Categories.Strings"),
-           "Categories.Strings = (\r\n    'It'#39's'\r\n    'Caf'#233\r\n    \r\n      '" + QByteArray(64, 'x') +
-               "' +\r\n      'xxxxxx')");
-  QCOMPARE(StoredProperty(Text, "ClmWidths.Strings"), QByteArray("ClmWidths.Strings = (\r\n    '120'\r\n    '80'\r\n    '')"));
+           "Categories.Strings = (\r\n    'It'#39's'\r\n    'Caf'#233\r\n    \r\n      '" +
+               QByteArray(64, 'x') + "' +\r\n      'xxxxxx')");
+  QCOMPARE(StoredProperty(Text, "ClmWidths.Strings"),
+           QByteArray("ClmWidths.Strings = (\r\n    '120'\r\n    '80'\r\n    '')"));
   QCOMPARE(Back.Categories(), Categories);
   QCOMPARE(Back.ClmWidths(), Settings.ClmWidths());
 
@@ -352,48 +375,76 @@ void TestSettings::readerTolerance_data() {
   QTest::addColumn<QByteArray>("text");
   QTest::addColumn<QByteArray>("stored");
   const QByteArray Width = "ListWidth = 500";
-  QTest::newRow("LF line ends") << QByteArray("object TSettings\n  ListWidth = 500\nend\n") << Width;
-  QTest::newRow("no final line end") << QByteArray("object TSettings\r\n  ListWidth = 500\r\nend") << Width;
-  QTest::newRow("free line breaks") << QByteArray("object\r\nTSettings\r\nListWidth\r\n=\r\n500 end") << Width;
-  QTest::newRow("tabs and blanks") << QByteArray("object TSettings\t  ListWidth\t=  500\r\n\tend  ") << Width;
-  QTest::newRow("all on one line") << QByteArray("object TSettings BorderWidth = 2 ListWidth = 500 end") << Width;
-  QTest::newRow("object name and class") << QByteArray("object Settings: TSettings ListWidth = 500 end") << Width;
-  QTest::newRow("other class name") << QByteArray("object TPreferences ListWidth = 500 end") << Width;
+  QTest::newRow("LF line ends") << QByteArray("object TSettings\n  ListWidth = 500\nend\n")
+                                << Width;
+  QTest::newRow("no final line end")
+      << QByteArray("object TSettings\r\n  ListWidth = 500\r\nend") << Width;
+  QTest::newRow("free line breaks")
+      << QByteArray("object\r\nTSettings\r\nListWidth\r\n=\r\n500 end") << Width;
+  QTest::newRow("tabs and blanks")
+      << QByteArray("object TSettings\t  ListWidth\t=  500\r\n\tend  ") << Width;
+  QTest::newRow("all on one line")
+      << QByteArray("object TSettings BorderWidth = 2 ListWidth = 500 end") << Width;
+  QTest::newRow("object name and class")
+      << QByteArray("object Settings: TSettings ListWidth = 500 end") << Width;
+  QTest::newRow("other class name")
+      << QByteArray("object TPreferences ListWidth = 500 end") << Width;
   QTest::newRow("words in any case") << QByteArray("OBJECT TSettings listwidth = 500 END") << Width;
-  QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFobject TSettings ListWidth = 500 end") << Width;
-  QTest::newRow("text after end") << QByteArray("object TSettings ListWidth = 500 end\r\n\x1A junk") << Width;
+  QTest::newRow("byte-order mark")
+      << QByteArray("\xEF\xBB\xBFobject TSettings ListWidth = 500 end") << Width;
+  QTest::newRow("text after end") << QByteArray("object TSettings ListWidth = 500 end\r\n\x1A junk")
+                                  << Width;
   QTest::newRow("hex integer") << WithProperties("ListWidth = $1F4") << Width;
-  QTest::newRow("hex all ones") << WithProperties("ListWidth = $FFFFFFFF") << QByteArray("ListWidth = -1");
-  QTest::newRow("hex colour") << WithProperties("BkColor = $0080ff") << QByteArray("BkColor = 33023");
-  QTest::newRow("hex system colour") << WithProperties("BkColor = $FF000005") << QByteArray("BkColor = clWindow");
-  QTest::newRow("negative number colour") << WithProperties("BkColor = -16777211") << QByteArray("BkColor = clWindow");
-  QTest::newRow("colour name in any case") << WithProperties("BkColor = CLRED") << QByteArray("BkColor = clRed");
-  QTest::newRow("Boolean in any case") << WithProperties("AddToFront = true") << QByteArray("AddToFront = True");
+  QTest::newRow("hex all ones") << WithProperties("ListWidth = $FFFFFFFF")
+                                << QByteArray("ListWidth = -1");
+  QTest::newRow("hex colour") << WithProperties("BkColor = $0080ff")
+                              << QByteArray("BkColor = 33023");
+  QTest::newRow("hex system colour")
+      << WithProperties("BkColor = $FF000005") << QByteArray("BkColor = clWindow");
+  QTest::newRow("negative number colour")
+      << WithProperties("BkColor = -16777211") << QByteArray("BkColor = clWindow");
+  QTest::newRow("colour name in any case")
+      << WithProperties("BkColor = CLRED") << QByteArray("BkColor = clRed");
+  QTest::newRow("Boolean in any case")
+      << WithProperties("AddToFront = true") << QByteArray("AddToFront = True");
   QTest::newRow("charset number") << WithProperties("TitleFont.Charset = 204")
                                   << QByteArray("TitleFont.Charset = RUSSIAN_CHARSET");
   QTest::newRow("charset name in any case") << WithProperties("TitleFont.Charset = greek_charset")
                                             << QByteArray("TitleFont.Charset = GREEK_CHARSET");
-  QTest::newRow("blanks around the full stop") << WithProperties("TitleFont .\r\n Height = -20")
-                                               << QByteArray("TitleFont.Height = -20");
-  QTest::newRow("style members spread out") << WithProperties("ItemFont.Style = [ fsitalic ,\r\n fsBold ]")
-                                            << QByteArray("ItemFont.Style = [fsBold, fsItalic]");
-  QTest::newRow("pitch in any case") << WithProperties("ItemFont.Pitch = FPFIXED") << QByteArray("ItemFont.Pitch = fpFixed");
-  QTest::newRow("integer for a real") << WithProperties("X = 1") << QByteArray("X = 1.000000000000000000");
-  QTest::newRow("real with exponent") << WithProperties("X = 25E-2") << QByteArray("X = 0.250000000000000000");
-  QTest::newRow("real without decimals") << WithProperties("X = 2.") << QByteArray("X = 2.000000000000000000");
-  QTest::newRow("plus at the line end") << WithProperties("WindowsBk = 'ab' +\r\n    'cd'") << QByteArray("WindowsBk = 'abcd'");
-  QTest::newRow("plus at the line start") << WithProperties("WindowsBk = 'ab'\r\n  + 'cd'") << QByteArray("WindowsBk = 'abcd'");
-  QTest::newRow("plus within a line") << WithProperties("WindowsBk = 'ab' + 'cd'+#33") << QByteArray("WindowsBk = 'abcd!'");
-  QTest::newRow("doubled apostrophe") << WithProperties("WindowsBk = 'It''s'''") << QByteArray("WindowsBk = 'It'#39's'#39");
-  QTest::newRow("codes below 128") << WithProperties("WindowsBk = #65#066'c'") << QByteArray("WindowsBk = 'ABc'");
-  QTest::newRow("code of 128 or more") << WithProperties("WindowsBk = 'Caf'#233") << QByteArray("WindowsBk = 'Caf'#233");
-  QTest::newRow("UTF-8 between apostrophes") << WithProperties("WindowsBk = 'Caf\xC3\xA9'")
-                                             << QByteArray("WindowsBk = 'Caf'#233");
-  QTest::newRow("surrogate pair") << WithProperties("WindowsBk = #55357#56832") << QByteArray("WindowsBk = #55357#56832");
-  QTest::newRow("list spread out") << WithProperties("Categories.Strings = ('a' 'b'\r\n\r\n  'c' +\r\n 'd' )")
-                                   << QByteArray("Categories.Strings = (\r\n    'a'\r\n    'b'\r\n    'cd')");
-  QTest::newRow("empty list replaces") << WithProperties("Categories.Strings = ('x')\r\n  Categories.Strings = ()")
-                                       << QByteArray();
+  QTest::newRow("blanks around the full stop")
+      << WithProperties("TitleFont .\r\n Height = -20") << QByteArray("TitleFont.Height = -20");
+  QTest::newRow("style members spread out")
+      << WithProperties("ItemFont.Style = [ fsitalic ,\r\n fsBold ]")
+      << QByteArray("ItemFont.Style = [fsBold, fsItalic]");
+  QTest::newRow("pitch in any case")
+      << WithProperties("ItemFont.Pitch = FPFIXED") << QByteArray("ItemFont.Pitch = fpFixed");
+  QTest::newRow("integer for a real")
+      << WithProperties("X = 1") << QByteArray("X = 1.000000000000000000");
+  QTest::newRow("real with exponent")
+      << WithProperties("X = 25E-2") << QByteArray("X = 0.250000000000000000");
+  QTest::newRow("real without decimals")
+      << WithProperties("X = 2.") << QByteArray("X = 2.000000000000000000");
+  QTest::newRow("plus at the line end")
+      << WithProperties("WindowsBk = 'ab' +\r\n    'cd'") << QByteArray("WindowsBk = 'abcd'");
+  QTest::newRow("plus at the line start")
+      << WithProperties("WindowsBk = 'ab'\r\n  + 'cd'") << QByteArray("WindowsBk = 'abcd'");
+  QTest::newRow("plus within a line")
+      << WithProperties("WindowsBk = 'ab' + 'cd'+#33") << QByteArray("WindowsBk = 'abcd!'");
+  QTest::newRow("doubled apostrophe")
+      << WithProperties("WindowsBk = 'It''s'''") << QByteArray("WindowsBk = 'It'#39's'#39");
+  QTest::newRow("codes below 128")
+      << WithProperties("WindowsBk = #65#066'c'") << QByteArray("WindowsBk = 'ABc'");
+  QTest::newRow("code of 128 or more")
+      << WithProperties("WindowsBk = 'Caf'#233") << QByteArray("WindowsBk = 'Caf'#233");
+  QTest::newRow("UTF-8 between apostrophes")
+      << WithProperties("WindowsBk = 'Caf\xC3\xA9'") << QByteArray("WindowsBk = 'Caf'#233");
+  QTest::newRow("surrogate pair") << WithProperties("WindowsBk = #55357#56832")
+                                  << QByteArray("WindowsBk = #55357#56832");
+  QTest::newRow("list spread out")
+      << WithProperties("Categories.Strings = ('a' 'b'\r\n\r\n  'c' +\r\n 'd' )")
+      << QByteArray("Categories.Strings = (\r\n    'a'\r\n    'b'\r\n    'cd')");
+  QTest::newRow("empty list replaces")
+      << WithProperties("Categories.Strings = ('x')\r\n  Categories.Strings = ()") << QByteArray();
 }
 
 void TestSettings::readerTolerance() {
@@ -402,7 +453,8 @@ void TestSettings::readerTolerance() {
   WriteBytes(Path(), text);
   TSettings Settings(Path());
   Settings.Load();
-  const QByteArray Name = stored.isEmpty() ? QByteArray("Categories.Strings") : stored.left(stored.indexOf(" = "));
+  const QByteArray Name =
+      stored.isEmpty() ? QByteArray("Categories.Strings") : stored.left(stored.indexOf(" = "));
   QCOMPARE(StoredProperty(Settings.SaveToText(), Name), stored);
 }
 
@@ -433,10 +485,12 @@ void TestSettings::stopsAtFirstBadProperty_data() {
 // Properties before the bad one keep the file's values; it and all after it keep their defaults.
 void TestSettings::stopsAtFirstBadProperty() {
   QFETCH(QByteArray, line);
-  WriteBytes(Path(), WithProperties("  BorderWidth = 5\r\n  " + line + "\r\n  ItemSpace = 20\r\n  DueDays = 9"));
+  WriteBytes(Path(), WithProperties("  BorderWidth = 5\r\n  " + line +
+                                    "\r\n  ItemSpace = 20\r\n  DueDays = 9"));
   TSettings Settings(Path());
   Settings.Load();
-  QCOMPARE(Settings.SaveToText(), QByteArray(DefaultText()).replace("BorderWidth = 1", "BorderWidth = 5"));
+  QCOMPARE(Settings.SaveToText(),
+           QByteArray(DefaultText()).replace("BorderWidth = 1", "BorderWidth = 5"));
 }
 
 void TestSettings::brokenFixtures_data() {
@@ -486,7 +540,8 @@ void TestSettings::textNotOfTheFormChangesNothing_data() {
   QTest::newRow("dollar alone") << WithProperties("ListWidth = $");
   QTest::newRow("NUL byte") << QByteArray("object TSettings\0 ListWidth = 500 end", 37);
   QTest::newRow("UTF-16") << QByteArray("o\0b\0j\0e\0c\0t\0 \0T\0S\0", 18);
-  QTest::newRow("good property, then damage") << WithProperties("ListWidth = 500\r\n  BkColor = 'x");
+  QTest::newRow("good property, then damage")
+      << WithProperties("ListWidth = 500\r\n  BkColor = 'x");
   QTest::newRow("binary junk") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 }
 
@@ -512,11 +567,13 @@ void TestSettings::unreadableFileChangesNothing() {
   QCOMPARE(Folder.SaveToText(), DefaultText());
 
   // Blanks are free, so only the size tells these two apart.
-  WriteBytes(Path(QStringLiteral("large.cfg")), QByteArray(Good).insert(16, QByteArray(1 << 20, ' ')));
+  WriteBytes(Path(QStringLiteral("large.cfg")),
+             QByteArray(Good).insert(16, QByteArray(1 << 20, ' ')));
   TSettings Large(Path(QStringLiteral("large.cfg")));
   Large.Load();
   QCOMPARE(Large.ListWidth(), 500);
-  WriteBytes(Path(QStringLiteral("huge.cfg")), QByteArray(Good).insert(16, QByteArray(5 << 20, ' ')));
+  WriteBytes(Path(QStringLiteral("huge.cfg")),
+             QByteArray(Good).insert(16, QByteArray(5 << 20, ' ')));
   TSettings Huge(Path(QStringLiteral("huge.cfg")));
   Huge.Load();
   QCOMPARE(Huge.ListWidth(), 270);
@@ -556,7 +613,8 @@ void TestSettings::saveFailure() {
 // The child saves two versions in turn until it is killed; whatever moment the kill hits, the
 // file holds one of the versions whole.
 void TestSettings::killedSaveLeavesAWholeFile() {
-  const QByteArray Versions[] = {SaveLoopVersion(Path(), 0).SaveToText(), SaveLoopVersion(Path(), 1).SaveToText()};
+  const QByteArray Versions[] = {SaveLoopVersion(Path(), 0).SaveToText(),
+                                 SaveLoopVersion(Path(), 1).SaveToText()};
   for (int SavesBeforeKill : {1, 7, 30}) {
     QProcess Child;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
