@@ -11,8 +11,8 @@
 
 namespace {
 
-// One vector drawing of a picture, used from MinSize pixels up. The tray icon has drawings made
-// for 16 and 22 pixels, where a scaled-down large drawing would blur.
+// One vector drawing of a picture, used from MinSize pixels up. The application icon has drawings
+// made for 16, 22, 24 and 32 pixels, where a scaled-down large drawing would blur.
 struct TPictureSource {
   int MinSize;
   QString Path;
@@ -158,7 +158,9 @@ TRolePicture RolePicture(TPictureRole Role) {
 QIcon AppIcon() {
   return IconOf({{0, ResourcePath(QLatin1String("icons/tasklume-16.svg"))},
                  {22, ResourcePath(QLatin1String("icons/tasklume-22.svg"))},
-                 {32, ResourcePath(QLatin1String("icons/tasklume.svg"))}});
+                 {24, ResourcePath(QLatin1String("icons/tasklume-24.svg"))},
+                 {32, ResourcePath(QLatin1String("icons/tasklume-32.svg"))},
+                 {48, ResourcePath(QLatin1String("icons/tasklume.svg"))}});
 }
 
 QIcon TrayMenuPicture(int Index) {
