@@ -23,6 +23,8 @@ QString ResourcePath(QLatin1String Name) {
 }
 
 QImage RenderSvg(const QString& Path, const QSize& PixelSize) {
+  if (PixelSize.isEmpty())
+    return {};
   QImage Image(PixelSize, QImage::Format_ARGB32_Premultiplied);
   Image.fill(Qt::transparent);
   QSvgRenderer Renderer(Path);
@@ -55,7 +57,7 @@ public:
     const bool Greyed = Mode == QIcon::Disabled;
     const QString& Path = SourceFor(Size).Path;
     const QString Key = QStringLiteral("tasklume:%1:%2x%3:%4")
-                            .arg(Path).arg(Size.width()).arg(Size.height()).arg(Greyed);
+                            .arg(Path).arg(Size.width()).arg(Size.height()).arg(Greyed ? 1 : 0);
     QPixmap Result;
     if (!QPixmapCache::find(Key, &Result)) {
       QImage Image = RenderSvg(Path, Size);

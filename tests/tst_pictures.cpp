@@ -61,7 +61,7 @@ private slots:
   void toolbarPictures();
   void appIcon_data();
   void appIcon();
-  void indexOutsideTheListGivesNothing();
+  void badRequestsGiveNothing();
   void tipLinesFollowTheReadersRule_data();
   void tipLinesFollowTheReadersRule();
   void tipsFile();
@@ -182,12 +182,14 @@ void TestPictures::appIcon() {
   QVERIFY(VisiblePixels(Image) > Side * Side / 2);
 }
 
-void TestPictures::indexOutsideTheListGivesNothing() {
+void TestPictures::badRequestsGiveNothing() {
   QVERIFY(TrayMenuPicture(-1).isNull());
   QVERIFY(TrayMenuPicture(TrayMenuPictureCount).isNull());
   QVERIFY(SmallPicture(-1).isNull());
   QVERIFY(SmallPicture(SmallPictureCount).isNull());
   QVERIFY(ToolbarPicture(static_cast<TToolbarPicture>(ToolbarPictureCount)).isNull());
+  QVERIFY(AppIcon().pixmap(QSize(0, 0)).isNull());
+  QVERIFY(Picture(TPictureRole::Bulb, 0).isNull());
 }
 
 void TestPictures::tipLinesFollowTheReadersRule_data() {
