@@ -16,10 +16,16 @@ namespace {
 struct TPictureSource {
   int MinSize;
   QString Path;
+  QSize DesignSize;
 };
 
 QString ResourcePath(QLatin1String Name) {
   return QLatin1String(":/pictures/") + Name;
+}
+
+TPictureSource SourceOf(int MinSize, QLatin1String Name) {
+  const QString Path = ResourcePath(Name);
+  return {MinSize, Path, QSvgRenderer(Path).defaultSize()};
 }
 
 QImage RenderSvg(const QString& Path, const QSize& PixelSize) {
@@ -52,15 +58,28 @@ class TPictureIconEngine : public QIconEngine {
 public:
   explicit TPictureIconEngine(QList<TPictureSource> Sources) : m_Sources(std::move(Sources)) {}
 
-  QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+  // Like Qt's own engines, the picture keeps its proportions inside the size asked for: a tray
+  // slot of 22 x 16 gets a 16 x 16 icon, not a stretched one. A drawing made for a small size is
+  // never enlarged (a 20-pixel slot gets the 16-pixel drawing, sharp, rather than it blurred up).
+  QSize actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+    Q_UNUSED(Mode);
     Q_UNUSED(State);
+    const TPictureSource& Source = SourceFor(Size);
+    const bool SizedDrawing = &Source != &m_Sources.back();
+    if (SizedDrawing && Size.expandedTo(Source.DesignSize) == Size)
+      return Source.DesignSize;
+    return Source.DesignSize.scaled(Size, Qt::KeepAspectRatio);
+  }
+
+  QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
     const bool Greyed = Mode == QIcon::Disabled;
     const QString& Path = SourceFor(Size).Path;
+    const QSize Fitted = actualSize(Size, Mode, State);
     const QString Key = QStringLiteral("tasklume:%1:%2x%3:%4")
-                            .arg(Path).arg(Size.width()).arg(Size.height()).arg(Greyed ? 1 : 0);
+                            .arg(Path).arg(Fitted.width()).arg(Fitted.height()).arg(Greyed ? 1 : 0);
     QPixmap Result;
     if (!QPixmapCache::find(Key, &Result)) {
-      QImage Image = RenderSvg(Path, Size);
+      QImage Image = RenderSvg(Path, Fitted);
       if (Greyed)
         GreyOut(Image);
       Result = QPixmap::fromImage(std::move(Image));
@@ -73,7 +92,9 @@ public:
     const qreal Ratio = Painter->device()->devicePixelRatioF();
     QPixmap Result = pixmap(Rect.size() * Ratio, Mode, State);
     Result.setDevicePixelRatio(Ratio);
-    Painter->drawPixmap(Rect, Result);
+    QRect Target(QPoint(), Result.deviceIndependentSize().toSize());
+    Target.moveCenter(Rect.center());
+    Painter->drawPixmap(Target, Result);
   }
 
   QList<QSize> availableSizes(QIcon::Mode Mode, QIcon::State State) override {
@@ -81,7 +102,7 @@ public:
     Q_UNUSED(State);
     QList<QSize> Sizes;
     for (const TPictureSource& Source : m_Sources)
-      Sizes.append(QSvgRenderer(Source.Path).defaultSize());
+      Sizes.append(Source.DesignSize);
     return Sizes;
   }
 
@@ -104,7 +125,7 @@ QIcon IconOf(QList<TPictureSource> Sources) {
 }
 
 QIcon IconOf(QLatin1String Name) {
-  return IconOf({{0, ResourcePath(Name)}});
+  return IconOf({SourceOf(0, Name)});
 }
 
 QPixmap PixmapOf(QLatin1String Name, const QSize& Size, qreal DevicePixelRatio) {
@@ -158,11 +179,11 @@ TRolePicture RolePicture(TPictureRole Role) {
 }  // namespace
 
 QIcon AppIcon() {
-  return IconOf({{0, ResourcePath(QLatin1String("icons/tasklume-16.svg"))},
-                 {22, ResourcePath(QLatin1String("icons/tasklume-22.svg"))},
-                 {24, ResourcePath(QLatin1String("icons/tasklume-24.svg"))},
-                 {32, ResourcePath(QLatin1String("icons/tasklume-32.svg"))},
-                 {48, ResourcePath(QLatin1String("icons/tasklume.svg"))}});
+  return IconOf({SourceOf(0, QLatin1String("icons/tasklume-16.svg")),
+                 SourceOf(22, QLatin1String("icons/tasklume-22.svg")),
+                 SourceOf(24, QLatin1String("icons/tasklume-24.svg")),
+                 SourceOf(32, QLatin1String("icons/tasklume-32.svg")),
+                 SourceOf(48, QLatin1String("icons/tasklume.svg"))});
 }
 
 QIcon TrayMenuPicture(int Index) {

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -61,6 +62,7 @@ private slots:
   void toolbarPictures();
   void appIcon_data();
   void appIcon();
+  void iconsKeepTheirProportions();
   void badRequestsGiveNothing();
   void tipLinesFollowTheReadersRule_data();
   void tipLinesFollowTheReadersRule();
@@ -180,6 +182,23 @@ void TestPictures::appIcon() {
   const QImage Image = AppIcon().pixmap(QSize(Side, Side), 1.0).toImage();
   QCOMPARE(Image.size(), QSize(Side, Side));
   QVERIFY(VisiblePixels(Image) > Side * Side / 2);
+}
+
+// A tray slot of 22 x 16 must get an upright 16 x 16 icon, centred, not a stretched one.
+void TestPictures::iconsKeepTheirProportions() {
+  QCOMPARE(AppIcon().pixmap(QSize(22, 16), 1.0).size(), QSize(16, 16));
+  QCOMPARE(ToolbarPicture(TToolbarPicture::Add).pixmap(QSize(48, 24), 1.0).size(), QSize(24, 24));
+  QCOMPARE(AppIcon().pixmap(QSize(20, 20), 1.0).size(), QSize(16, 16));
+  QCOMPARE(ToolbarPicture(TToolbarPicture::Add).pixmap(QSize(36, 36), 1.0).size(), QSize(36, 36));
+
+  QImage Slot(22, 16, QImage::Format_ARGB32_Premultiplied);
+  Slot.fill(Qt::transparent);
+  QPainter Painter(&Slot);
+  AppIcon().paint(&Painter, Slot.rect());
+  Painter.end();
+  QCOMPARE(VisiblePixels(Slot.copy(0, 0, 3, 16)), 0);
+  QCOMPARE(VisiblePixels(Slot.copy(19, 0, 3, 16)), 0);
+  QVERIFY(VisiblePixels(Slot.copy(3, 0, 16, 16)) > 16 * 16 / 2);
 }
 
 void TestPictures::badRequestsGiveNothing() {
