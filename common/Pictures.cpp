@@ -54,6 +54,24 @@ void GreyOut(QImage& Image) {
   }
 }
 
+// List views ask for their row pictures at every repaint, so each rendering is kept.
+QPixmap RenderedPixmap(const QString& Path, const QSize& PixelSize, bool Greyed) {
+  const QString Key = QStringLiteral("tasklume:%1:%2x%3:%4")
+                          .arg(Path)
+                          .arg(PixelSize.width())
+                          .arg(PixelSize.height())
+                          .arg(Greyed ? 1 : 0);
+  QPixmap Result;
+  if (!QPixmapCache::find(Key, &Result)) {
+    QImage Image = RenderSvg(Path, PixelSize);
+    if (Greyed)
+      GreyOut(Image);
+    Result = QPixmap::fromImage(std::move(Image));
+    QPixmapCache::insert(Key, Result);
+  }
+  return Result;
+}
+
 class TPictureIconEngine : public QIconEngine {
 public:
   explicit TPictureIconEngine(QList<TPictureSource> Sources) : m_Sources(std::move(Sources)) {}
@@ -72,20 +90,8 @@ public:
   }
 
   QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
-    const bool Greyed = Mode == QIcon::Disabled;
-    const QString& Path = SourceFor(Size).Path;
     const QSize Fitted = actualSize(Size, Mode, State);
-    const QString Key = QStringLiteral("tasklume:%1:%2x%3:%4")
-                            .arg(Path).arg(Fitted.width()).arg(Fitted.height()).arg(Greyed ? 1 : 0);
-    QPixmap Result;
-    if (!QPixmapCache::find(Key, &Result)) {
-      QImage Image = RenderSvg(Path, Fitted);
-      if (Greyed)
-        GreyOut(Image);
-      Result = QPixmap::fromImage(std::move(Image));
-      QPixmapCache::insert(Key, Result);
-    }
-    return Result;
+    return RenderedPixmap(SourceFor(Size).Path, Fitted, Mode == QIcon::Disabled);
   }
 
   void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override {
@@ -129,9 +135,9 @@ QIcon IconOf(QLatin1String Name) {
 }
 
 QPixmap PixmapOf(QLatin1String Name, const QSize& Size, qreal DevicePixelRatio) {
-  QImage Image = RenderSvg(ResourcePath(Name), Size * DevicePixelRatio);
-  Image.setDevicePixelRatio(DevicePixelRatio);
-  return QPixmap::fromImage(std::move(Image));
+  QPixmap Result = RenderedPixmap(ResourcePath(Name), Size * DevicePixelRatio, false);
+  Result.setDevicePixelRatio(DevicePixelRatio);
+  return Result;
 }
 
 // Indexed as the tray menu and the settings window's page tabs use them.
