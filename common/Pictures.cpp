@@ -119,7 +119,9 @@ private:
   const TPictureSource& SourceFor(const QSize& Size) const {
     const int Side = std::min(Size.width(), Size.height());
     auto Fitting = std::find_if(m_Sources.crbegin(), m_Sources.crend(),
-                                [Side](const TPictureSource& Source) { return Source.MinSize <= Side; });
+                                [Side](const TPictureSource& Source) {
+                                  return Source.MinSize <= Side;
+                                });
     return Fitting == m_Sources.crend() ? m_Sources.front() : *Fitting;
   }
 

@@ -36,7 +36,8 @@ QStringList TipLines(const QByteArray& Data) {
   if (Data.isEmpty())
     return {};
   QString Text = QString::fromLatin1(Data);
-  Text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  Text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   if (Text.endsWith(QLatin1Char('\n')))
     Text.chop(1);
   return Text.split(QLatin1Char('\n'));

@@ -57,14 +57,16 @@ public:
             int Zoom = 1) {
     // Shown pixel for pixel, so a 2x picture is twice as large as its 1x form.
     const QSize Shown = Picture.size() * Zoom;
-    const int Width = std::max(Shown.width() + 12, m_Painter.fontMetrics().horizontalAdvance(Label) + 8);
+    const int LabelWidth = m_Painter.fontMetrics().horizontalAdvance(Label);
+    const int Width = std::max(Shown.width() + 12, LabelWidth + 8);
     if (m_X + Width > SheetWidth - Margin)
       NewRow();
     const QRect Swatch(m_X, m_Y, Width, Shown.height() + 12);
     m_Painter.fillRect(Swatch, Back);
     m_Painter.drawPixmap(QRect(QPoint(m_X + (Width - Shown.width()) / 2, m_Y + 6), Shown), Picture);
     m_Painter.setPen(QColor(0x55, 0x55, 0x55));
-    m_Painter.drawText(QRect(m_X, Swatch.bottom() + 2, Width, LabelHeight), Qt::AlignHCenter, Label);
+    m_Painter.drawText(QRect(m_X, Swatch.bottom() + 2, Width, LabelHeight), Qt::AlignHCenter,
+                       Label);
     m_X += Width + 10;
     m_RowHeight = std::max(m_RowHeight, Swatch.height() + LabelHeight + 6);
   }
@@ -103,7 +105,8 @@ void DrawTrayMenu(TSheet& Sheet) {
   Sheet.Section(QStringLiteral("ImgLstTrayMenu, 16 x 16: 1x, 2x, and 1x enlarged four times"));
   for (qreal Ratio : {1.0, 2.0}) {
     for (int Index = 0; Index < TrayMenuPictureCount; ++Index)
-      Sheet.Cell(IconPixmap(TrayMenuPicture(Index), 16, Ratio), QLatin1String(TrayMenuLabels[Index]));
+      Sheet.Cell(IconPixmap(TrayMenuPicture(Index), 16, Ratio),
+                 QLatin1String(TrayMenuLabels[Index]));
     Sheet.NewRow();
   }
   for (int Index = 0; Index < TrayMenuPictureCount; ++Index)
@@ -111,7 +114,8 @@ void DrawTrayMenu(TSheet& Sheet) {
                LightBack, 4);
   Sheet.NewRow();
   for (int Index = 0; Index < TrayMenuPictureCount; ++Index)
-    Sheet.Cell(IconPixmap(TrayMenuPicture(Index), 16, 1), QLatin1String(TrayMenuLabels[Index]), DarkBack);
+    Sheet.Cell(IconPixmap(TrayMenuPicture(Index), 16, 1), QLatin1String(TrayMenuLabels[Index]),
+               DarkBack);
 }
 
 void DrawSmall(TSheet& Sheet) {
@@ -147,7 +151,8 @@ void DrawRolePictures(TSheet& Sheet) {
   }};
   for (qreal Ratio : {1.0, 2.0}) {
     for (const auto& [Role, Label] : Roles)
-      Sheet.Cell(Picture(Role, Ratio), QStringLiteral("%1 %2x").arg(QLatin1String(Label)).arg(Ratio));
+      Sheet.Cell(Picture(Role, Ratio),
+                 QStringLiteral("%1 %2x").arg(QLatin1String(Label)).arg(Ratio));
     Sheet.NewRow();
   }
 }
