@@ -61,8 +61,7 @@ void CopyCentred(const QImage& Source, QImage& Target) {
 }
 
 QImage ScaledToScreen(const QImage& Source, const QImage& Target, Qt::AspectRatioMode Mode) {
-  return Source.scaled(Target.size(), Mode, Qt::SmoothTransformation)
-      .convertToFormat(Target.format());
+  return Source.scaled(Target.size(), Mode, Qt::SmoothTransformation);
 }
 
 void FitPicture(const QImage& Source, QImage& Target) {
@@ -148,15 +147,20 @@ void TilePicture(const QImage& Source, QImage& Target) {
     return;
   }
   const QImage Tile = Source.convertToFormat(Target.format());
-  for (int Y = 0; Y < Target.height(); Y += Tile.height())
-    for (int X = 0; X < Target.width(); X += Tile.width())
-      CopyPicture(Tile, Target, X, Y);
+  for (int X = 0; X < Target.width(); X += Tile.width())
+    CopyPicture(Tile, Target, X, 0);
+  // Every later row repeats the row one tile height above it: whole rows, written in order.
+  const auto RowBytes = static_cast<size_t>(Target.bytesPerLine());
+  for (int Y = Tile.height(); Y < Target.height(); ++Y)
+    std::memcpy(Target.scanLine(Y), Target.constScanLine(Y - Tile.height()), RowBytes);
 }
 
 void StretchPicture(const QImage& Source, QImage& Target) {
   // Qt's smooth scaling averages every source pixel a target pixel covers (weighted by the
   // covered fraction) when it shrinks, as halftone stretching does; it interpolates when it grows.
-  Target = ScaledToScreen(Source, Target, Qt::IgnoreAspectRatio);
+  // Qt scales in RGB32, which holds blue, green, red first as the 24-bit screen format does:
+  // keeping it spares a conversion of the whole screen, and the bitmap writer packs it.
+  Target = ScaledToScreen(Source, Target, Qt::IgnoreAspectRatio).convertToFormat(QImage::Format_RGB32);
 }
 
 int BlendChannel(int ListValue, int BackgroundValue, int Alpha) {
@@ -202,11 +206,14 @@ void ComposeDesktop() {
     const QSize Size = ScreenSize();
     QImage Screen;
     QImage Source;
+    int BitCount = 24;
     if (LoadPicture(Wallpaper.Path, Source)) {
-      Screen = QImage(Size, ScreenFormat(BitmapFileBitCount(Wallpaper.Path)));
+      if (BitmapFileBitCount(Wallpaper.Path) == 32)
+        BitCount = 32;
+      Screen = QImage(Size, ScreenFormat(BitCount));
       DrawWallpaper(Source, Screen, Wallpaper.Style);
     } else {
-      Screen = QImage(Size, ScreenFormat(24));
+      Screen = QImage(Size, ScreenFormat(BitCount));
       FillDesktopColor(Screen);
     }
     Source = QImage();
@@ -218,7 +225,7 @@ void ComposeDesktop() {
       RenderList(List);
       BlendList(List, Screen);
     }
-    SaveBitmapFile(Screen, Screen.depth() == 32 ? 32 : 24, Own);
+    SaveBitmapFile(Screen, BitCount, Own);
   }
   InstallWallpaper(Own, Active);
 }
