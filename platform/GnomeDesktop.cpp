@@ -156,9 +156,10 @@ TWallpaper TGnomeDesktop::ReadWallpaper(bool) const {
     return Wallpaper;
   const QString Picture = Get(m_Schema.Id, PictureKeyShown());
   const QString Options = Get(m_Schema.Id, OptionsKey);
-  if (Picture.isEmpty() || Options == u"none")
+  const QString Path = m_Schema.PictureIsUri ? LocalPath(Picture) : Picture;
+  if (Path.isEmpty() || Options == u"none")
     return Wallpaper;
-  Wallpaper.Path = m_Schema.PictureIsUri ? LocalPath(Picture) : Picture;
+  Wallpaper.Path = Path;
   Wallpaper.Style = StyleFromPictureOptions(Options);
   return Wallpaper;
 }
