@@ -1,1 +1,7 @@
 #include "common/Common.h"
+
+QString AppDir;
+QString UserDir;
+qint32 LastDay = 0;
+std::unique_ptr<TSettings> Settings;
+std::unique_ptr<TToDoList> ToDoList;

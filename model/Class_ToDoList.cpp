@@ -1,1 +1,205 @@
 #include "model/Class_ToDoList.h"
+
+#include <QVector>
+#include <stdexcept>
+
+#include "model/ProfileFile.h"
+
+namespace {
+
+constexpr QByteArrayView SectionName("ToDoList");
+constexpr QByteArrayView CountKey("Count");
+
+enum TField { fDescription, fCategory, fShow, fHighlight, fCreated, fEdited, fDeadline, FieldCount };
+constexpr QByteArrayView FieldNames[FieldCount] = {"Description", "Category", "Show",    "Highlight",
+                                                   "Created",     "Edited",   "Deadline"};
+
+// The index of a key "N.Name" as the writer spells it ("%d": no sign, no leading zero), or -1.
+int KeyIndex(QByteArrayView Digits) {
+  if (Digits.isEmpty() || Digits.size() > 9 || (Digits.size() > 1 && Digits.front() == '0'))
+    return -1;
+  int Index = 0;
+  for (const char C : Digits) {
+    if (C < '0' || C > '9')
+      return -1;
+    Index = Index * 10 + (C - '0');
+  }
+  return Index;
+}
+
+int FieldOf(QByteArrayView Name) {
+  for (int Field = 0; Field < FieldCount; ++Field) {
+    if (ProfileFile::SameName(Name, FieldNames[Field]))
+      return Field;
+  }
+  return -1;
+}
+
+// Collects the section's entries into records by index; the first of two equal keys wins.
+class TListReader {
+public:
+  void Entry(QByteArrayView Key, QByteArrayView Value) {
+    if (ProfileFile::SameName(Key, CountKey)) {
+      if (!m_CountSeen)
+        m_Count = ProfileFile::ReadInteger(Value).value_or(0);
+      m_CountSeen = true;
+      return;
+    }
+    const qsizetype Dot = Key.indexOf('.');
+    if (Dot < 0)
+      return;
+    const int Index = KeyIndex(Key.first(Dot));
+    const int Field = FieldOf(Key.sliced(Dot + 1));
+    if (Index < 0 || Index >= TToDoList::MaxItemCount || Field < 0)
+      return;
+    if (Index >= m_Items.size()) {
+      if (Index >= m_Items.capacity())
+        m_Items.reserve(std::max<qsizetype>(Index + 1, 2 * m_Items.capacity()));
+      m_Items.resize(Index + 1);
+      m_Seen.resize(Index + 1);
+    }
+    const quint8 Bit = quint8(1u << Field);
+    if (m_Seen[Index] & Bit)
+      return;
+    m_Seen[Index] |= Bit;
+    Store(m_Items[Index], TField(Field), Value);
+  }
+
+  int ItemCount() const { return std::clamp(m_Count, 0, TToDoList::MaxItemCount); }
+
+  // The record for an index: what the file holds, each missing or unreadable field its default.
+  TToDoItem* TakeItem(int Index) {
+    return Index < m_Items.size() ? new TToDoItem(std::move(m_Items[Index])) : new TToDoItem;
+  }
+
+private:
+  static void Store(TToDoItem& Item, TField Field, QByteArrayView Value) {
+    const auto Integer = [Value](qint32 Default) {
+      return ProfileFile::ReadInteger(Value).value_or(Default);
+    };
+    switch (Field) {
+      case fDescription: Item.Description = ProfileFile::ReadText(Value); break;
+      case fCategory: Item.Category = ProfileFile::ReadText(Value); break;
+      case fShow: Item.Show = Integer(1) != 0; break;
+      case fHighlight: Item.Highlight = Integer(0) != 0; break;
+      case fCreated: Item.Created = Integer(0); break;
+      case fEdited: Item.Edited = Integer(-1); break;
+      case fDeadline: Item.Deadline = Integer(-1); break;
+      case FieldCount: break;
+    }
+  }
+
+  qint32 m_Count = 0;
+  bool m_CountSeen = false;
+  QVector<TToDoItem> m_Items;
+  QVector<quint8> m_Seen;
+};
+
+// A line break inside a value would end the entry early and let the rest read as further keys.
+QByteArray SingleLine(const QString& Text) {
+  QByteArray Bytes = Text.toUtf8();
+  Bytes.replace('\r', ' ').replace('\n', ' ');
+  return Bytes;
+}
+
+QByteArray Flag(bool Value) { return Value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); }
+
+QByteArray ItemKeyBytes(int Index, QByteArrayView Name) {
+  return QByteArray::number(Index).append('.').append(Name);
+}
+
+}  // namespace
+
+TToDoList::TToDoList(const QString& FileName) : m_FileName(FileName) {}
+
+QString TToDoList::FileName() const { return m_FileName; }
+
+int TToDoList::Count() const { return int(m_Items.size()); }
+
+void TToDoList::CheckIndex(int Index) const {
+  if (Index < 0 || Index >= Count())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+TToDoItem* TToDoList::Item(int Index) const {
+  CheckIndex(Index);
+  return m_Items.at(Index);
+}
+
+void TToDoList::Add(TToDoItem* Item) { m_Items.append(Item); }
+
+void TToDoList::Insert(int Index, TToDoItem* Item) {
+  if (Index != Count())
+    CheckIndex(Index);
+  m_Items.insert(Index, Item);
+}
+
+void TToDoList::Exchange(int Index1, int Index2) {
+  CheckIndex(Index1);
+  CheckIndex(Index2);
+  m_Items.swapItemsAt(Index1, Index2);
+}
+
+void TToDoList::Delete(int Index) {
+  CheckIndex(Index);
+  m_Items.removeAt(Index);
+}
+
+void TToDoList::Clear() { m_Items.clear(); }
+
+void TToDoList::Load() { LoadFromFile(m_FileName); }
+
+void TToDoList::Save() { SaveToFile(m_FileName); }
+
+void TToDoList::LoadFromFile(const QString& Path) {
+  ClearItems();
+  try {
+    ReadItems(Path);
+  } catch (...) {
+    // Loading never fails visibly; what was read so far stays.
+  }
+}
+
+void TToDoList::ReadItems(const QString& Path) {
+  TListReader Reader;
+  ProfileFile::ReadSection(Path, SectionName, [&Reader](QByteArrayView Key, QByteArrayView Value) {
+    Reader.Entry(Key, Value);
+  });
+  const int Items = Reader.ItemCount();
+  m_Items.reserve(Items);
+  for (int Index = 0; Index < Items; ++Index)
+    m_Items.append(Reader.TakeItem(Index));
+}
+
+void TToDoList::SaveToFile(const QString& Path) {
+  ProfileFile::TEntries Entries;
+  Entries.reserve(1 + FieldCount * Count());
+  Entries.append({CountKey.toByteArray(), QByteArray::number(Count())});
+  for (int Index = 0; Index < Count(); ++Index) {
+    const TToDoItem& Item = *m_Items.at(Index);
+    const QByteArray Values[FieldCount] = {
+        SingleLine(Item.Description), SingleLine(Item.Category),  Flag(Item.Show),
+        Flag(Item.Highlight),         QByteArray::number(Item.Created),
+        QByteArray::number(Item.Edited), QByteArray::number(Item.Deadline)};
+    for (int Field = 0; Field < FieldCount; ++Field)
+      Entries.append({ItemKeyBytes(Index, FieldNames[Field]), Values[Field]});
+  }
+  QString ErrorText;
+  if (!ProfileFile::WriteSection(Path, SectionName, Entries, ErrorText))
+    throw std::runtime_error(QStringLiteral("Unable to write to %1").arg(Path).toStdString());
+}
+
+void TToDoList::ClearItems() {
+  qDeleteAll(m_Items);
+  m_Items.clear();
+}
+
+void TToDoList::DeleteItem(int Index) {
+  CheckIndex(Index);
+  delete m_Items.takeAt(Index);
+  m_Items.squeeze();
+}
+
+QString TToDoList::ItemKey(int Index, const QString& Name) {
+  return QStringLiteral("%1.%2").arg(Index).arg(Name);
+}

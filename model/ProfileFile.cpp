@@ -1,1 +1,268 @@
 #include "model/ProfileFile.h"
+
+#include <QFile>
+
+#include "model/AtomicFile.h"
+
+namespace ProfileFile {
+namespace {
+
+// Longest part of a line that is kept: room for a cut text value in any encoding and its key.
+constexpr qsizetype LineKeep = 4 * MaxTextLength + 256;
+constexpr qsizetype ChunkSize = 1 << 20;
+
+bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\v' || C == '\f'; }
+
+QByteArrayView Trimmed(QByteArrayView Text) {
+  while (!Text.isEmpty() && IsBlank(Text.front()))
+    Text = Text.sliced(1);
+  while (!Text.isEmpty() && IsBlank(Text.back()))
+    Text.chop(1);
+  return Text;
+}
+
+bool IsQuote(char C) { return C == '"' || C == '\''; }
+
+// A line as the reader sees it: its head (at most LineKeep bytes) and, for a longer line, the
+// last non-blank byte of the whole line, which decides whether a quote encloses the value.
+struct TLine {
+  QByteArrayView Head;
+  bool Cut = false;
+  char LastNonBlank = 0;
+};
+
+class TSectionParser {
+public:
+  TSectionParser(QByteArrayView Section, const TEntryHandler& Handler)
+      : m_Section(Section), m_Handler(Handler) {}
+
+  // False once the wanted section has ended: nothing after it matters.
+  bool Line(const TLine& Line) {
+    const QByteArrayView Text = Trimmed(Line.Head);
+    if (Text.startsWith('[')) {
+      if (m_InSection)
+        return false;  // only the first section of that name counts
+      m_InSection = SameName(SectionName(Text), m_Section);
+      return true;
+    }
+    if (m_InSection)
+      Entry(Line, Text);
+    return true;
+  }
+
+private:
+  static QByteArrayView SectionName(QByteArrayView Text) {
+    const qsizetype Close = Text.indexOf(']');
+    return Trimmed(Text.sliced(1, (Close < 0 ? Text.size() : Close) - 1));
+  }
+
+  void Entry(const TLine& Line, QByteArrayView Text) {
+    const qsizetype Equals = Text.indexOf('=');
+    if (Equals <= 0)
+      return;
+    const QByteArrayView Key = Trimmed(Text.first(Equals));
+    QByteArrayView Value = Text.sliced(Equals + 1);
+    while (!Value.isEmpty() && IsBlank(Value.front()))
+      Value = Value.sliced(1);
+    if (!Line.Cut) {
+      if (Value.size() >= 2 && IsQuote(Value.front()) && Value.back() == Value.front())
+        Value = Value.sliced(1, Value.size() - 2);
+    } else if (!Value.isEmpty() && IsQuote(Value.front()) && Line.LastNonBlank == Value.front()) {
+      Value = Value.sliced(1);  // the closing quote lies beyond the kept head
+    }
+    m_Handler(Key, Value);
+  }
+
+  QByteArrayView m_Section;
+  const TEntryHandler& m_Handler;
+  bool m_InSection = false;
+};
+
+// Splits a file into lines chunk by chunk; only a line that crosses a chunk boundary is copied.
+class TLineSplitter {
+public:
+  explicit TLineSplitter(TSectionParser& Parser) : m_Parser(Parser) {}
+
+  bool Feed(QByteArrayView Chunk) {
+    while (!Chunk.isEmpty()) {
+      const qsizetype NewLine = Chunk.indexOf('\n');
+      const QByteArrayView Piece = NewLine < 0 ? Chunk : Chunk.first(NewLine);
+      Chunk = NewLine < 0 ? QByteArrayView() : Chunk.sliced(NewLine + 1);
+      if (NewLine < 0) {
+        Carry(Piece);
+      } else if (m_Carry.isEmpty() && !m_CarryCut) {
+        if (!Emit(Piece))
+          return false;
+      } else {
+        Carry(Piece);
+        if (!EmitCarry())
+          return false;
+      }
+    }
+    return true;
+  }
+
+  bool Finish() { return m_Carry.isEmpty() && !m_CarryCut ? true : EmitCarry(); }
+
+private:
+  bool Emit(QByteArrayView Piece) {
+    TLine Line{Piece.first(std::min(Piece.size(), LineKeep)), Piece.size() > LineKeep, 0};
+    if (Line.Cut)
+      Line.LastNonBlank = LastNonBlank(Piece.sliced(LineKeep), 0);
+    return m_Parser.Line(Line);
+  }
+
+  void Carry(QByteArrayView Piece) {
+    const qsizetype Room = std::max<qsizetype>(0, LineKeep - m_Carry.size());
+    m_Carry.append(Piece.first(std::min(Room, Piece.size())));
+    if (Piece.size() > Room) {
+      m_CarryCut = true;
+      m_LastNonBlank = LastNonBlank(Piece.sliced(Room), m_LastNonBlank);
+    }
+  }
+
+  bool EmitCarry() {
+    const bool More = m_Parser.Line(TLine{m_Carry, m_CarryCut, m_LastNonBlank});
+    m_Carry.clear();
+    m_CarryCut = false;
+    m_LastNonBlank = 0;
+    return More;
+  }
+
+  static char LastNonBlank(QByteArrayView Tail, char Before) {
+    for (qsizetype I = Tail.size(); I > 0; --I) {
+      if (!IsBlank(Tail[I - 1]))
+        return Tail[I - 1];
+    }
+    return Before;
+  }
+
+  TSectionParser& m_Parser;
+  QByteArray m_Carry;
+  bool m_CarryCut = false;
+  char m_LastNonBlank = 0;
+};
+
+QByteArrayView WithoutByteOrderMark(QByteArrayView Chunk) {
+  return Chunk.startsWith("\xEF\xBB\xBF") ? Chunk.sliced(3) : Chunk;
+}
+
+// The lines of an existing file, for rewriting it; none when there is no file.
+bool ReadLines(const QString& Path, QList<QByteArray>& Lines, QString& ErrorText) {
+  QFile File(Path);
+  if (!File.exists())
+    return true;
+  if (!File.open(QIODevice::ReadOnly)) {
+    ErrorText = File.errorString();
+    return false;
+  }
+  Lines = File.readAll().split('\n');
+  for (QByteArray& Line : Lines) {
+    if (Line.endsWith('\r'))
+      Line.chop(1);
+  }
+  if (!Lines.isEmpty() && Lines.back().isEmpty())
+    Lines.removeLast();
+  return true;
+}
+
+bool IsSectionLine(QByteArrayView Line, QByteArrayView Section) {
+  const QByteArrayView Text = Trimmed(Line);
+  if (!Text.startsWith('['))
+    return false;
+  const qsizetype Close = Text.indexOf(']');
+  return SameName(Trimmed(Text.sliced(1, (Close < 0 ? Text.size() : Close) - 1)), Section);
+}
+
+}  // namespace
+
+bool SameName(QByteArrayView A, QByteArrayView B) {
+  return A.size() == B.size() && qstrnicmp(A.data(), A.size(), B.data(), B.size()) == 0;
+}
+
+void ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandler& Handler) {
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly))
+    return;
+  TSectionParser Parser(Section, Handler);
+  TLineSplitter Splitter(Parser);
+  QByteArray Chunk(ChunkSize, Qt::Uninitialized);
+  bool First = true;
+  for (;;) {
+    const qint64 Got = File.read(Chunk.data(), ChunkSize);
+    if (Got <= 0)
+      break;
+    QByteArrayView View(Chunk.constData(), Got);
+    if (First)
+      View = WithoutByteOrderMark(View);
+    First = false;
+    if (!Splitter.Feed(View))
+      return;
+  }
+  Splitter.Finish();
+}
+
+QString ReadText(QByteArrayView Value) {
+  QString Text = QString::fromUtf8(Value);
+  // Count characters, not UTF-16 units, so a cut never splits a surrogate pair.
+  qsizetype Units = 0;
+  for (int Characters = 0; Units < Text.size() && Characters < MaxTextLength; ++Characters)
+    Units += Text.at(Units).isHighSurrogate() && Units + 1 < Text.size() ? 2 : 1;
+  Text.truncate(Units);
+  return Text;
+}
+
+std::optional<qint32> ReadInteger(QByteArrayView Value) {
+  const bool Negative = Value.startsWith('-');
+  if (Negative)
+    Value = Value.sliced(1);
+  int Base = 10;
+  if (Value.startsWith("0x") || Value.startsWith("0X")) {
+    Value = Value.sliced(2);
+    Base = 16;
+  } else if (Value.startsWith('$')) {
+    Value = Value.sliced(1);
+    Base = 16;
+  }
+  if (Value.isEmpty() || Value.size() > 10)
+    return std::nullopt;
+  qint64 Number = 0;
+  for (const char C : Value) {
+    const int Digit = C >= '0' && C <= '9'   ? C - '0'
+                      : Base == 16 && C >= 'a' && C <= 'f' ? C - 'a' + 10
+                      : Base == 16 && C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                                            : -1;
+    if (Digit < 0)
+      return std::nullopt;
+    Number = Number * Base + Digit;
+  }
+  if (Negative)
+    Number = -Number;
+  // Hexadecimal covers the full 32 bits, as the platform's integer reader does.
+  if (Base == 16 && Number >= 0 && Number <= 0xFFFFFFFFLL)
+    return qint32(quint32(Number));
+  if (Number < std::numeric_limits<qint32>::min() || Number > std::numeric_limits<qint32>::max())
+    return std::nullopt;
+  return qint32(Number);
+}
+
+bool WriteSection(const QString& Path, QByteArrayView Section, const TEntries& Entries,
+                  QString& ErrorText) {
+  QList<QByteArray> Lines;
+  if (!ReadLines(Path, Lines, ErrorText))
+    return false;
+  QByteArray Out;
+  bool InSection = false;
+  for (const QByteArray& Line : Lines) {
+    if (Trimmed(Line).startsWith('['))
+      InSection = IsSectionLine(Line, Section);
+    if (!InSection)
+      Out.append(Line).append("\r\n");
+  }
+  Out.append('[').append(Section).append("]\r\n");
+  for (const auto& [Key, Value] : Entries)
+    Out.append(Key).append('=').append(Value).append("\r\n");
+  return WriteFileAtomically(Path, Out, ErrorText);
+}
+
+}  // namespace ProfileFile

@@ -1,1 +1,40 @@
 #pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Initialisation files ("[Section]" lines, "Key=Value" entries, CRLF) read and written by the
+// rules of the classic profile functions: section and key names match without regard to case,
+// the first of two equal sections or keys wins, values lose their blanks at both ends and one
+// pair of quotation marks around the whole value, and text is cut to 2047 characters.
+namespace ProfileFile {
+
+constexpr int MaxTextLength = 2047;
+
+// One entry of the section being read: the key as written (trimmed) and its raw value, already
+// trimmed and unquoted; a value longer than a line can usefully hold arrives cut.
+using TEntryHandler = std::function<void(QByteArrayView Key, QByteArrayView Value)>;
+
+// Streams the entries of the first section named Section to Handler, in file order, in bounded
+// memory whatever the file holds. A missing or unreadable file has no entries.
+void ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandler& Handler);
+
+// The value readers.
+QString ReadText(QByteArrayView Value);
+std::optional<qint32> ReadInteger(QByteArrayView Value);
+
+bool SameName(QByteArrayView A, QByteArrayView B);
+
+using TEntries = QList<QPair<QByteArray, QByteArray>>;
+
+// Replaces every section named Section by one holding Entries, at the end of the file; other
+// sections and lines stay. The file is replaced in one step, so a failure leaves it whole.
+// Returns false with the system's error text when the file cannot be read back or written.
+bool WriteSection(const QString& Path, QByteArrayView Section, const TEntries& Entries,
+                  QString& ErrorText);
+
+}  // namespace ProfileFile

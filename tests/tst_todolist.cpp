@@ -1,4 +1,340 @@
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
-class TestToDoList : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(TestToDoList)
+#include <csignal>
+
+#include "model/Class_ToDoList.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& Path) {
+  QFile File(Path);
+  return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& Path, const QByteArray& Data) {
+  QFile File(Path);
+  QVERIFY(File.open(QIODevice::WriteOnly));
+  File.write(Data);
+}
+
+TToDoItem* NewItem(const QString& Description, const QString& Category = QString()) {
+  auto* Item = new TToDoItem;
+  Item->Description = Description;
+  Item->Category = Category;
+  return Item;
+}
+
+// Owns the records of a list for the length of a test.
+struct TOwnedList : TToDoList {
+  using TToDoList::TToDoList;
+  ~TOwnedList() { ClearItems(); }
+};
+
+const char* const SaveLoopVariable = "TASKLUME_TEST_SAVE_LOOP";
+
+// Run as a child: save two different lists to one file over and over until killed.
+int SaveLoop(const QString& Path) {
+  TOwnedList Small(Path), Large(Path);
+  Small.Add(NewItem(QStringLiteral("small")));
+  for (int I = 0; I < 20000; ++I)
+    Large.Add(NewItem(QStringLiteral("large item %1").arg(I)));
+  for (int Round = 0;; ++Round)
+    (Round % 2 ? Large : Small).Save();
+}
+
+}  // namespace
+
+class TestToDoList : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() { QVERIFY(m_Dir.isValid()); }
+
+  void savesTheDocumentedLayout() {
+    const QString Path = m_Dir.filePath(QStringLiteral("one.cfg"));
+    TOwnedList List(Path);
+    auto* Item = NewItem(QStringLiteral("Call the bank"), QStringLiteral("Home"));
+    Item->Created = 38483;
+    List.Add(Item);
+    List.Save();
+    QCOMPARE(ReadAll(Path), QByteArray("[ToDoList]\r\nCount=1\r\n0.Description=Call the bank\r\n"
+                                       "0.Category=Home\r\n0.Show=1\r\n0.Highlight=0\r\n"
+                                       "0.Created=38483\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"));
+  }
+
+  void emptyListSavesCountOnly() {
+    const QString Path = m_Dir.filePath(QStringLiteral("empty.cfg"));
+    TOwnedList List(Path);
+    List.Save();
+    QCOMPARE(ReadAll(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
+    List.Add(NewItem(QStringLiteral("stale")));
+    List.Load();
+    QCOMPARE(List.Count(), 0);
+  }
+
+  void roundTripKeepsEveryField() {
+    const QString Path = m_Dir.filePath(QStringLiteral("round.cfg"));
+    TOwnedList List(Path);
+    auto* Item = NewItem(QStringLiteral("Café ☕ 𝄞 résumé"), QStringLiteral("Wörk"));
+    Item->Show = false;
+    Item->Highlight = true;
+    Item->Created = -5;
+    Item->Edited = 45000;
+    Item->Deadline = 2147483647;
+    List.Add(Item);
+    List.Add(NewItem(QString()));
+    List.Save();
+    TOwnedList Loaded(Path);
+    Loaded.Load();
+    QCOMPARE(Loaded.Count(), 2);
+    const TToDoItem& Back = *Loaded.Item(0);
+    QCOMPARE(Back.Description, Item->Description);
+    QCOMPARE(Back.Category, Item->Category);
+    QCOMPARE(Back.Show, false);
+    QCOMPARE(Back.Highlight, true);
+    QCOMPARE(Back.Created, -5);
+    QCOMPARE(Back.Edited, 45000);
+    QCOMPARE(Back.Deadline, 2147483647);
+  }
+
+  // A line break typed or imported into a description must not turn into further keys.
+  void lineBreakInValueCannotInjectKeys() {
+    const QString Path = m_Dir.filePath(QStringLiteral("inject.cfg"));
+    TOwnedList List(Path);
+    List.Add(NewItem(QStringLiteral("a\r\nCount=99\n0.Highlight=1")));
+    List.Save();
+    List.Load();
+    QCOMPARE(List.Count(), 1);
+    QCOMPARE(List.Item(0)->Highlight, false);
+    QCOMPARE(List.Item(0)->Description, QStringLiteral("a  Count=99 0.Highlight=1"));
+  }
+
+  void keepsOtherSections() {
+    const QString Path = m_Dir.filePath(QStringLiteral("other.cfg"));
+    WriteAll(Path, "[Before]\r\na=1\r\n[todolist]\r\nCount=5\r\n0.Description=old\r\n"
+                   "[After]\nb = 2 \n; a comment\n[TODOLIST]\r\nCount=7\r\n");
+    TOwnedList List(Path);
+    List.Add(NewItem(QStringLiteral("new")));
+    List.Save();
+    QCOMPARE(ReadAll(Path),
+             QByteArray("[Before]\r\na=1\r\n[After]\r\nb = 2 \r\n; a comment\r\n"
+                        "[ToDoList]\r\nCount=1\r\n0.Description=new\r\n0.Category=\r\n0.Show=1\r\n"
+                        "0.Highlight=0\r\n0.Created=0\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"));
+  }
+
+  void readingRules_data() {
+    QTest::addColumn<QByteArray>("Entries");
+    QTest::addColumn<QString>("Description");
+    QTest::addColumn<bool>("Show");
+    QTest::addColumn<bool>("Highlight");
+    QTest::addColumn<int>("Created");
+    QTest::addColumn<int>("Deadline");
+
+    const QString Long(3000, QLatin1Char('x'));
+    // text reader
+    QTest::newRow("blanks dropped") << QByteArray("0.Description= \t spaced \t ") << "spaced" << true << false << 0 << -1;
+    QTest::newRow("double quotes") << QByteArray("0.Description=\" quoted \"") << " quoted " << true << false << 0 << -1;
+    QTest::newRow("single quotes") << QByteArray("0.Description='x'") << "x" << true << false << 0 << -1;
+    QTest::newRow("one pair only") << QByteArray("0.Description=\"\"x\"\"") << "\"x\"" << true << false << 0 << -1;
+    QTest::newRow("unmatched quotes") << QByteArray("0.Description=\"x'") << "\"x'" << true << false << 0 << -1;
+    QTest::newRow("lone quote") << QByteArray("0.Description=\"") << "\"" << true << false << 0 << -1;
+    QTest::newRow("3000 characters") << "0.Description=" + Long.toLatin1() << Long.left(2047) << true << false << 0 << -1;
+    QTest::newRow("quoted long value") << "0.Description=\"" + Long.toLatin1() + "\"" << Long.left(2047) << true << false << 0 << -1;
+    QTest::newRow("cut never splits a character")
+        << "0.Description=" + QString(3000, QChar(0x00E9)).toUtf8() << QString(2047, QChar(0x00E9)) << true << false << 0 << -1;
+    const QString Clefs = QString::fromUtf8("\xF0\x9D\x84\x9E").repeated(2100);
+    QTest::newRow("cut never splits a surrogate pair")
+        << "0.Description=" + Clefs.toUtf8() << Clefs.left(2 * 2047) << true << false << 0 << -1;
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("0.Description=a\xFF\xFE" "b") << QString::fromUtf8("a\xEF\xBF\xBD\xEF\xBF\xBD" "b") << true << false << 0 << -1;
+    // integer reader
+    QTest::newRow("decimal") << QByteArray("0.Created=38483") << "" << true << false << 38483 << -1;
+    QTest::newRow("negative") << QByteArray("0.Created=-12") << "" << true << false << -12 << -1;
+    QTest::newRow("0x hex") << QByteArray("0.Created=0x1F") << "" << true << false << 31 << -1;
+    QTest::newRow("0X hex") << QByteArray("0.Created=0X1f") << "" << true << false << 31 << -1;
+    QTest::newRow("dollar hex") << QByteArray("0.Created=$10") << "" << true << false << 16 << -1;
+    QTest::newRow("hex all bits") << QByteArray("0.Created=$FFFFFFFF") << "" << true << false << -1 << -1;
+    QTest::newRow("fraction") << QByteArray("0.Created=38483.5") << "" << true << false << 0 << -1;
+    QTest::newRow("trailing text") << QByteArray("0.Created=12abc") << "" << true << false << 0 << -1;
+    QTest::newRow("plus sign") << QByteArray("0.Created=+5") << "" << true << false << 0 << -1;
+    QTest::newRow("empty") << QByteArray("0.Created=") << "" << true << false << 0 << -1;
+    QTest::newRow("overflow") << QByteArray("0.Created=2147483648") << "" << true << false << 0 << -1;
+    QTest::newRow("lowest") << QByteArray("0.Created=-2147483648") << "" << true << false << int(-2147483648LL) << -1;
+    QTest::newRow("quoted number") << QByteArray("0.Deadline=\"40000\"") << "" << true << false << 0 << 40000;
+    // Boolean reader
+    QTest::newRow("show 5") << QByteArray("0.Show=5") << "" << true << false << 0 << -1;
+    QTest::newRow("show 0") << QByteArray("0.Show=0") << "" << false << false << 0 << -1;
+    QTest::newRow("show yes") << QByteArray("0.Show=yes") << "" << true << false << 0 << -1;
+    QTest::newRow("highlight yes") << QByteArray("0.Highlight=yes") << "" << true << false << 0 << -1;
+    QTest::newRow("highlight -1") << QByteArray("0.Highlight=-1") << "" << true << true << 0 << -1;
+    // key and section names
+    QTest::newRow("key in other case") << QByteArray("0.DESCRIPTION=up") << "up" << true << false << 0 << -1;
+    QTest::newRow("first key wins") << QByteArray("0.Description=first\n0.description=second") << "first" << true << false << 0 << -1;
+    QTest::newRow("unreadable first key still wins") << QByteArray("0.Created=x\n0.Created=7") << "" << true << false << 0 << -1;
+    QTest::newRow("blanks around key") << QByteArray("  0.Description  =k") << "k" << true << false << 0 << -1;
+    QTest::newRow("leading zero is another key") << QByteArray("00.Description=no") << "" << true << false << 0 << -1;
+    QTest::newRow("second section ignored") << QByteArray("0.Created=1\n[ToDoList]\n0.Created=2\n0.Description=late") << "" << true << false << 1 << -1;
+  }
+
+  void readingRules() {
+    QFETCH(QByteArray, Entries);
+    const QString Path = m_Dir.filePath(QStringLiteral("rules.cfg"));
+    WriteAll(Path, "[ToDoList]\r\nCount=1\r\n" + Entries + "\r\n");
+    TOwnedList List(Path);
+    List.Load();
+    QCOMPARE(List.Count(), 1);
+    const TToDoItem& Item = *List.Item(0);
+    QTEST(Item.Description, "Description");
+    QCOMPARE(Item.Category, QString());
+    QTEST(Item.Show, "Show");
+    QTEST(Item.Highlight, "Highlight");
+    QTEST(Item.Created, "Created");
+    QCOMPARE(Item.Edited, -1);
+    QTEST(Item.Deadline, "Deadline");
+  }
+
+  void countDecidesTheNumberOfItems_data() {
+    QTest::addColumn<QByteArray>("Content");
+    QTest::addColumn<int>("Expected");
+    QTest::newRow("three with no keys") << QByteArray("[ToDoList]\nCount=3\n") << 3;
+    QTest::newRow("not a number") << QByteArray("[ToDoList]\nCount=many\n0.Description=a\n") << 0;
+    QTest::newRow("hexadecimal") << QByteArray("[ToDoList]\nCount=0x2\n") << 2;
+    QTest::newRow("negative") << QByteArray("[ToDoList]\nCount=-4\n") << 0;
+    QTest::newRow("keys beyond count ignored") << QByteArray("[ToDoList]\nCount=1\n1.Description=b\n5.Show=0\n") << 1;
+    QTest::newRow("count after the items") << QByteArray("[todolist]\n0.Description=a\ncount=2\n") << 2;
+    QTest::newRow("no section") << QByteArray("[Other]\nCount=3\n") << 0;
+    QTest::newRow("empty file") << QByteArray() << 0;
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[ToDoList]\r\nCount=2\r\n") << 2;
+    QTest::newRow("huge count is bounded") << QByteArray("[ToDoList]\nCount=2147483647\n") << TToDoList::MaxItemCount;
+  }
+
+  void countDecidesTheNumberOfItems() {
+    QFETCH(QByteArray, Content);
+    const QString Path = m_Dir.filePath(QStringLiteral("count.cfg"));
+    WriteAll(Path, Content);
+    TOwnedList List(Path);
+    List.Load();
+    QTEST(List.Count(), "Expected");
+    if (List.Count() > 0) {
+      const TToDoItem& Last = *List.Item(List.Count() - 1);
+      QCOMPARE(Last.Show, true);
+      QCOMPARE(Last.Edited, -1);
+      QCOMPARE(Last.Deadline, -1);
+    }
+  }
+
+  // Outside files (imports) may hold anything; loading must stay quick, bounded and whole.
+  void hostileFilesLoad_data() {
+    QTest::addColumn<QByteArray>("Content");
+    QTest::addColumn<int>("Expected");
+    QByteArray HugeLine = "[ToDoList]\nCount=2\n0.Description=\"";
+    HugeLine += QByteArray(100 * 1024 * 1024, 'y') + "\"\n1.Description=after\n";
+    QTest::newRow("100 MB line") << HugeLine << 2;
+    QByteArray Garbage(4 * 1024 * 1024, '\0');
+    for (qsizetype I = 0; I < Garbage.size(); ++I)
+      Garbage[I] = char((I * 7919 + (I >> 5)) & 0xFF);
+    QTest::newRow("binary garbage") << Garbage << 0;
+    QTest::newRow("garbage after section") << "[ToDoList]\nCount=1\n" + Garbage << 1;
+    QTest::newRow("far index") << QByteArray("[ToDoList]\nCount=1\n199999.Show=0\n999999999.Show=0\n") << 1;
+  }
+
+  void hostileFilesLoad() {
+    QFETCH(QByteArray, Content);
+    const QString Path = m_Dir.filePath(QStringLiteral("hostile.cfg"));
+    WriteAll(Path, Content);
+    TOwnedList List(Path);
+    List.Load();
+    QTEST(List.Count(), "Expected");
+    if (QByteArrayView(QTest::currentDataTag()) == "100 MB line") {
+      QCOMPARE(List.Item(0)->Description, QString(2047, QLatin1Char('y')));
+      QCOMPARE(List.Item(1)->Description, QStringLiteral("after"));
+    }
+  }
+
+  void saveFailures_data() {
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("missing folder") << QStringLiteral("missing/list.cfg");
+    QTest::newRow("read-only file") << QStringLiteral("readonly.cfg");
+  }
+
+  void saveFailures() {
+    QFETCH(QString, Name);
+    const QString Path = m_Dir.filePath(Name);
+    if (Name == QLatin1String("readonly.cfg")) {
+      WriteAll(Path, "[ToDoList]\r\nCount=0\r\n");
+      QFile::setPermissions(Path, QFile::ReadOwner);
+    }
+    if (QFileInfo(Path).exists() && QFileInfo(Path).isWritable())
+      QSKIP("Running with rights that ignore file permissions");
+    TOwnedList List(Path);
+    List.Add(NewItem(QStringLiteral("x")));
+    try {
+      List.Save();
+      QFAIL("Save reported success");
+    } catch (const std::exception& Error) {
+      QCOMPARE(QString::fromUtf8(Error.what()), QStringLiteral("Unable to write to %1").arg(Path));
+    }
+    if (QFileInfo::exists(Path))
+      QCOMPARE(ReadAll(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
+  }
+
+  void killDuringSaveLeavesALoadableFile() {
+    const QString Path = m_Dir.filePath(QStringLiteral("killed.cfg"));
+    for (int Round = 0; Round < 5; ++Round) {
+      QProcess Child;
+      QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+      Environment.insert(QLatin1String(SaveLoopVariable), Path);
+      Child.setProcessEnvironment(Environment);
+      Child.start(QCoreApplication::applicationFilePath(), {});
+      QVERIFY(Child.waitForStarted());
+      QTRY_VERIFY(QFileInfo(Path).size() > 0);
+      QTest::qWait(20 + 37 * Round);
+      ::kill(pid_t(Child.processId()), SIGKILL);
+      QVERIFY(Child.waitForFinished());
+      TOwnedList List(Path);
+      List.Load();
+      QVERIFY2(List.Count() == 1 || List.Count() == 20000, qPrintable(QString::number(List.Count())));
+      QCOMPARE(List.Item(List.Count() - 1)->Description,
+               List.Count() == 1 ? QStringLiteral("small") : QStringLiteral("large item 19999"));
+    }
+  }
+
+  void ownershipRules() {
+    TToDoItem Kept;
+    auto* Freed = NewItem(QStringLiteral("freed"));
+    TToDoList List(QString{});
+    List.Add(&Kept);
+    List.Insert(0, Freed);
+    List.Insert(2, NewItem(QStringLiteral("last")));
+    QCOMPARE(List.Item(1), &Kept);
+    List.Exchange(0, 2);
+    QCOMPARE(List.Item(2), Freed);
+    List.Delete(1);  // only the entry goes; Kept lives on the stack
+    QCOMPARE(List.Count(), 2);
+    List.DeleteItem(1);
+    QCOMPARE(List.Count(), 1);
+    // Moving records to another list and dropping the first leaves them alive.
+    TOwnedList Other(QString{});
+    Other.Add(List.Item(0));
+    List.Clear();
+    QCOMPARE(Other.Item(0)->Description, QStringLiteral("last"));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, List.Item(0));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, Other.Item(-1));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, Other.Insert(2, &Kept));
+  }
+
+  void itemKey() { QCOMPARE(TToDoList::ItemKey(12, QStringLiteral("Deadline")), QStringLiteral("12.Deadline")); }
+
+private:
+  QTemporaryDir m_Dir;
+};
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsSet(SaveLoopVariable))
+    return SaveLoop(qEnvironmentVariable(SaveLoopVariable));
+  QCoreApplication App(argc, argv);
+  TestToDoList Test;
+  return QTest::qExec(&Test, argc, argv);
+}
+
 #include "tst_todolist.moc"

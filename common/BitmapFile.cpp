@@ -1,0 +1,129 @@
+#include "common/BitmapFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryFile>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr int FileHeaderSize = 14;
+constexpr int InfoHeaderSize = 40;
+constexpr int HeaderSize = FileHeaderSize + InfoHeaderSize;
+
+void PutUInt16(char* At, quint32 Value) {
+  At[0] = static_cast<char>(Value & 0xFF);
+  At[1] = static_cast<char>((Value >> 8) & 0xFF);
+}
+
+void PutUInt32(char* At, quint32 Value) {
+  PutUInt16(At, Value & 0xFFFF);
+  PutUInt16(At + 2, Value >> 16);
+}
+
+void PutHeaders(char* At, int Width, int Height, int BitCount, quint32 ImageSize) {
+  At[0] = 'B';
+  At[1] = 'M';
+  PutUInt32(At + 2, HeaderSize + ImageSize);
+  PutUInt32(At + 6, 0);  // reserved
+  PutUInt32(At + 10, HeaderSize);
+  char* Info = At + FileHeaderSize;
+  PutUInt32(Info, InfoHeaderSize);
+  PutUInt32(Info + 4, static_cast<quint32>(Width));
+  PutUInt32(Info + 8, static_cast<quint32>(Height));  // positive: bottom-up rows
+  PutUInt16(Info + 12, 1);                              // planes
+  PutUInt16(Info + 14, static_cast<quint32>(BitCount));
+  PutUInt32(Info + 16, 0);  // BI_RGB
+  PutUInt32(Info + 20, ImageSize);
+  std::memset(Info + 24, 0, InfoHeaderSize - 24);  // resolution and palette counts
+}
+
+// Little-endian RGB32 is B, G, R, 0xFF in memory: the 24-bit row is every pixel's first 3 bytes.
+void PackRow32To24(const uchar* From, char* To, int Width) {
+  for (int X = 0; X < Width; ++X, From += 4, To += 3) {
+    To[0] = static_cast<char>(From[0]);
+    To[1] = static_cast<char>(From[1]);
+    To[2] = static_cast<char>(From[2]);
+  }
+}
+
+QImage InCopyableFormat(const QImage& Picture, int BitCount) {
+  if (Picture.format() == QImage::Format_RGB32 ||
+      (BitCount == 24 && Picture.format() == QImage::Format_BGR888))
+    return Picture;
+  return Picture.convertToFormat(BitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
+}
+
+}  // namespace
+
+int BitmapFileBitCount(const QString& Path) {
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly))
+    return 0;
+  const QByteArray Head = File.read(FileHeaderSize + 16);
+  if (Head.size() < FileHeaderSize + 16 || !Head.startsWith("BM"))
+    return 0;
+  const auto* Bytes = reinterpret_cast<const uchar*>(Head.constData());
+  return Bytes[FileHeaderSize + 14] | (Bytes[FileHeaderSize + 15] << 8);
+}
+
+QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount) {
+  if (BitCount != 24 && BitCount != 32)
+    throw std::invalid_argument("EncodeBitmapFile: 24 or 32 bits per pixel");
+  const QImage Source = InCopyableFormat(Picture, BitCount);
+  const int Width = Source.width();
+  const int Height = Source.height();
+  const qint64 Stride = (static_cast<qint64>(Width) * BitCount + 31) / 32 * 4;
+  const qint64 ImageSize = Stride * Height;
+  if (HeaderSize + ImageSize > std::numeric_limits<qint32>::max())
+    throw std::runtime_error("The picture is too large for a bitmap file.");
+
+  // Uninitialised on purpose: every byte but the row padding is written below.
+  QByteArray Data(HeaderSize + ImageSize, Qt::Uninitialized);
+  char* Out = Data.data();
+  PutHeaders(Out, Width, Height, BitCount, static_cast<quint32>(ImageSize));
+  const qint64 RowBytes = static_cast<qint64>(Width) * (BitCount / 8);
+  for (int Y = 0; Y < Height; ++Y) {
+    char* Row = Out + HeaderSize + (Height - 1 - Y) * Stride;
+    const uchar* Line = Source.constScanLine(Y);
+    if (BitCount == 24 && Source.format() == QImage::Format_RGB32)
+      PackRow32To24(Line, Row, Width);
+    else
+      std::memcpy(Row, Line, static_cast<size_t>(RowBytes));
+    std::memset(Row + RowBytes, 0, static_cast<size_t>(Stride - RowBytes));
+  }
+  return Data;
+}
+
+void ReplaceFile(const QString& Path, const QByteArray& Data) {
+  const auto Fail = [&Path](const QString& Reason) {
+    throw std::runtime_error(
+        QStringLiteral("Unable to write to %1: %2").arg(Path, Reason).toStdString());
+  };
+  const QFileInfo Info(Path);
+  // A rename would replace it regardless; the user made it read-only for a reason.
+  if (Info.exists() && !Info.isWritable())
+    Fail(QStringLiteral("Permission denied"));
+  QTemporaryFile Beside(Path + QStringLiteral(".XXXXXX"));
+  if (!Beside.open())
+    Fail(Beside.errorString());
+  if (Beside.write(Data) != Data.size() || !Beside.flush())
+    Fail(Beside.errorString());
+  Beside.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  Beside.close();
+  std::error_code Error;
+  std::filesystem::rename(QFile::encodeName(Beside.fileName()).toStdString(),
+                          QFile::encodeName(Path).toStdString(), Error);
+  if (Error)
+    Fail(QString::fromStdString(Error.message()));
+  Beside.setAutoRemove(false);
+}
+
+void SaveBitmapFile(const QImage& Picture, int BitCount, const QString& Path) {
+  ReplaceFile(Path, EncodeBitmapFile(Picture, BitCount));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QImage;
+
+// Uncompressed Windows bitmap files (BI_RGB, bottom-up rows padded to four bytes).
+
+// The file's bits per pixel when Path is a Windows bitmap file, otherwise 0.
+int BitmapFileBitCount(const QString& Path);
+
+// The whole file for Picture at 24 or 32 bits per pixel. Pictures in Format_BGR888 (24 bits) and
+// Format_RGB32 (either) are copied row by row; other formats are converted first.
+QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount);
+
+// Writes Data beside Path and renames it over Path, so readers see the old or the new file whole.
+// Not forced to disk: the picture can be recomposed at any time.
+// Throws std::runtime_error with a message for the user when the file cannot be written.
+void ReplaceFile(const QString& Path, const QByteArray& Data);
+
+// EncodeBitmapFile then ReplaceFile.
+void SaveBitmapFile(const QImage& Picture, int BitCount, const QString& Path);

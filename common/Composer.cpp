@@ -1,0 +1,224 @@
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QScreen>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "common/BitmapFile.h"
+#include "common/Common.h"
+#include "common/Composer.h"
+#include "common/FontsAndColors.h"
+#include "platform/DesktopBackend.h"
+
+namespace {
+
+// Wallpapers beyond this decoded size count as no picture rather than exhausting memory.
+constexpr qint64 MaxPictureBytes = 256LL * 1024 * 1024;
+
+// Nearest integer, exact halves to the even neighbour (the default floating-point rounding
+// mode); values outside int, NaN included, are held at the nearest end.
+int RoundHalfEven(double Value) {
+  if (std::isnan(Value))
+    return 0;
+  const double Rounded = std::nearbyint(Value);
+  if (Rounded <= std::numeric_limits<int>::min())
+    return std::numeric_limits<int>::min();
+  if (Rounded >= std::numeric_limits<int>::max())
+    return std::numeric_limits<int>::max();
+  return static_cast<int>(Rounded);
+}
+
+QSize ScreenSize() {
+  const QScreen* Screen = QGuiApplication::primaryScreen();
+  if (!Screen)
+    throw std::runtime_error("There is no screen to put the to-do list on.");
+  return Screen->size() * Screen->devicePixelRatio();
+}
+
+// Copies Source 1:1 with its top-left corner at (Left, Top), cut at every edge of Target.
+// Both pictures must share a pixel format.
+void CopyPicture(const QImage& Source, QImage& Target, int Left, int Top) {
+  const int BytesPerPixel = Target.depth() / 8;
+  const int FromX = qMax(0, -Left);
+  const int ToX = qMin(Source.width(), Target.width() - Left);
+  const int FromY = qMax(0, -Top);
+  const int ToY = qMin(Source.height(), Target.height() - Top);
+  if (FromX >= ToX)
+    return;
+  const auto RowBytes = static_cast<size_t>(ToX - FromX) * BytesPerPixel;
+  for (int Y = FromY; Y < ToY; ++Y)
+    std::memcpy(Target.scanLine(Top + Y) + static_cast<qsizetype>(Left + FromX) * BytesPerPixel,
+                Source.constScanLine(Y) + static_cast<qsizetype>(FromX) * BytesPerPixel,
+                RowBytes);
+}
+
+void CopyCentred(const QImage& Source, QImage& Target) {
+  CopyPicture(Source.convertToFormat(Target.format()), Target,
+              (Target.width() - Source.width()) / 2, (Target.height() - Source.height()) / 2);
+}
+
+QImage ScaledToScreen(const QImage& Source, const QImage& Target, Qt::AspectRatioMode Mode) {
+  return Source.scaled(Target.size(), Mode, Qt::SmoothTransformation)
+      .convertToFormat(Target.format());
+}
+
+void FitPicture(const QImage& Source, QImage& Target) {
+  FillDesktopColor(Target);
+  CopyCentred(ScaledToScreen(Source, Target, Qt::KeepAspectRatio), Target);
+}
+
+void FillPicture(const QImage& Source, QImage& Target) {
+  CopyCentred(ScaledToScreen(Source, Target, Qt::KeepAspectRatioByExpanding), Target);
+}
+
+void DrawWallpaper(const QImage& Source, QImage& Screen, quint8 Style) {
+  switch (Style) {
+    case wsCenter:
+      CenterPicture(Source, Screen);
+      break;
+    case wsTile:
+      TilePicture(Source, Screen);
+      break;
+    case wsStretch:
+      StretchPicture(Source, Screen);
+      break;
+    case wsFit:
+      FitPicture(Source, Screen);
+      break;
+    case wsFill:
+    case wsSpan:  // one screen: the span is the screen
+      FillPicture(Source, Screen);
+      break;
+    default:  // an unknown style draws nothing: the new bitmap's white stays
+      Screen.fill(Qt::white);
+      break;
+  }
+}
+
+// The format of the screen picture: 24 bits per pixel, or 32 when the source is a 32-bit bitmap.
+QImage::Format ScreenFormat(int BitCount) {
+  return BitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
+}
+
+// Both screen formats hold blue, green, red in their first three bytes (RGB32 on little-endian
+// machines); the list is red, green, blue.
+void BlendRow(const uchar* List, uchar* Target, int Count, int TargetStep, int Alpha) {
+  for (int I = 0; I < Count; ++I, List += 3, Target += TargetStep) {
+    Target[0] = static_cast<uchar>(BlendChannel(List[2], Target[0], Alpha));
+    Target[1] = static_cast<uchar>(BlendChannel(List[1], Target[1], Alpha));
+    Target[2] = static_cast<uchar>(BlendChannel(List[0], Target[2], Alpha));
+  }
+}
+
+}  // namespace
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the screen formats assume little-endian RGB32");
+
+bool IsActiveDesktopOn() { return DesktopBackend().IsActiveDesktopOn(); }
+
+TWallpaper ReadWallpaper(bool ActiveDesktop) { return DesktopBackend().ReadWallpaper(ActiveDesktop); }
+
+bool LoadPicture(const QString& Path, QImage& Bitmap) {
+  if (Path.isEmpty())
+    return false;
+  QImageReader Reader(Path);
+  const QSize Size = Reader.size();
+  if (!Size.isValid() || static_cast<qint64>(Size.width()) * Size.height() * 4 > MaxPictureBytes)
+    return false;
+  QImage Picture;
+  if (!Reader.read(&Picture) || Picture.isNull())
+    return false;
+  Bitmap = std::move(Picture);
+  return true;
+}
+
+void FillDesktopColor(QImage& Bitmap) { Bitmap.fill(ResolveColor(DesktopBackend().BackgroundColor())); }
+
+void CenterPicture(const QImage& Source, QImage& Target) {
+  FillDesktopColor(Target);
+  CopyCentred(Source, Target);
+}
+
+void TilePicture(const QImage& Source, QImage& Target) {
+  if (Source.isNull()) {
+    FillDesktopColor(Target);
+    return;
+  }
+  const QImage Tile = Source.convertToFormat(Target.format());
+  for (int Y = 0; Y < Target.height(); Y += Tile.height())
+    for (int X = 0; X < Target.width(); X += Tile.width())
+      CopyPicture(Tile, Target, X, Y);
+}
+
+void StretchPicture(const QImage& Source, QImage& Target) {
+  // Qt's smooth scaling averages every source pixel a target pixel covers (weighted by the
+  // covered fraction) when it shrinks, as halftone stretching does; it interpolates when it grows.
+  Target = ScaledToScreen(Source, Target, Qt::IgnoreAspectRatio);
+}
+
+int BlendChannel(int ListValue, int BackgroundValue, int Alpha) {
+  return (ListValue * Alpha + BackgroundValue * (255 - Alpha)) / 256;
+}
+
+void BlendList(const QImage& List, QImage& Target) {
+  const QImage Panel = List.convertToFormat(QImage::Format_RGB888);
+  const int Left = RoundHalfEven(Target.width() * Settings->X());
+  const int Top = RoundHalfEven(Target.height() * Settings->Y());
+  const int Alpha = qBound(0, RoundHalfEven(Settings->Transparency() * 255.0 / 100.0), 255);
+  // 64-bit bounds: a position near the ends of int must not wrap into the picture.
+  const qint64 FromX = qMax<qint64>(0, -static_cast<qint64>(Left));
+  const qint64 ToX = qMin<qint64>(Panel.width(), static_cast<qint64>(Target.width()) - Left);
+  const qint64 FromY = qMax<qint64>(0, -static_cast<qint64>(Top));
+  const qint64 ToY = qMin<qint64>(Panel.height(), static_cast<qint64>(Target.height()) - Top);
+  if (FromX >= ToX)
+    return;
+  const int Step = Target.depth() / 8;
+  for (qint64 J = FromY; J < ToY; ++J)
+    BlendRow(Panel.constScanLine(static_cast<int>(J)) + FromX * 3,
+             Target.scanLine(static_cast<int>(Top + J)) + (Left + FromX) * Step,
+             static_cast<int>(ToX - FromX), Step, Alpha);
+}
+
+void InstallWallpaper(const QString& Path, bool ActiveDesktop) {
+  DesktopBackend().InstallWallpaper(Path, ActiveDesktop);
+}
+
+void ComposeDesktop() {
+  const bool Active = IsActiveDesktopOn();
+  const QString Own = UserDir + QStringLiteral("tolistbk.bmp");
+  TWallpaper Wallpaper = ReadWallpaper(Active);
+  if (Wallpaper.Path.compare(Own, Qt::CaseInsensitive) == 0)
+    Wallpaper.Path = Active ? Settings->ActiveBk() : Settings->WindowsBk();
+  else if (Active)
+    Settings->SetActiveBk(Wallpaper.Path);
+  else
+    Settings->SetWindowsBk(Wallpaper.Path);
+
+  {
+    // The pictures live in this scope only, so an error frees them before it leaves.
+    const QSize Size = ScreenSize();
+    QImage Screen;
+    QImage Source;
+    if (LoadPicture(Wallpaper.Path, Source)) {
+      Screen = QImage(Size, ScreenFormat(BitmapFileBitCount(Wallpaper.Path)));
+      DrawWallpaper(Source, Screen, Wallpaper.Style);
+    } else {
+      Screen = QImage(Size, ScreenFormat(24));
+      FillDesktopColor(Screen);
+    }
+    Source = QImage();
+    // A failed allocation anywhere above leaves a null picture.
+    if (Screen.isNull())
+      throw std::runtime_error("Not enough memory to compose the desktop picture.");
+    if (Settings->DisplayList()) {
+      QImage List;
+      RenderList(List);
+      BlendList(List, Screen);
+    }
+    SaveBitmapFile(Screen, Screen.depth() == 32 ? 32 : 24, Own);
+  }
+  InstallWallpaper(Own, Active);
+}

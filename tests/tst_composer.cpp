@@ -1,0 +1,544 @@
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QScreen>
+#include <QtTest>
+#include <optional>
+#include <stdexcept>
+
+#include "PictureFixture.h"
+#include "common/BitmapFile.h"
+#include "common/Composer.h"
+#include "platform/NoDesktop.h"
+#include "platform/WindowsValuesDesktop.h"
+
+namespace {
+
+const QColor Teal(0, 128, 128);  // the test desktop's colour, $808000
+
+bool IsNear(const QColor& A, const QColor& B) {
+  // JPEG's loss stays well inside this.
+  return qAbs(A.red() - B.red()) < 40 && qAbs(A.green() - B.green()) < 40 &&
+         qAbs(A.blue() - B.blue()) < 40;
+}
+
+// Left half red, right half blue: enough to tell every way of drawing a wallpaper apart.
+QImage TwoColourPicture(int Width = 100, int Height = 60) {
+  QImage Picture(Width, Height, QImage::Format_RGB32);
+  Picture.fill(Qt::blue);
+  QPainter(&Picture).fillRect(0, 0, Width / 2, Height, Qt::red);
+  return Picture;
+}
+
+// Each pixel (X * 10, Y * 10, 0): a pixel names its own source position.
+QImage NumberedPicture(int Width, int Height) {
+  QImage Picture(Width, Height, QImage::Format_RGB32);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X)
+      Picture.setPixel(X, Y, qRgb(X * 10, Y * 10, 0));
+  return Picture;
+}
+
+// How a composed screen shows the two-colour picture of 100 x 60 pixels.
+QString Look(const QImage& Screen) {
+  const int W = Screen.width();
+  const int H = Screen.height();
+  const auto Is = [&Screen](int X, int Y, const QColor& Color) {
+    return IsNear(QColor(Screen.pixel(X, Y)), Color);
+  };
+  if (Is(0, 0, Teal) && Is(W / 2, H / 2, Teal) && Is(W - 1, H - 1, Teal))
+    return QStringLiteral("desktop");
+  if (Is(0, 0, Qt::white) && Is(W - 1, H - 1, Qt::white))
+    return QStringLiteral("white");
+  if (Is(0, 0, Teal) && Is(W / 2 - 10, H / 2, Qt::red) && Is(W / 2 + 10, H / 2, Qt::blue))
+    return Is(0, H / 2, Qt::red) ? QStringLiteral("fit") : QStringLiteral("centre");
+  if (Is(0, 0, Qt::red) && Is(75, 0, Qt::blue) && Is(125, 0, Qt::red))
+    return QStringLiteral("tile");
+  if (Is(0, 0, Qt::red) && Is(75, 0, Qt::red) && Is(W - 1, H - 1, Qt::blue))
+    return QStringLiteral("cover");
+  return QStringLiteral("other");
+}
+
+}  // namespace
+
+class TestComposer : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init();
+  void cleanup();
+
+  void composeBranches_data();
+  void composeBranches();
+  void panelIsBlendedWhereTheSettingsPutIt();
+  void unwritableUserDirInstallsNothing();
+  void noUsableBackendWritesThenFails();
+  void outputBitCount_data();
+  void outputBitCount();
+  void loadPicture_data();
+  void loadPicture();
+
+  void blendChannel_data();
+  void blendChannel();
+  void alphaFromTransparency_data();
+  void alphaFromTransparency();
+  void blendListClipsAtEveryEdge_data();
+  void blendListClipsAtEveryEdge();
+  void centrePicture_data();
+  void centrePicture();
+  void tilePictureClipsAtTheEdges();
+  void tilingAnEmptyPictureEnds();
+
+  void bitmapFileBytes_data();
+  void bitmapFileBytes();
+  void replaceFileLeavesNothingBeside();
+
+private:
+  QString Own() const { return UserDir + QStringLiteral("tolistbk.bmp"); }
+  QString Expand(QString Text) const;
+  QString Save(const QString& Name, const QImage& Picture, const char* Format = nullptr) const;
+  QImage Composed() const { return QImage(Own()); }
+
+  std::optional<TPictureFixture> Fixture;
+  TWindowsValuesDesktop* Desktop = nullptr;
+};
+
+void TestComposer::init() {
+  Fixture.emplace();
+  auto Backend = std::make_unique<TWindowsValuesDesktop>();
+  Desktop = Backend.get();
+  SetDesktopBackend(std::move(Backend));
+  Save(QStringLiteral("red.bmp"), TwoColourPicture());
+  Save(QStringLiteral("photo.jpg"), TwoColourPicture());
+  Settings->SetDisplayList(false);
+}
+
+void TestComposer::cleanup() {
+  SetDesktopBackend(nullptr);
+  Desktop = nullptr;
+  Fixture.reset();
+}
+
+// $red, $jpg, $own (the own file) and $OWN (the own file in capitals) stand for paths.
+QString TestComposer::Expand(QString Text) const {
+  return Text.replace(QStringLiteral("$red"), Fixture->FilePath(QStringLiteral("red.bmp")))
+      .replace(QStringLiteral("$jpg"), Fixture->FilePath(QStringLiteral("photo.jpg")))
+      .replace(QStringLiteral("$own"), Own())
+      .replace(QStringLiteral("$OWN"), Own().toUpper());
+}
+
+QString TestComposer::Save(const QString& Name, const QImage& Picture, const char* Format) const {
+  const QString Path = Fixture->FilePath(Name);
+  if (!Picture.save(Path, Format))
+    qFatal("Cannot write the test picture %s", qPrintable(Path));
+  return Path;
+}
+
+void TestComposer::composeBranches_data() {
+  QTest::addColumn<bool>("Active");
+  QTest::addColumn<QStringList>("Values");  // "Name=Value"; a value not listed is absent
+  QTest::addColumn<QString>("ActivePath");
+  QTest::addColumn<int>("ActiveStyle");
+  QTest::addColumn<QString>("WindowsBk");
+  QTest::addColumn<QString>("ActiveBk");
+  QTest::addColumn<QString>("Look");
+  QTest::addColumn<QString>("NewWindowsBk");
+  QTest::addColumn<QString>("NewActiveBk");
+
+  const QString Red = QStringLiteral("$red");
+  const QString Old = QStringLiteral("/old/windows.bmp");
+  const QString OldActive = QStringLiteral("/old/active.bmp");
+  const auto Registry = [](const char* Wallpaper, const char* Style, const char* Tile) {
+    QStringList Values;
+    if (Wallpaper)
+      Values << QStringLiteral("Wallpaper=") + QString::fromUtf8(Wallpaper);
+    if (Style)
+      Values << QStringLiteral("WallpaperStyle=") + QString::fromUtf8(Style);
+    if (Tile)
+      Values << QStringLiteral("TileWallpaper=") + QString::fromUtf8(Tile);
+    return Values;
+  };
+  const auto Off = [&](const char* Name, const QStringList& Values, const char* Look,
+                       const QString& NewWindowsBk) {
+    QTest::newRow(Name) << false << Values << QString() << 2 << Old << OldActive
+                        << QString::fromUtf8(Look) << NewWindowsBk << OldActive;
+  };
+
+  QTest::newRow("own file in capitals: remembered picture")
+      << false << Registry("$OWN", "0", "1") << QString() << 2 << Red << OldActive << QStringLiteral("tile")
+      << Red << OldActive;
+  QTest::newRow("active desktop, own file: remembered active picture")
+      << true << QStringList() << QStringLiteral("$OWN") << 0 << Old << Red << QStringLiteral("centre") << Old << Red;
+  QTest::newRow("active desktop, own picture remembered empty")
+      << true << QStringList() << QStringLiteral("$own") << 2 << Red << QString() << QStringLiteral("desktop") << Red
+      << QString();
+  QTest::newRow("active desktop, new wallpaper goes to ActiveBk")
+      << true << QStringList() << Red << 1 << Old << OldActive << QStringLiteral("tile") << Old << Red;
+  QTest::newRow("active desktop, blanks trimmed")
+      << true << QStringList() << QStringLiteral(" \t$red ") << 0 << Old << OldActive << QStringLiteral("centre") << Old << Red;
+  Off("new wallpaper goes to WindowsBk", Registry("$red", "2", "0"), "stretch", Red);
+  Off("styles absent: stretch", Registry("$red", nullptr, nullptr), "cover", Red);
+  Off("centre", Registry("$red", "0", "0"), "centre", Red);
+  Off("tile", Registry("$red", "0", "1"), "tile", Red);
+  Off("style absent, tile 1: fit", Registry("$red", nullptr, "1"), "fit", Red);
+  Off("fill", Registry("$red", "4", "0"), "cover", Red);
+  Off("span on one screen", Registry("$red", "5", "0"), "cover", Red);
+  Off("unknown style: white", Registry("$red", "7", "0"), "white", Red);
+  Off("style not a number", Registry("$red", "abc", "1"), "cover", Red);
+  Off("tile not a number", Registry("$red", "0", "1x"), "cover", Red);
+  Off("empty style", Registry("$red", "", "0"), "cover", Red);
+  Off("sum held in a byte", Registry("$red", "256", "1"), "tile", Red);
+  Off("negative sum wraps to centre", Registry("$red", "-1", "1"), "centre", Red);
+  Off("blanks around the path", Registry("  $red\t ", "0", "0"), "centre", Red);
+  Off("no wallpaper", Registry("", "0", "0"), "desktop", QString());
+  Off("wallpaper value absent", Registry(nullptr, nullptr, nullptr), "desktop", QString());
+  Off("JPEG wallpaper", Registry("$jpg", "2", "0"), "cover", QStringLiteral("$jpg"));
+  Off("missing file", Registry("/no/such/picture.bmp", "2", "0"), "desktop",
+      QStringLiteral("/no/such/picture.bmp"));
+}
+
+void TestComposer::composeBranches() {
+  QFETCH(bool, Active);
+  QFETCH(QStringList, Values);
+  QFETCH(QString, ActivePath);
+  QFETCH(int, ActiveStyle);
+  QFETCH(QString, WindowsBk);
+  QFETCH(QString, ActiveBk);
+  QFETCH(QString, Look);
+  QFETCH(QString, NewWindowsBk);
+  QFETCH(QString, NewActiveBk);
+  Desktop->ActiveDesktopOn = Active;
+  for (const QString& Value : Values)
+    Desktop->Values.insert(Value.section(QLatin1Char('='), 0, 0),
+                           Expand(Value.section(QLatin1Char('='), 1)));
+  Desktop->ActiveWallpaper = {Expand(ActivePath), static_cast<quint8>(ActiveStyle)};
+  Settings->SetWindowsBk(Expand(WindowsBk));
+  Settings->SetActiveBk(Expand(ActiveBk));
+
+  ComposeDesktop();
+
+  const QImage Screen = Composed();
+  QCOMPARE(Screen.size(), QGuiApplication::primaryScreen()->size());
+  QCOMPARE(::Look(Screen), Look == QLatin1String("stretch") ? QStringLiteral("cover") : Look);
+  QCOMPARE(Settings->WindowsBk(), Expand(NewWindowsBk));
+  QCOMPARE(Settings->ActiveBk(), Expand(NewActiveBk));
+  QCOMPARE(Desktop->Installs, (QList<TWindowsValuesDesktop::TInstall>{{Own(), Active}}));
+  // Installing records the own file, so the next read sees it and uses the remembered path.
+  QCOMPARE(Desktop->ReadWallpaper(Active).Path, Own());
+}
+
+void TestComposer::panelIsBlendedWhereTheSettingsPutIt() {
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), Expand(QStringLiteral("$red")));
+  TPictureFixture::AddItem(QStringLiteral("Buy milk"));
+  Settings->SetTransparency(70);
+  ComposeDesktop();
+  const QImage Plain = Composed();
+  Settings->SetDisplayList(true);
+  ComposeDesktop();
+  const QImage Blended = Composed();
+  QImage List;
+  RenderList(List);
+
+  const QPoint Origin(qRound(Plain.width() * Settings->X()), qRound(Plain.height() * Settings->Y()));
+  const QRect Panel(Origin, List.size());
+  QVERIFY(Plain.rect().contains(Panel));
+  for (int Y = 0; Y < Plain.height(); Y += 3)
+    for (int X = 0; X < Plain.width(); X += 3) {
+      const QRgb Under = Plain.pixel(X, Y);
+      if (!Panel.contains(X, Y)) {
+        QCOMPARE(Blended.pixel(X, Y), Under);
+        continue;
+      }
+      const QRgb Over = List.pixel(X - Origin.x(), Y - Origin.y());
+      const QRgb Expected = qRgb(BlendChannel(qRed(Over), qRed(Under), 178),
+                                 BlendChannel(qGreen(Over), qGreen(Under), 178),
+                                 BlendChannel(qBlue(Over), qBlue(Under), 178));
+      QCOMPARE(Blended.pixel(X, Y), Expected);
+    }
+}
+
+void TestComposer::unwritableUserDirInstallsNothing() {
+  // A regular file where the folder should be: not even root can write below it.
+  QFile Blocker(Fixture->FilePath(QStringLiteral("blocker")));
+  QVERIFY(Blocker.open(QIODevice::WriteOnly));
+  Blocker.close();
+  UserDir = Blocker.fileName() + QLatin1Char('/');
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), Expand(QStringLiteral("$red")));
+  Settings->SetDisplayList(true);
+  try {
+    ComposeDesktop();
+    QFAIL("ComposeDesktop succeeded without a folder to write to");
+  } catch (const std::runtime_error& Error) {
+    QVERIFY2(QString::fromUtf8(Error.what()).contains(Own()), Error.what());
+  }
+  QVERIFY(Desktop->Installs.isEmpty());
+}
+
+void TestComposer::noUsableBackendWritesThenFails() {
+  SetDesktopBackend(std::make_unique<TNoDesktop>());
+  Desktop = nullptr;
+  Settings->SetDisplayList(true);
+  TPictureFixture::AddItem(QStringLiteral("Buy milk"));
+  try {
+    ComposeDesktop();
+    QFAIL("ComposeDesktop reported success without a desktop to install on");
+  } catch (const std::runtime_error& Error) {
+    QVERIFY2(QString::fromUtf8(Error.what()).contains(QLatin1String("could not be set")),
+             Error.what());
+  }
+  QCOMPARE(Composed().size(), QGuiApplication::primaryScreen()->size());
+}
+
+void TestComposer::outputBitCount_data() {
+  QTest::addColumn<QString>("Name");
+  QTest::addColumn<int>("BitCount");
+  QTest::newRow("32-bit bitmap") << QStringLiteral("deep.bmp") << 32;
+  QTest::newRow("24-bit bitmap") << QStringLiteral("plain.bmp") << 24;
+  QTest::newRow("JPEG") << QStringLiteral("photo.jpg") << 24;
+  QTest::newRow("no picture") << QString() << 24;
+}
+
+void TestComposer::outputBitCount() {
+  QFETCH(QString, Name);
+  QFETCH(int, BitCount);
+  ReplaceFile(Fixture->FilePath(QStringLiteral("deep.bmp")),
+              EncodeBitmapFile(TwoColourPicture(), 32));
+  ReplaceFile(Fixture->FilePath(QStringLiteral("plain.bmp")),
+              EncodeBitmapFile(TwoColourPicture(), 24));
+  if (!Name.isEmpty())
+    Desktop->Values.insert(QStringLiteral("Wallpaper"), Fixture->FilePath(Name));
+  Settings->SetDisplayList(true);
+  ComposeDesktop();
+  QCOMPARE(BitmapFileBitCount(Own()), BitCount);
+  QCOMPARE(::Look(Composed()), Name.isEmpty() ? QStringLiteral("desktop") : QStringLiteral("cover"));
+}
+
+void TestComposer::loadPicture_data() {
+  QTest::addColumn<QString>("Name");
+  QTest::addColumn<QByteArray>("Format");
+  QTest::addColumn<bool>("Loaded");
+  QTest::newRow("bitmap") << QStringLiteral("a.bmp") << QByteArray("BMP") << true;
+  QTest::newRow("bitmap, capital extension") << QStringLiteral("a.BMP") << QByteArray("BMP") << true;
+  QTest::newRow("PNG") << QStringLiteral("a.png") << QByteArray("PNG") << true;
+  QTest::newRow("JPEG") << QStringLiteral("a.jpg") << QByteArray("JPEG") << true;
+  QTest::newRow("WebP") << QStringLiteral("a.webp") << QByteArray("WEBP") << true;
+  QTest::newRow("empty path") << QString() << QByteArray() << false;
+  QTest::newRow("missing file") << QStringLiteral("missing.bmp") << QByteArray() << false;
+  QTest::newRow("damaged bitmap") << QStringLiteral("broken.bmp") << QByteArray("broken") << false;
+  QTest::newRow("too large to decode") << QStringLiteral("huge.bmp") << QByteArray("huge") << false;
+  QTest::newRow("text") << QStringLiteral("notes.bmp") << QByteArray("text") << false;
+}
+
+void TestComposer::loadPicture() {
+  QFETCH(QString, Name);
+  QFETCH(QByteArray, Format);
+  QFETCH(bool, Loaded);
+  const QString Path = Name.isEmpty() ? QString() : Fixture->FilePath(Name);
+  QByteArray Bytes;
+  if (Format == "broken") {
+    // A header that claims 7 bits per pixel.
+    Bytes = EncodeBitmapFile(TwoColourPicture(), 24);
+    Bytes[28] = 7;
+  } else if (Format == "huge") {
+    // A real header for 20000 x 20000 pixels (1.6 GB decoded), with no pixels behind it.
+    QImage Small(1, 1, QImage::Format_RGB32);
+    Bytes = EncodeBitmapFile(Small, 24);
+    const qint32 Side = 20000;
+    std::memcpy(Bytes.data() + 18, &Side, 4);
+    std::memcpy(Bytes.data() + 22, &Side, 4);
+  } else if (Format == "text") {
+    Bytes = "Not a picture at all.\n";
+  } else if (!Format.isEmpty()) {
+    if (!QImageReader::supportedImageFormats().contains(Format.toLower()))
+      QSKIP("No image plug-in for this format");
+    Save(Name, TwoColourPicture(), Format.constData());
+  }
+  if (!Bytes.isEmpty())
+    ReplaceFile(Path, Bytes);
+  QImage Picture;
+  QCOMPARE(LoadPicture(Path, Picture), Loaded);
+  if (Loaded) {
+    QCOMPARE(Picture.size(), QSize(100, 60));
+    QVERIFY(IsNear(QColor(Picture.pixel(10, 10)), Qt::red));
+  }
+}
+
+void TestComposer::blendChannel_data() {
+  QTest::addColumn<int>("List");
+  QTest::addColumn<int>("Background");
+  QTest::addColumn<int>("Alpha");
+  QTest::addColumn<int>("Result");
+  QTest::newRow("opaque white is one step short") << 255 << 0 << 255 << 254;
+  QTest::newRow("opaque over white") << 255 << 255 << 255 << 254;
+  QTest::newRow("invisible still darkens") << 0 << 200 << 0 << 199;
+  QTest::newRow("invisible over 1") << 255 << 1 << 0 << 0;
+  QTest::newRow("black on black") << 0 << 0 << 128 << 0;
+  QTest::newRow("half") << 128 << 64 << 128 << 95;
+  QTest::newRow("white on white, half") << 255 << 255 << 128 << 254;
+}
+
+void TestComposer::blendChannel() {
+  QFETCH(int, List);
+  QFETCH(int, Background);
+  QFETCH(int, Alpha);
+  QFETCH(int, Result);
+  QCOMPARE(BlendChannel(List, Background, Alpha), Result);
+}
+
+void TestComposer::alphaFromTransparency_data() {
+  QTest::addColumn<int>("Transparency");
+  QTest::addColumn<int>("Alpha");
+  QTest::newRow("10") << 10 << 26;
+  QTest::newRow("30") << 30 << 76;
+  QTest::newRow("50") << 50 << 128;
+  QTest::newRow("70") << 70 << 178;
+  QTest::newRow("90") << 90 << 230;
+  QTest::newRow("0") << 0 << 0;
+  QTest::newRow("100") << 100 << 255;
+  QTest::newRow("above 100 is limited") << 150 << 255;
+  QTest::newRow("below 0 is limited") << -20 << 0;
+}
+
+void TestComposer::alphaFromTransparency() {
+  QFETCH(int, Transparency);
+  QFETCH(int, Alpha);
+  // White over black gives alpha - 1 (and 0 for 0): the alpha can be read back from the pixel.
+  QImage List(1, 1, QImage::Format_RGB888);
+  List.fill(Qt::white);
+  QImage Target(1, 1, QImage::Format_BGR888);
+  Target.fill(Qt::black);
+  Settings->SetX(0);
+  Settings->SetY(0);
+  Settings->SetTransparency(Transparency);
+  BlendList(List, Target);
+  QCOMPARE(qRed(Target.pixel(0, 0)), qMax(0, Alpha - 1));
+  QCOMPARE(qBlue(Target.pixel(0, 0)), qMax(0, Alpha - 1));
+}
+
+void TestComposer::blendListClipsAtEveryEdge_data() {
+  QTest::addColumn<double>("X");
+  QTest::addColumn<double>("Y");
+  QTest::addColumn<QRect>("Covered");
+  QTest::newRow("inside") << 0.3 << 0.3 << QRect(3, 3, 4, 4);
+  QTest::newRow("cut at the right and bottom") << 0.8 << 0.9 << QRect(8, 9, 2, 1);
+  QTest::newRow("cut at the left and top") << -0.2 << -0.3 << QRect(0, 0, 2, 1);
+  QTest::newRow("wholly left") << -0.4 << 0.0 << QRect();
+  QTest::newRow("wholly below") << 0.0 << 1.0 << QRect();
+  QTest::newRow("far away") << 1e12 << -1e12 << QRect();
+  QTest::newRow("half pixel rounds down to even") << 0.25 << 0.0 << QRect(2, 0, 4, 4);
+  QTest::newRow("half pixel rounds up to even") << 0.35 << 0.0 << QRect(4, 0, 4, 4);
+}
+
+void TestComposer::blendListClipsAtEveryEdge() {
+  QFETCH(double, X);
+  QFETCH(double, Y);
+  QFETCH(QRect, Covered);
+  QImage List(4, 4, QImage::Format_RGB888);
+  List.fill(Qt::white);
+  QImage Target(10, 10, QImage::Format_RGB32);
+  Target.fill(Qt::black);
+  Settings->SetX(X);
+  Settings->SetY(Y);
+  Settings->SetTransparency(100);
+  BlendList(List, Target);
+  for (int PY = 0; PY < 10; ++PY)
+    for (int PX = 0; PX < 10; ++PX)
+      QCOMPARE(Target.pixel(PX, PY), Covered.contains(PX, PY) ? qRgb(254, 254, 254) : qRgb(0, 0, 0));
+}
+
+void TestComposer::centrePicture_data() {
+  QTest::addColumn<QSize>("Source");
+  QTest::addColumn<QPoint>("Offset");  // where the source's top-left corner lands
+  QTest::newRow("smaller, odd difference") << QSize(5, 3) << QPoint(1, 1);
+  QTest::newRow("larger by odd amounts") << QSize(11, 9) << QPoint(-1, -1);
+  QTest::newRow("larger by even amounts") << QSize(12, 10) << QPoint(-2, -2);
+  QTest::newRow("same size") << QSize(8, 6) << QPoint(0, 0);
+}
+
+void TestComposer::centrePicture() {
+  QFETCH(QSize, Source);
+  QFETCH(QPoint, Offset);
+  const QImage Picture = NumberedPicture(Source.width(), Source.height());
+  QImage Target(8, 6, QImage::Format_BGR888);
+  CenterPicture(Picture, Target);
+  const QRect Placed(Offset, Source);
+  for (int Y = 0; Y < 6; ++Y)
+    for (int X = 0; X < 8; ++X)
+      QCOMPARE(QColor(Target.pixel(X, Y)),
+               Placed.contains(X, Y) ? QColor(Picture.pixel(X - Offset.x(), Y - Offset.y()))
+                                     : Teal);
+}
+
+void TestComposer::tilePictureClipsAtTheEdges() {
+  const QImage Picture = NumberedPicture(3, 2);
+  QImage Target(8, 5, QImage::Format_RGB32);
+  TilePicture(Picture, Target);
+  for (int Y = 0; Y < 5; ++Y)
+    for (int X = 0; X < 8; ++X)
+      QCOMPARE(Target.pixel(X, Y), Picture.pixel(X % 3, Y % 2));
+}
+
+void TestComposer::tilingAnEmptyPictureEnds() {
+  QImage Target(8, 5, QImage::Format_BGR888);
+  TilePicture(QImage(), Target);
+  QCOMPARE(QColor(Target.pixel(7, 4)), Teal);
+}
+
+void TestComposer::bitmapFileBytes_data() {
+  QTest::addColumn<int>("BitCount");
+  QTest::addColumn<int>("Format");
+  QTest::addColumn<int>("Stride");
+  QTest::newRow("24 bits from RGB32") << 24 << int(QImage::Format_RGB32) << 16;
+  QTest::newRow("24 bits from BGR888") << 24 << int(QImage::Format_BGR888) << 16;
+  QTest::newRow("24 bits from RGB888") << 24 << int(QImage::Format_RGB888) << 16;
+  QTest::newRow("32 bits from RGB32") << 32 << int(QImage::Format_RGB32) << 20;
+  QTest::newRow("32 bits from BGR888") << 32 << int(QImage::Format_BGR888) << 20;
+}
+
+void TestComposer::bitmapFileBytes() {
+  QFETCH(int, BitCount);
+  QFETCH(int, Format);
+  QFETCH(int, Stride);
+  // Five pixels a row: 15 or 20 bytes, so 24-bit rows carry one byte of padding.
+  const QImage Picture =
+      NumberedPicture(5, 3).convertToFormat(static_cast<QImage::Format>(Format));
+  const QByteArray Data = EncodeBitmapFile(Picture, BitCount);
+  const auto U16 = [&Data](int At) { return qFromLittleEndian<quint16>(Data.constData() + At); };
+  const auto U32 = [&Data](int At) { return qFromLittleEndian<quint32>(Data.constData() + At); };
+  QCOMPARE(Data.left(2), QByteArray("BM"));
+  QCOMPARE(U32(2), quint32(54 + 3 * Stride));
+  QCOMPARE(Data.size(), 54 + 3 * Stride);
+  QCOMPARE(U32(10), 54u);
+  QCOMPARE(U32(14), 40u);
+  QCOMPARE(U32(18), 5u);
+  QCOMPARE(U32(22), 3u);  // positive: bottom-up
+  QCOMPARE(U16(26), quint16(1));
+  QCOMPARE(U16(28), quint16(BitCount));
+  QCOMPARE(U32(30), 0u);
+  QCOMPARE(U32(34), quint32(3 * Stride));
+  // The first stored row is the bottom one: its first pixel is (0, 20, 40) as B, G, R.
+  QCOMPARE(Data.mid(54, 3), QByteArray("\x00\x14\x00", 3));
+  if (BitCount == 24)
+    QCOMPARE(Data.at(54 + 15), '\0');
+  const QImage Back = QImage::fromData(Data, "BMP");
+  QCOMPARE(Back.size(), QSize(5, 3));
+  for (int Y = 0; Y < 3; ++Y)
+    for (int X = 0; X < 5; ++X)
+      QCOMPARE(Back.pixel(X, Y), Picture.pixel(X, Y));
+}
+
+void TestComposer::replaceFileLeavesNothingBeside() {
+  const QString Path = Fixture->FilePath(QStringLiteral("out/picture.bmp"));
+  QVERIFY(QDir().mkpath(Fixture->FilePath(QStringLiteral("out"))));
+  ReplaceFile(Path, "old");
+  ReplaceFile(Path, "new content");
+  QFile File(Path);
+  QVERIFY(File.open(QIODevice::ReadOnly));
+  QCOMPARE(File.readAll(), QByteArray("new content"));
+  QCOMPARE(QDir(Fixture->FilePath(QStringLiteral("out"))).entryList(QDir::Files),
+           QStringList{QStringLiteral("picture.bmp")});
+}
+
+QTEST_MAIN(TestComposer)
+#include "tst_composer.moc"
