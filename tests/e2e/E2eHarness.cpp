@@ -113,8 +113,13 @@ int TE2eHarness::Run(const QString& Program, const QStringList& Arguments,
 }
 
 QProcess* TE2eHarness::Start(const QString& Program, const QStringList& Arguments) {
+  return Start(Program, Arguments, Environment());
+}
+
+QProcess* TE2eHarness::Start(const QString& Program, const QStringList& Arguments,
+                             const QProcessEnvironment& Environment) {
   auto Process = std::make_unique<QProcess>();
-  Process->setProcessEnvironment(Environment());
+  Process->setProcessEnvironment(Environment);
   Process->start(Program, Arguments);
   m_Programs.push_back(std::move(Process));
   return m_Programs.back().get();

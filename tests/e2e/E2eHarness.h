@@ -35,6 +35,8 @@ public:
           const QProcessEnvironment& Environment, int TimeoutMs, QByteArray* Output);
   // Starts a program that runs beside the test until the harness goes.
   QProcess* Start(const QString& Program, const QStringList& Arguments);
+  QProcess* Start(const QString& Program, const QStringList& Arguments,
+                  const QProcessEnvironment& Environment);
 
   // What the root window shows, read from the server (what a screenshot would show).
   QImage RootPixels() const;
