@@ -30,6 +30,8 @@ double CurrentDate();
 QString UserFolderName();
 QString UserDirFor(const QString& ApplicationDir);  // beside the program, else the XDG data home
 void StartUp();
+void StartTour();      // the Getting Started Tour beside the program, not waited for
+void WriteAutoRun();   // the log-on start entry, after Settings->AutoRun()
 
 // Text and dates (Text.cpp, FormatDay.cpp).
 QString CategoryFromCaption(const QString& Caption);
@@ -58,6 +60,8 @@ void ShowError(const QString& Format, const QVariantList& Args = {});
 bool AskConfirmation(const QString& Format, const QVariantList& Args = {});
 // The standard error box for a failure that escaped a command: application title, error icon.
 void ShowFailure(const std::exception& Failure);
+// Runs a command, the timer's work or a window's closing; a failure ends it in the error box.
+void RunGuarded(const std::function<void()>& Work);
 void OpenDocument(const QString& Target);
 void ShowHelpTopic(const QString& Topic);
 QString MyDocumentsFolder();
@@ -84,18 +88,36 @@ void SendFormMessage(QWidget* Form, int Message, int WParam);
 void BringFormToFront(QWidget* Form);
 
 template <class TForm>
-bool ActivateOpenForm(bool BringToFront, int Message = 0, int WParam = 0) {
+TForm* FindOpenForm() {
   for (QWidget* Widget : QApplication::topLevelWidgets()) {
     auto* Form = dynamic_cast<TForm*>(Widget);
-    if (!Form || !IsOpenForm(Form))
-      continue;
-    if (Message != 0)
-      SendFormMessage(Form, Message, WParam);
-    if (BringToFront)
-      BringFormToFront(Form);
-    return true;
+    if (Form && IsOpenForm(Form))
+      return Form;
   }
-  return false;
+  return nullptr;
+}
+
+template <class TForm>
+bool ActivateOpenForm(bool BringToFront, int Message = 0, int WParam = 0) {
+  TForm* Form = FindOpenForm<TForm>();
+  if (!Form)
+    return false;
+  if (Message != 0)
+    SendFormMessage(Form, Message, WParam);
+  if (BringToFront)
+    BringFormToFront(Form);
+  return true;
+}
+
+// The one window of its class: an open one comes to the front, else a new one is shown.
+template <class TForm>
+TForm* ShowSingleForm() {
+  if (ActivateOpenForm<TForm>(true))
+    return FindOpenForm<TForm>();
+  auto* Form = new TForm;
+  Form->setAttribute(Qt::WA_DeleteOnClose);
+  Form->show();
+  return Form;
 }
 
 // Runs a form's update handler each time the event queue runs empty while the form is shown

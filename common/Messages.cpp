@@ -55,3 +55,11 @@ void ShowFailure(const std::exception& Failure) {
                   QMessageBox::Ok, DialogOwnerHandle());
   Box.exec();
 }
+
+void RunGuarded(const std::function<void()>& Work) {
+  try {
+    Work();
+  } catch (const std::exception& Failure) {
+    ShowFailure(Failure);
+  }
+}

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "platform/AutoRun.h"
 #include "platform/LoginName.h"
 
 namespace {
@@ -21,13 +22,17 @@ bool IsUsableFolder(const QString& Path) {
 void StartTourOnFirstStart() {
   if (QFile::exists(UserDir + FirstStartRecord))
     return;
-  QProcess::startDetached(AppDir + QStringLiteral("tour"), {}, AppDir);
+  StartTour();
   QFile Record(UserDir + FirstStartRecord);
   if (Record.open(QIODevice::WriteOnly))
     Record.write("1\n");
 }
 
 }  // namespace
+
+void StartTour() { QProcess::startDetached(AppDir + QStringLiteral("tour"), {}, AppDir); }
+
+void WriteAutoRun() { SetAutoRunEntry(Settings->AutoRun(), QCoreApplication::applicationFilePath()); }
 
 double CurrentDate() { return double(QDate(1899, 12, 30).daysTo(QDate::currentDate())); }
 
