@@ -75,6 +75,9 @@ void TFrmMain::FormCreate() {
 }
 
 void TFrmMain::FormDestroy() {
+  // Open windows close as the user would close them: the Manage window saves the list then.
+  if (Settings && ToDoList)
+    CloseOpenForms(this);
   std::exception_ptr Failure;
   try {
     if (Settings) {

@@ -84,6 +84,8 @@ public:
 };
 
 bool IsOpenForm(const QWidget* Form);
+// Closes every open window but one through its own closing, so none drops unsaved work.
+void CloseOpenForms(const QWidget* Except);
 void SendFormMessage(QWidget* Form, int Message, int WParam);
 void BringFormToFront(QWidget* Form);
 

@@ -47,3 +47,10 @@ void ClickIfEnabled(QAbstractButton* Button) {
   if (Button->isEnabled())
     Button->click();
 }
+
+void CloseOpenForms(const QWidget* Except) {
+  for (QWidget* Widget : QApplication::topLevelWidgets()) {
+    if (Widget != Except && IsOpenForm(Widget))
+      Widget->close();
+  }
+}
