@@ -230,6 +230,7 @@ void TestSettings::reals_data() {
   QTest::newRow("small, 18 decimals")
       << 1.2345678901234567e-5 << QByteArray("0.000012345678901235") << 0.000012345678901235;
   QTest::newRow("large") << 1e20 << QByteArray("100000000000000000000.000000000000000000") << 1e20;
+  // Not zero, so stored; it reads back as 0 (the panel at the edge) rather than the default.
   QTest::newRow("below the last decimal") << 1e-20 << QByteArray("0.000000000000000000") << 0.0;
 }
 
@@ -309,6 +310,7 @@ void TestSettings::strings_data() {
   QTest::newRow("128 characters") << QString(128, u'a')
                                   << "\r\n    '" + A64.toLatin1() + "' +\r\n    '" +
                                          A64.toLatin1() + "'";
+  // The break counts characters of the string, not of the line, and a #code counts as one.
   QTest::newRow("code at the break") << QString(63, u'a') + QStringLiteral("'bc")
                                      << "\r\n    '" + QByteArray(63, 'a') + "'#39 +\r\n    'bc'";
   QTest::newRow("codes across the break")
@@ -327,6 +329,7 @@ void TestSettings::strings() {
   QCOMPARE(StoredProperty(Text, "WindowsBk"), "WindowsBk = " + stored);
   QCOMPARE(Back.WindowsBk(), value);
   QCOMPARE(Back.ActiveBk(), value);
+  // Whatever the text, the file holds only characters 32 to 127 and line ends.
   for (const char Byte : Text) QVERIFY((Byte >= 32 && Byte <= 127) || Byte == '\r' || Byte == '\n');
 }
 
@@ -337,6 +340,7 @@ void TestSettings::stringLists() {
   Settings.SetClmWidths({QStringLiteral("120"), QStringLiteral("80"), QString()});
   const TSettings Back = Reloaded(Settings);
   const QByteArray Text = ReadBytes(Path());
+  // A long item opens a line of its own, one level deeper than the items.
   QCOMPARE(StoredProperty(Text, "Categories.Strings"),
            "Categories.Strings = (\r\n    'It'#39's'\r\n    'Caf'#233\r\n    \r\n      '" +
                QByteArray(64, 'x') + "' +\r\n      'xxxxxx')");
@@ -345,6 +349,7 @@ void TestSettings::stringLists() {
   QCOMPARE(Back.Categories(), Categories);
   QCOMPARE(Back.ClmWidths(), Settings.ClmWidths());
 
+  // Empty lists are left out, and an empty list read back is empty again.
   Settings.SetCategories({});
   Settings.SetClmWidths({});
   QCOMPARE(Reloaded(Settings).Categories(), QStringList());
@@ -548,6 +553,7 @@ void TestSettings::textNotOfTheFormChangesNothing_data() {
 void TestSettings::textNotOfTheFormChangesNothing() {
   QFETCH(QByteArray, text);
   WriteBytes(Path(), text);
+  // Loaded over a changed value, so that "changes nothing" differs from "back to defaults".
   TSettings Settings(Path());
   Settings.SetBorderWidth(7);
   const QByteArray Before = Settings.SaveToText();
