@@ -82,6 +82,7 @@ private slots:
 
   void defaultText();
   void twoCategoriesText();
+  void everyPropertyRoundTrips();
   void colors_data();
   void colors();
   void charsets_data();
@@ -154,6 +155,68 @@ void TestSettings::twoCategoriesText() {
   Settings.Save();
   QCOMPARE(ReadBytes(Path()), Fixture("settings_two_categories.cfg"));
   QCOMPARE(Reloaded(Settings).Categories(), Settings.Categories());
+}
+
+// Distinct values everywhere, so a line wired to the wrong property cannot go unnoticed.
+void TestSettings::everyPropertyRoundTrips() {
+  TSettings Settings(Path());
+  Settings.SetBorderColor(0x010203);
+  Settings.SetBkColor(0x040506);
+  Settings.SetHighlightColor(0x070809);
+  Settings.SetBorderWidth(11);
+  Settings.SetListWidth(512);
+  Settings.SetItemSpace(13);
+  Settings.SetLineSpace(14);
+  Settings.SetTransparency(15);
+  Settings.SetDisplayExtraInfo(false);
+  const TFont Title{QStringLiteral("Title Face"), -21, 0x0A0B0C, fsItalic, 161, fpFixed};
+  const TFont Item{QStringLiteral("Item Face"), -22, 0x0D0E0F, fsUnderline, 162, fpVariable};
+  const TFont Extra{QStringLiteral("Extra Face"), 23, 0x101112, fsStrikeOut, 177, fpDefault};
+  Settings.SetTitleFont(Title);
+  Settings.SetItemFont(Item);
+  Settings.SetExtraFont(Extra);
+  Settings.SetX(0.25);
+  Settings.SetY(0.75);
+  Settings.SetCurCategory(QStringLiteral("Work"));
+  Settings.SetCategories({QStringLiteral("Home"), QStringLiteral("Work")});
+  Settings.SetAutoRun(false);
+  Settings.SetAutoHighlight(false);
+  Settings.SetDisplayList(false);
+  Settings.SetDueDays(24);
+  Settings.SetAddToFront(true);
+  Settings.SetDateFormat(QStringLiteral("yyyy-mm-dd"));
+  Settings.SetClmWidths({QStringLiteral("100"), QStringLiteral("200")});
+  Settings.SetTipIndex(25);
+  Settings.SetWindowsBk(QStringLiteral("/home/ann/windows.png"));
+  Settings.SetActiveBk(QStringLiteral("/home/ann/active.png"));
+
+  const TSettings Back = Reloaded(Settings);
+  QCOMPARE(Back.BorderColor(), 0x010203);
+  QCOMPARE(Back.BkColor(), 0x040506);
+  QCOMPARE(Back.HighlightColor(), 0x070809);
+  QCOMPARE(Back.BorderWidth(), 11);
+  QCOMPARE(Back.ListWidth(), 512);
+  QCOMPARE(Back.ItemSpace(), 13);
+  QCOMPARE(Back.LineSpace(), 14);
+  QCOMPARE(Back.Transparency(), 15);
+  QCOMPARE(Back.DisplayExtraInfo(), false);
+  QCOMPARE(Back.TitleFont(), Title);
+  QCOMPARE(Back.ItemFont(), Item);
+  QCOMPARE(Back.ExtraFont(), Extra);
+  QCOMPARE(Back.X(), 0.25);
+  QCOMPARE(Back.Y(), 0.75);
+  QCOMPARE(Back.CurCategory(), Settings.CurCategory());
+  QCOMPARE(Back.Categories(), Settings.Categories());
+  QCOMPARE(Back.AutoRun(), false);
+  QCOMPARE(Back.AutoHighlight(), false);
+  QCOMPARE(Back.DisplayList(), false);
+  QCOMPARE(Back.DueDays(), 24);
+  QCOMPARE(Back.AddToFront(), true);
+  QCOMPARE(Back.DateFormat(), Settings.DateFormat());
+  QCOMPARE(Back.ClmWidths(), Settings.ClmWidths());
+  QCOMPARE(Back.TipIndex(), 25);
+  QCOMPARE(Back.WindowsBk(), Settings.WindowsBk());
+  QCOMPARE(Back.ActiveBk(), Settings.ActiveBk());
 }
 
 void TestSettings::colors_data() {
