@@ -82,6 +82,7 @@ private slots:
 
   void defaultText();
   void twoCategoriesText();
+  void everyPropertyRoundTrips();
   void colors_data();
   void colors();
   void charsets_data();
@@ -154,6 +155,68 @@ void TestSettings::twoCategoriesText() {
   Settings.Save();
   QCOMPARE(ReadBytes(Path()), Fixture("settings_two_categories.cfg"));
   QCOMPARE(Reloaded(Settings).Categories(), Settings.Categories());
+}
+
+// Distinct values everywhere, so a line wired to the wrong property cannot go unnoticed.
+void TestSettings::everyPropertyRoundTrips() {
+  TSettings Settings(Path());
+  Settings.SetBorderColor(0x010203);
+  Settings.SetBkColor(0x040506);
+  Settings.SetHighlightColor(0x070809);
+  Settings.SetBorderWidth(11);
+  Settings.SetListWidth(512);
+  Settings.SetItemSpace(13);
+  Settings.SetLineSpace(14);
+  Settings.SetTransparency(15);
+  Settings.SetDisplayExtraInfo(false);
+  const TFont Title{QStringLiteral("Title Face"), -21, 0x0A0B0C, fsItalic, 161, fpFixed};
+  const TFont Item{QStringLiteral("Item Face"), -22, 0x0D0E0F, fsUnderline, 162, fpVariable};
+  const TFont Extra{QStringLiteral("Extra Face"), 23, 0x101112, fsStrikeOut, 177, fpDefault};
+  Settings.SetTitleFont(Title);
+  Settings.SetItemFont(Item);
+  Settings.SetExtraFont(Extra);
+  Settings.SetX(0.25);
+  Settings.SetY(0.75);
+  Settings.SetCurCategory(QStringLiteral("Work"));
+  Settings.SetCategories({QStringLiteral("Home"), QStringLiteral("Work")});
+  Settings.SetAutoRun(false);
+  Settings.SetAutoHighlight(false);
+  Settings.SetDisplayList(false);
+  Settings.SetDueDays(24);
+  Settings.SetAddToFront(true);
+  Settings.SetDateFormat(QStringLiteral("yyyy-mm-dd"));
+  Settings.SetClmWidths({QStringLiteral("100"), QStringLiteral("200")});
+  Settings.SetTipIndex(25);
+  Settings.SetWindowsBk(QStringLiteral("/home/ann/windows.png"));
+  Settings.SetActiveBk(QStringLiteral("/home/ann/active.png"));
+
+  const TSettings Back = Reloaded(Settings);
+  QCOMPARE(Back.BorderColor(), 0x010203);
+  QCOMPARE(Back.BkColor(), 0x040506);
+  QCOMPARE(Back.HighlightColor(), 0x070809);
+  QCOMPARE(Back.BorderWidth(), 11);
+  QCOMPARE(Back.ListWidth(), 512);
+  QCOMPARE(Back.ItemSpace(), 13);
+  QCOMPARE(Back.LineSpace(), 14);
+  QCOMPARE(Back.Transparency(), 15);
+  QCOMPARE(Back.DisplayExtraInfo(), false);
+  QCOMPARE(Back.TitleFont(), Title);
+  QCOMPARE(Back.ItemFont(), Item);
+  QCOMPARE(Back.ExtraFont(), Extra);
+  QCOMPARE(Back.X(), 0.25);
+  QCOMPARE(Back.Y(), 0.75);
+  QCOMPARE(Back.CurCategory(), Settings.CurCategory());
+  QCOMPARE(Back.Categories(), Settings.Categories());
+  QCOMPARE(Back.AutoRun(), false);
+  QCOMPARE(Back.AutoHighlight(), false);
+  QCOMPARE(Back.DisplayList(), false);
+  QCOMPARE(Back.DueDays(), 24);
+  QCOMPARE(Back.AddToFront(), true);
+  QCOMPARE(Back.DateFormat(), Settings.DateFormat());
+  QCOMPARE(Back.ClmWidths(), Settings.ClmWidths());
+  QCOMPARE(Back.TipIndex(), 25);
+  QCOMPARE(Back.WindowsBk(), Settings.WindowsBk());
+  QCOMPARE(Back.ActiveBk(), Settings.ActiveBk());
 }
 
 void TestSettings::colors_data() {
@@ -230,6 +293,7 @@ void TestSettings::reals_data() {
   QTest::newRow("small, 18 decimals")
       << 1.2345678901234567e-5 << QByteArray("0.000012345678901235") << 0.000012345678901235;
   QTest::newRow("large") << 1e20 << QByteArray("100000000000000000000.000000000000000000") << 1e20;
+  // Not zero, so stored; it reads back as 0 (the panel at the edge) rather than the default.
   QTest::newRow("below the last decimal") << 1e-20 << QByteArray("0.000000000000000000") << 0.0;
 }
 
@@ -309,6 +373,7 @@ void TestSettings::strings_data() {
   QTest::newRow("128 characters") << QString(128, u'a')
                                   << "\r\n    '" + A64.toLatin1() + "' +\r\n    '" +
                                          A64.toLatin1() + "'";
+  // The break counts characters of the string, not of the line, and a #code counts as one.
   QTest::newRow("code at the break") << QString(63, u'a') + QStringLiteral("'bc")
                                      << "\r\n    '" + QByteArray(63, 'a') + "'#39 +\r\n    'bc'";
   QTest::newRow("codes across the break")
@@ -327,6 +392,7 @@ void TestSettings::strings() {
   QCOMPARE(StoredProperty(Text, "WindowsBk"), "WindowsBk = " + stored);
   QCOMPARE(Back.WindowsBk(), value);
   QCOMPARE(Back.ActiveBk(), value);
+  // Whatever the text, the file holds only characters 32 to 127 and line ends.
   for (const char Byte : Text) QVERIFY((Byte >= 32 && Byte <= 127) || Byte == '\r' || Byte == '\n');
 }
 
@@ -337,6 +403,7 @@ void TestSettings::stringLists() {
   Settings.SetClmWidths({QStringLiteral("120"), QStringLiteral("80"), QString()});
   const TSettings Back = Reloaded(Settings);
   const QByteArray Text = ReadBytes(Path());
+  // A long item opens a line of its own, one level deeper than the items.
   QCOMPARE(StoredProperty(Text, "Categories.Strings"),
            "Categories.Strings = (\r\n    'It'#39's'\r\n    'Caf'#233\r\n    \r\n      '" +
                QByteArray(64, 'x') + "' +\r\n      'xxxxxx')");
@@ -345,6 +412,7 @@ void TestSettings::stringLists() {
   QCOMPARE(Back.Categories(), Categories);
   QCOMPARE(Back.ClmWidths(), Settings.ClmWidths());
 
+  // Empty lists are left out, and an empty list read back is empty again.
   Settings.SetCategories({});
   Settings.SetClmWidths({});
   QCOMPARE(Reloaded(Settings).Categories(), QStringList());
@@ -548,6 +616,7 @@ void TestSettings::textNotOfTheFormChangesNothing_data() {
 void TestSettings::textNotOfTheFormChangesNothing() {
   QFETCH(QByteArray, text);
   WriteBytes(Path(), text);
+  // Loaded over a changed value, so that "changes nothing" differs from "back to defaults".
   TSettings Settings(Path());
   Settings.SetBorderWidth(7);
   const QByteArray Before = Settings.SaveToText();
