@@ -48,8 +48,6 @@ QString LocalPath(const QString& Uri) {
     return Url.toLocalFile();
   return Uri.startsWith(u'/') ? Uri : QString();
 }
-
-char32_t HexValue(QStringView Digits, bool& Ok) { return Digits.toUInt(&Ok, 16); }
 }  // namespace
 
 const TBackgroundSchema& GnomeSchema() {
@@ -85,7 +83,7 @@ QString UnquoteGVariantString(const QString& Text) {
     const qsizetype Digits = Escaped == u'u' ? 4 : Escaped == u'U' ? 8 : 0;
     bool Ok = false;
     if (Digits > 0 && I + Digits < Body.size()) {
-      const char32_t Code = HexValue(Body.mid(I + 1, Digits), Ok);
+      const char32_t Code = Body.mid(I + 1, Digits).toUInt(&Ok, 16);
       if (Ok) {
         Value += QString::fromUcs4(&Code, 1);
         I += Digits;
