@@ -57,8 +57,8 @@ const TBackgroundSchema* SchemaOf(TDesktopKind Kind) {
 bool IsX11Session(const QProcessEnvironment& Environment) {
   return !Environment.value(QStringLiteral("DISPLAY")).isEmpty() &&
          Environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() &&
-         Environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(u"wayland",
-                                                                       Qt::CaseInsensitive) != 0;
+         Environment.value(QStringLiteral("XDG_SESSION_TYPE"))
+                 .compare(u"wayland", Qt::CaseInsensitive) != 0;
 }
 
 TDesktopKind NamedDesktop(const QProcessEnvironment& Environment) {
@@ -107,7 +107,8 @@ TDesktopKind ChooseDesktopKind(const QProcessEnvironment& Environment,
                                const QStringList& InstalledSchemas) {
   TDesktopKind Kind = NamedDesktop(Environment);
   // A GNOME-family session without its schema (a bare WM that borrowed the name) is plain X11.
-  if (const TBackgroundSchema* Schema = SchemaOf(Kind); Schema && !InstalledSchemas.contains(Schema->Id))
+  if (const TBackgroundSchema* Schema = SchemaOf(Kind);
+      Schema && !InstalledSchemas.contains(Schema->Id))
     Kind = TDesktopKind::X11;
   if (Kind == TDesktopKind::X11 && !IsX11Session(Environment))
     Kind = TDesktopKind::None;
@@ -115,6 +116,9 @@ TDesktopKind ChooseDesktopKind(const QProcessEnvironment& Environment,
 }
 
 std::unique_ptr<TDesktopBackend> CreateDesktopBackend() {
-  return CreateBackend(
-      ChooseDesktopKind(QProcessEnvironment::systemEnvironment(), InstalledSchemas()));
+  const QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  // Asking gsettings takes a child process; only a GNOME-family session needs the answer.
+  const QStringList Schemas =
+      SchemaOf(NamedDesktop(Environment)) ? InstalledSchemas() : QStringList();
+  return CreateBackend(ChooseDesktopKind(Environment, Schemas));
 }

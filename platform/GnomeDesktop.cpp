@@ -34,8 +34,7 @@ bool RunGsettings(const QStringList& Arguments, QString& Output) {
     return false;
   }
   const bool Ok = Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
-  Output = QString::fromUtf8(Ok ? Process.readAllStandardOutput()
-                                : Process.readAllStandardError())
+  Output = QString::fromUtf8(Ok ? Process.readAllStandardOutput() : Process.readAllStandardError())
                .trimmed();
   return Ok;
 }
@@ -49,8 +48,6 @@ QString LocalPath(const QString& Uri) {
     return Url.toLocalFile();
   return Uri.startsWith(u'/') ? Uri : QString();
 }
-
-char32_t HexValue(QStringView Digits, bool& Ok) { return Digits.toUInt(&Ok, 16); }
 }  // namespace
 
 const TBackgroundSchema& GnomeSchema() {
@@ -86,7 +83,7 @@ QString UnquoteGVariantString(const QString& Text) {
     const qsizetype Digits = Escaped == u'u' ? 4 : Escaped == u'U' ? 8 : 0;
     bool Ok = false;
     if (Digits > 0 && I + Digits < Body.size()) {
-      const char32_t Code = HexValue(Body.mid(I + 1, Digits), Ok);
+      const char32_t Code = Body.mid(I + 1, Digits).toUInt(&Ok, 16);
       if (Ok) {
         Value += QString::fromUcs4(&Code, 1);
         I += Digits;
@@ -116,9 +113,9 @@ QString QuoteGVariantString(const QString& Value) {
 
 quint8 StyleFromPictureOptions(const QString& Nick) {
   static const QHash<QString, quint8> Styles{
-      {QStringLiteral("centered"), wsCenter}, {QStringLiteral("wallpaper"), wsTile},
+      {QStringLiteral("centered"), wsCenter},   {QStringLiteral("wallpaper"), wsTile},
       {QStringLiteral("stretched"), wsStretch}, {QStringLiteral("scaled"), wsFit},
-      {QStringLiteral("zoom"), wsFill}, {QStringLiteral("spanned"), wsSpan}};
+      {QStringLiteral("zoom"), wsFill},         {QStringLiteral("spanned"), wsSpan}};
   return Styles.value(Nick, wsStretch);
 }
 
@@ -164,6 +161,9 @@ TWallpaper TGnomeDesktop::ReadWallpaper(bool) const {
   return Wallpaper;
 }
 
+// Writing the same URI again is dropped by GSettings and reports no change. Nothing more is
+// needed for that: GNOME Shell, gnome-bg (Unity, Budgie, Cinnamon) and mate-bg watch the picture
+// file itself and reload on the CHANGES_DONE_HINT that the composer's rename over it causes.
 void TGnomeDesktop::InstallWallpaper(const QString& Path, bool) {
   const QString File = QFileInfo(Path).absoluteFilePath();
   const QString Value =
@@ -201,8 +201,7 @@ void TGnomeDesktop::Set(const QString& Key, const QString& Value) {
 
 // The key GNOME Shell reads: the dark picture when the user prefers dark.
 QString TGnomeDesktop::PictureKeyShown() const {
-  if (!m_Schema.DarkPictureKey.isEmpty() &&
-      Get(InterfaceSchema, ColorSchemeKey) == u"prefer-dark")
+  if (!m_Schema.DarkPictureKey.isEmpty() && Get(InterfaceSchema, ColorSchemeKey) == u"prefer-dark")
     return m_Schema.DarkPictureKey;
   return m_Schema.PictureKey;
 }
@@ -228,8 +227,7 @@ void TGnomeDesktop::Monitor(const QString& Schema, const QString& Key) {
 // gsettings monitor prints "key: value" for every change; the values we wrote ourselves, and
 // repeats of a known value, are no change of the user's.
 void TGnomeDesktop::MonitorOutput(QProcess* Process, const QString& Schema) {
-  const QStringList Watched =
-      Schema == m_Schema.Id ? WatchedKeys() : QStringList{ColorSchemeKey};
+  const QStringList Watched = Schema == m_Schema.Id ? WatchedKeys() : QStringList{ColorSchemeKey};
   bool Changed = false;
   while (Process->canReadLine()) {
     const QString Line = QString::fromUtf8(Process->readLine()).chopped(1);

@@ -16,7 +16,7 @@ struct TBackgroundSchema {
   bool PictureIsUri = true;  // MATE keeps a plain path
 };
 
-const TBackgroundSchema& GnomeSchema();     // GNOME, Unity, Budgie
+const TBackgroundSchema& GnomeSchema();  // GNOME, Unity, Budgie
 const TBackgroundSchema& CinnamonSchema();
 const TBackgroundSchema& MateSchema();
 
@@ -31,7 +31,7 @@ quint8 StyleFromPictureOptions(const QString& Nick);
 // GNOME-family desktops, through the gsettings tool.
 class TGnomeDesktop : public TDesktopBackend {
   Q_OBJECT
-public:
+ public:
   explicit TGnomeDesktop(const TBackgroundSchema& Schema, QObject* Parent = nullptr);
   ~TGnomeDesktop() override;
 
@@ -40,7 +40,7 @@ public:
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;
 
-private:
+ private:
   QString Get(const QString& Schema, const QString& Key) const;
   void Set(const QString& Key, const QString& Value);
   QString PictureKeyShown() const;
@@ -50,6 +50,6 @@ private:
 
   TBackgroundSchema m_Schema;
   bool m_Available = false;
-  QHash<QString, QString> m_Known;   // the watched keys' values, last seen or written
+  QHash<QString, QString> m_Known;  // the watched keys' values, last seen or written
   std::vector<QProcess*> m_Monitors;
 };

@@ -1,5 +1,7 @@
 #include "platform/X11Desktop.h"
 
+#include <xcb/xcb.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <stdexcept>
-#include <xcb/xcb.h>
 
 #include "model/AtomicFile.h"
 #include "platform/DesktopColor.h"
@@ -79,13 +80,14 @@ void TX11Desktop::RecordFehBg(const QString& Path) {
   TFehBg FehBg = CurrentFehBg();
   FehBg.Files = QStringList{QFileInfo(Path).absoluteFilePath()};
   const QByteArray Script = FehBgScript(FehBg);
-  m_KnownFehBg = Script;
   QString ErrorText;
   if (!WriteFileAtomically(FehBgPath(), Script, ErrorText))
     throw std::runtime_error(
         QStringLiteral("The wallpaper was shown, but %1 could not be written: %2.")
             .arg(FehBgPath(), ErrorText)
             .toStdString());
+  // The watcher reports this write only once we are back in the event loop.
+  m_KnownFehBg = Script;
   // feh makes the script executable so that a session start-up file can run it.
   QFile::setPermissions(FehBgPath(), QFile::permissions(FehBgPath()) | QFile::ExeOwner |
                                          QFile::ExeGroup | QFile::ExeOther);
@@ -104,8 +106,8 @@ void TX11Desktop::WatchRootPixmap() {
   const quint32 Mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_change_window_attributes(m_Watch, m_Root, XCB_CW_EVENT_MASK, &Mask);
   xcb_flush(m_Watch);
-  m_Notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_Watch),
-                                                 QSocketNotifier::Read);
+  m_Notifier =
+      std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_Watch), QSocketNotifier::Read);
   connect(m_Notifier.get(), &QSocketNotifier::activated, this, &TX11Desktop::ReadRootEvents);
 }
 
@@ -116,8 +118,7 @@ void TX11Desktop::WatchFehBg() {
   if (QFileInfo::exists(FehBgPath()))
     m_FehBgWatcher->addPath(FehBgPath());
   connect(m_FehBgWatcher, &QFileSystemWatcher::fileChanged, this, &TX11Desktop::FehBgChanged);
-  connect(m_FehBgWatcher, &QFileSystemWatcher::directoryChanged, this,
-          &TX11Desktop::FehBgChanged);
+  connect(m_FehBgWatcher, &QFileSystemWatcher::directoryChanged, this, &TX11Desktop::FehBgChanged);
 }
 
 void TX11Desktop::ReadRootEvents() {
@@ -140,7 +141,8 @@ void TX11Desktop::ReadRootEvents() {
 // arrive while our installs are still owed one and the property still names our pixmap.
 // A pixmap id alone proves nothing: a setter such as xwallpaper draws into the existing pixmap.
 bool TX11Desktop::IsOwnRootChange() {
-  if (m_PendingOwnNotices > 0 && RootPixmapProperty(m_Watch, m_Root, m_RootPixmapAtom) == m_OwnPixmap) {
+  if (m_PendingOwnNotices > 0 &&
+      RootPixmapProperty(m_Watch, m_Root, m_RootPixmapAtom) == m_OwnPixmap) {
     --m_PendingOwnNotices;
     return true;
   }

@@ -11,7 +11,7 @@ struct xcb_connection_t;
 // Bare X11 window managers: the root window's background pixmap, recorded in ~/.fehbg.
 class TX11Desktop : public TDesktopBackend {
   Q_OBJECT
-public:
+ public:
   explicit TX11Desktop(QObject* Parent = nullptr);
   ~TX11Desktop() override;
 
@@ -23,7 +23,7 @@ public:
 
   static QString FehBgPath();
 
-private:
+ private:
   void WatchRootPixmap();
   void WatchFehBg();
   void ReadRootEvents();
@@ -36,7 +36,7 @@ private:
   quint32 m_RootPixmapAtom = 0;
   std::unique_ptr<QSocketNotifier> m_Notifier;
   QFileSystemWatcher* m_FehBgWatcher = nullptr;
-  QByteArray m_KnownFehBg;     // the content last seen or written
-  quint32 m_OwnPixmap = 0;     // the pixmap our last install published
-  int m_PendingOwnNotices = 0; // _XROOTPMAP_ID notices our installs have yet to cause
+  QByteArray m_KnownFehBg;      // the content last seen or written
+  quint32 m_OwnPixmap = 0;      // the pixmap our last install published
+  int m_PendingOwnNotices = 0;  // _XROOTPMAP_ID notices our installs have yet to cause
 };

@@ -1,5 +1,7 @@
 #include "platform/X11RootPixmap.h"
 
+#include <xcb/xcb.h>
+
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
-#include <xcb/xcb.h>
 
 #include "platform/DesktopColor.h"
 
@@ -50,8 +51,7 @@ const xcb_visualtype_t* FindVisual(const xcb_screen_t* Screen) {
 TPixelLayout RootLayout(xcb_connection_t* Connection, const xcb_screen_t* Screen) {
   const xcb_setup_t* Setup = xcb_get_setup(Connection);
   TPixelLayout Layout;
-  for (auto Format = xcb_setup_pixmap_formats_iterator(Setup); Format.rem;
-       xcb_format_next(&Format))
+  for (auto Format = xcb_setup_pixmap_formats_iterator(Setup); Format.rem; xcb_format_next(&Format))
     if (Format.data->depth == Screen->root_depth) {
       Layout.BitsPerPixel = Format.data->bits_per_pixel;
       Layout.ScanlinePad = Format.data->scanline_pad;
@@ -59,8 +59,8 @@ TPixelLayout RootLayout(xcb_connection_t* Connection, const xcb_screen_t* Screen
   const xcb_visualtype_t* Visual = FindVisual(Screen);
   const bool TrueColor = Visual && (Visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
                                     Visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
-  const bool Supported = Layout.BitsPerPixel == 16 || Layout.BitsPerPixel == 24 ||
-                         Layout.BitsPerPixel == 32;
+  const bool Supported =
+      Layout.BitsPerPixel == 16 || Layout.BitsPerPixel == 24 || Layout.BitsPerPixel == 32;
   if (!TrueColor || !Supported)
     Refuse(QStringLiteral("the display's colour depth of %1 bits is not supported")
                .arg(Screen->root_depth));
@@ -120,10 +120,10 @@ void PutPixels(xcb_connection_t* Connection, xcb_pixmap_t Pixmap, const xcb_scre
   std::vector<xcb_void_cookie_t> Cookies;
   for (int Y = 0; Y < Screen->height_in_pixels; Y += RowsPerChunk) {
     const int Rows = std::min(RowsPerChunk, Screen->height_in_pixels - Y);
-    Cookies.push_back(xcb_put_image_checked(
-        Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Pixmap, Gc, Screen->width_in_pixels, quint16(Rows),
-        0, qint16(Y), 0, Screen->root_depth, quint32(Rows * Stride),
-        Data.data() + std::size_t(Y) * std::size_t(Stride)));
+    Cookies.push_back(xcb_put_image_checked(Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Pixmap, Gc,
+                                            Screen->width_in_pixels, quint16(Rows), 0, qint16(Y), 0,
+                                            Screen->root_depth, quint32(Rows * Stride),
+                                            Data.data() + std::size_t(Y) * std::size_t(Stride)));
   }
   xcb_free_gc(Connection, Gc);
   for (const auto Cookie : Cookies)
@@ -203,8 +203,8 @@ quint32 PaintRootPixmap(const QImage& Picture, TColor Background) {
   PublishPixmap(Connection.get(), Screen->root, Pixmap);
   xcb_ungrab_server(Connection.get());
   xcb_set_close_down_mode(Connection.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
-  std::free(xcb_get_input_focus_reply(Connection.get(), xcb_get_input_focus(Connection.get()),
-                                      nullptr));
+  std::free(
+      xcb_get_input_focus_reply(Connection.get(), xcb_get_input_focus(Connection.get()), nullptr));
   if (xcb_connection_has_error(Connection.get()))
     Refuse(QStringLiteral("the connection to the X display was lost"));
   return Pixmap;

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 class TestFehBg : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void parse_data();
   void parse();
@@ -16,7 +16,7 @@ private slots:
   void readWallpaperFromHome_data();
   void readWallpaperFromHome();
 
-private:
+ private:
   QTemporaryDir m_Home;
 };
 
@@ -47,8 +47,8 @@ void TestFehBg::parse_data() {
   QTest::newRow("max with image-bg")
       << Head + u"feh --no-fehbg --bg-max --image-bg '#0000ff' '/p/a.png' \n"_s << A << int(wsFit)
       << QStringLiteral("#0000ff");
-  QTest::newRow("feh by path, no --no-fehbg") << u"/usr/bin/feh --bg-center /p/a.png\n"_s << A
-                                              << int(wsCenter) << QString();
+  QTest::newRow("feh by path, no --no-fehbg")
+      << u"/usr/bin/feh --bg-center /p/a.png\n"_s << A << int(wsCenter) << QString();
   QTest::newRow("quote inside a name")
       << Head + u"feh --no-fehbg --bg-tile '/p/it'\"'\"'s a test.png' \n"_s
       << QStringList{QStringLiteral("/p/it's a test.png")} << int(wsTile) << QString();
@@ -57,8 +57,9 @@ void TestFehBg::parse_data() {
       << QStringList{QStringLiteral("/p/$HOME \"x\".png"), QStringLiteral("/p/b c.png")}
       << int(wsFill) << QString();
   QTest::newRow("two monitors, options with values")
-      << Head + u"feh --no-fehbg --bg-fill --xinerama-index 1 --geometry +0+0 '/p/a.png' "_s
-                u"'/p/b.png' \n"_s
+      << Head +
+             u"feh --no-fehbg --bg-fill --xinerama-index 1 --geometry +0+0 '/p/a.png' "_s
+             u"'/p/b.png' \n"_s
       << QStringList{QStringLiteral("/p/a.png"), QStringLiteral("/p/b.png")} << int(wsFill)
       << QString();
   QTest::newRow("non-ASCII name") << u"feh --bg-center '/p/Ünïcødé wall.png'\n"_s
@@ -72,14 +73,14 @@ void TestFehBg::parse_data() {
       << u"feh /p/viewer.png\nfeh --bg-tile /p/a.png\nfeh --bg-center /p/b.png\n"_s << A
       << int(wsTile) << QString();
   QTest::newRow("empty") << QString() << QStringList() << int(wsStretch) << QString();
-  QTest::newRow("garbage") << u"\x01\x02 ''' \"unterminated\n"_s << QStringList()
-                           << int(wsStretch) << QString();
-  QTest::newRow("another program") << u"#!/bin/sh\nhsetroot -center /p/a.png\n"_s
-                                   << QStringList() << int(wsStretch) << QString();
-  QTest::newRow("unterminated quote") << u"feh --bg-center '/p/a.png\n"_s << QStringList()
-                                      << int(wsStretch) << QString();
-  QTest::newRow("mode without a file") << u"feh --bg-center --no-fehbg\n"_s << QStringList()
-                                       << int(wsStretch) << QString();
+  QTest::newRow("garbage") << u"\x01\x02 ''' \"unterminated\n"_s << QStringList() << int(wsStretch)
+                           << QString();
+  QTest::newRow("another program") << u"#!/bin/sh\nhsetroot -center /p/a.png\n"_s << QStringList()
+                                   << int(wsStretch) << QString();
+  QTest::newRow("unterminated quote")
+      << u"feh --bg-center '/p/a.png\n"_s << QStringList() << int(wsStretch) << QString();
+  QTest::newRow("mode without a file")
+      << u"feh --bg-center --no-fehbg\n"_s << QStringList() << int(wsStretch) << QString();
 }
 
 void TestFehBg::parse() {
@@ -123,8 +124,9 @@ void TestFehBg::readWallpaperFromHome_data() {
   QTest::newRow("missing") << QByteArray() << QString() << int(wsStretch) << 0u;
   QTest::newRow("binary garbage") << QByteArray("\xff\xfe\x00\x01garbage", 11) << QString()
                                   << int(wsStretch) << 0u;
-  QTest::newRow("feh's own") << QByteArray("#!/bin/sh\nfeh --no-fehbg --bg-max --image-bg "
-                                           "'#0000ff' '/p/a.png' \n")
+  QTest::newRow("feh's own") << QByteArray(
+                                    "#!/bin/sh\nfeh --no-fehbg --bg-max --image-bg "
+                                    "'#0000ff' '/p/a.png' \n")
                              << QStringLiteral("/p/a.png") << int(wsFit) << 0xFF0000u;
 }
 

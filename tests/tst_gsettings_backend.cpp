@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 class TestGsettingsBackend : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void readsStyle_data();
@@ -23,7 +23,7 @@ private slots:
   void quoting();
   void reportsOutsideChangesOnly();
 
-private:
+ private:
   std::unique_ptr<QTemporaryDir> m_Config;
 };
 
@@ -54,8 +54,9 @@ QString Get(const TBackgroundSchema& Schema, const QString& Key) {
 
 // What the picture key holds for a local file, in the schema's own form.
 QString PictureValue(const TBackgroundSchema& Schema, const QString& Path) {
-  return Schema.PictureIsUri ? u"file://"_s + QString::fromLatin1(QUrl::toPercentEncoding(Path, "/"))
-                             : Path;
+  return Schema.PictureIsUri
+             ? u"file://"_s + QString::fromLatin1(QUrl::toPercentEncoding(Path, "/"))
+             : Path;
 }
 
 void AddSchemaRows(const char* Case) {
@@ -82,7 +83,7 @@ void TestGsettingsBackend::readsStyle_data() {
   QTest::addColumn<QString>("schema");
   QTest::addColumn<QString>("options");
   QTest::addColumn<int>("style");
-  const QList<std::pair<QString, int>> Modes{{u"centered"_s, wsCenter}, {u"wallpaper"_s, wsTile},
+  const QList<std::pair<QString, int>> Modes{{u"centered"_s, wsCenter},   {u"wallpaper"_s, wsTile},
                                              {u"stretched"_s, wsStretch}, {u"scaled"_s, wsFit},
                                              {u"zoom"_s, wsFill},         {u"spanned"_s, wsSpan}};
   for (const char* Name : {"gnome", "cinnamon", "mate"})
@@ -110,12 +111,10 @@ void TestGsettingsBackend::noPicture_data() {
   QTest::addColumn<QString>("picture");
   QTest::addColumn<QString>("options");
   for (const char* Name : {"gnome", "cinnamon", "mate"})
-    QTest::addRow("%s, empty picture", Name)
-        << QString::fromLatin1(Name) << QString() << u"zoom"_s;
+    QTest::addRow("%s, empty picture", Name) << QString::fromLatin1(Name) << QString() << u"zoom"_s;
   QTest::newRow("gnome, options none") << u"gnome"_s << u"file:///p/a.png"_s << u"none"_s;
   QTest::newRow("cinnamon, options none") << u"cinnamon"_s << u"file:///p/a.png"_s << u"none"_s;
-  QTest::newRow("gnome, a remote URI") << u"gnome"_s << u"http://example.org/a.png"_s
-                                       << u"zoom"_s;
+  QTest::newRow("gnome, a remote URI") << u"gnome"_s << u"http://example.org/a.png"_s << u"zoom"_s;
 }
 
 void TestGsettingsBackend::noPicture() {

@@ -1,9 +1,10 @@
 #include "E2eHarness.h"
 
+#include <xcb/xcb.h>
+
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdlib>
-#include <xcb/xcb.h>
 
 #include "platform/X11RootPixmap.h"
 
@@ -19,9 +20,8 @@ const QStringList HomeFolders{QStringLiteral(".config"), QStringLiteral(".local/
 TE2eHarness::TE2eHarness() {
   for (const QString& Folder : HomeFolders)
     QDir(m_Home.path()).mkpath(Folder);
-  QFile::setPermissions(m_Home.filePath(QStringLiteral("run")), QFile::ReadOwner |
-                                                                    QFile::WriteOwner |
-                                                                    QFile::ExeOwner);
+  QFile::setPermissions(m_Home.filePath(QStringLiteral("run")),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TE2eHarness::~TE2eHarness() {
@@ -127,16 +127,16 @@ QProcess* TE2eHarness::Start(const QString& Program, const QStringList& Argument
 
 QImage TE2eHarness::RootPixels() const {
   const xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(m_Connection)).data;
-  xcb_get_image_reply_t* Reply = xcb_get_image_reply(
-      m_Connection,
-      xcb_get_image(m_Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Screen->root, 0, 0,
-                    Screen->width_in_pixels, Screen->height_in_pixels, ~0u),
-      nullptr);
+  xcb_get_image_reply_t* Reply =
+      xcb_get_image_reply(m_Connection,
+                          xcb_get_image(m_Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Screen->root, 0, 0,
+                                        Screen->width_in_pixels, Screen->height_in_pixels, ~0u),
+                          nullptr);
   if (!Reply)
     return {};
   // Xvfb's 24-bit screens keep 32 bits per pixel in the order QImage's RGB32 uses.
-  const QImage Image(xcb_get_image_data(Reply), Screen->width_in_pixels,
-                     Screen->height_in_pixels, QImage::Format_RGB32);
+  const QImage Image(xcb_get_image_data(Reply), Screen->width_in_pixels, Screen->height_in_pixels,
+                     QImage::Format_RGB32);
   QImage Copy = Image.copy();
   std::free(Reply);
   return Copy;

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 class TestE2eX11 : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void init();
   void cleanup();
   void installShowsEachPicture();
@@ -15,7 +15,7 @@ private slots:
   void unreadablePictureIsRefused();
   void reportsOthersNotOwnInstalls();
 
-private:
+ private:
   QString MakePicture(const QString& Name, QColor Left, QColor Right);
   std::unique_ptr<TE2eHarness> m_X;
 };
