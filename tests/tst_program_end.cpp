@@ -1,11 +1,8 @@
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 
-#include "platform/LoginName.h"
+#include "support/ProgramCopy.h"
 
-// The real program, copied into a folder of its own so its data lands beside the copy.
 class TestProgramEnd : public QObject {
   Q_OBJECT
 
@@ -18,27 +15,18 @@ private slots:
 
   void endsThroughTheNormalPath() {
     QFETCH(int, Signal);
-    QTemporaryDir Dir;
-    const QString Program = Dir.filePath(QStringLiteral("tasklume"));
-    QVERIFY(QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), Program));
-    const QString UserDir = Dir.filePath(LoginName() + QLatin1Char('/'));
-
-    QProcess Child;
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    Environment.insert(QStringLiteral("HOME"), Dir.path());
-    Child.setProcessEnvironment(Environment);
-    Child.start(Program, {});
-    QVERIFY(Child.waitForStarted());
-    QTRY_VERIFY(QFile::exists(UserDir + QStringLiteral("started.flag")));
-    QVERIFY(!QFile::exists(UserDir + QStringLiteral("pref.cfg")));
+    TProgramCopy Copy;
+    QProcess& Child = Copy.Start();
+    QTRY_VERIFY(QFile::exists(Copy.Data(QStringLiteral("started.flag"))));
+    QVERIFY(!QFile::exists(Copy.Data(QStringLiteral("pref.cfg"))));
 
     ::kill(pid_t(Child.processId()), Signal);
     QVERIFY(Child.waitForFinished(10000));
     QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Child.exitCode(), 0);
-    QVERIFY(QFile::exists(UserDir + QStringLiteral("pref.cfg")));
-    QVERIFY(!QFile::exists(UserDir + QStringLiteral("list.cfg")));  // the list is not saved here
+    QVERIFY(QFile::exists(Copy.Data(QStringLiteral("pref.cfg"))));
+    QVERIFY(QFile::exists(Copy.Dir.filePath(QStringLiteral(".config/autostart/tasklume.desktop"))));
+    QVERIFY(!QFile::exists(Copy.Data(QStringLiteral("list.cfg"))));  // the list is not saved here
   }
 };
 
