@@ -1,0 +1,150 @@
+// The real program on a private X server with a tray, as a person would meet it.
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QtTest>
+#include <csignal>
+
+#include "E2eHarness.h"
+#include "platform/LoginName.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QSize Screen(1024, 768);
+const QColor Wallpaper(200, 30, 30);
+// The panel's top-left corner at the default position (X 0.630597, Y 0.074627 of the screen).
+const QPoint PanelCorner(646, 57);
+
+struct TTrayIcon {
+  QRect Geometry;  // on the screen
+  bool Found = false;
+};
+
+// The program's icon among the windows the tray host embedded, from xwininfo's tree.
+TTrayIcon FindTrayIcon(TE2eHarness& X) {
+  QByteArray Tree;
+  X.Run(u"xwininfo"_s, {u"-root"_s, u"-tree"_s}, 5000, &Tree);
+  bool InPanel = false;
+  int PanelIndent = 0;
+  static const QRegularExpression Window(uR"(^(\s*)0x[0-9a-f]+ .*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"_s);
+  for (const QString& Line : QString::fromUtf8(Tree).split(u'\n')) {
+    const auto Match = Window.match(Line);
+    if (!Match.hasMatch())
+      continue;
+    const int Indent = int(Match.capturedLength(1));
+    if (Line.contains(u"(\"panel\" \"trayer\")"_s)) {
+      InPanel = true;
+      PanelIndent = Indent;
+    } else if (InPanel && Indent <= PanelIndent) {
+      InPanel = false;
+    } else if (InPanel && Line.contains(u"(\"tasklume\" \"tasklume\")"_s)) {
+      return {QRect(Match.captured(4).toInt(), Match.captured(5).toInt(), Match.captured(2).toInt(),
+                    Match.captured(3).toInt()),
+              true};
+    }
+  }
+  return {};
+}
+
+// The blue title band of the panel, blended into the red wallpaper.
+bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }
+
+}  // namespace
+
+class TestE2eProgram : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() {
+    m_X = std::make_unique<TE2eHarness>();
+    QString Error;
+    QVERIFY2(m_X->StartX(Screen, Error), qPrintable(Error));
+    m_Environment = m_X->Environment();
+    m_Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    m_X->Start(u"trayer"_s, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s,
+                             u"pixel"_s, u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
+               m_Environment);
+
+    QImage Picture(64, 48, QImage::Format_RGB32);
+    Picture.fill(Wallpaper);
+    const QString PicturePath = m_X->Home() + u"/wall.png"_s;
+    QVERIFY(Picture.save(PicturePath));
+    QFile FehBg(m_X->Home() + u"/.fehbg"_s);
+    QVERIFY(FehBg.open(QIODevice::WriteOnly));
+    FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-scale '" + PicturePath.toUtf8() + "'\n");
+    FehBg.close();
+    // The program keeps its data beside itself: give it a folder of its own.
+    QVERIFY(QDir().mkpath(m_X->Home() + u"/app"_s));
+    m_Program = m_X->Home() + u"/app/tasklume"_s;
+    QVERIFY(QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), m_Program));
+    m_UserDir = m_X->Home() + u"/app/"_s + LoginName() + u'/';
+  }
+
+  void cleanup() { m_X.reset(); }
+
+  void trayIconAndDelayedComposition() {
+    QElapsedTimer Since;
+    Since.start();
+    m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 10000);
+    // Not composed at once: the first timer tick, about five seconds in, does it.
+    const qint64 Checked = Since.elapsed();
+    const bool ShownEarly = IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5)));
+    if (Checked < 4000)
+      QVERIFY(!ShownEarly);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))), 15000);
+    QVERIFY(Since.elapsed() >= 4500);
+    // The user's wallpaper around the panel.
+    QCOMPARE(m_X->RootPixels().pixelColor(PanelCorner - QPoint(10, 10)), Wallpaper);
+    QVERIFY(QFile::exists(m_UserDir + u"tolistbk.bmp"_s));
+  }
+
+  void secondStartEndsAtOnce() {
+    QProcess* First = m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 10000);
+    QCOMPARE(m_X->Run(m_Program, {}, m_Environment, 10000, nullptr), 0);
+    QCOMPARE(First->state(), QProcess::Running);
+    QVERIFY(FindTrayIcon(*m_X).Found);
+  }
+
+  void menuFromTheTrayAndExit() {
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    TTrayIcon Icon;
+    QTRY_VERIFY_WITH_TIMEOUT((Icon = FindTrayIcon(*m_X)).Found, 10000);
+    const QImage Before = m_X->RootPixels();
+    const QPoint Centre = Icon.Geometry.center();
+    QCOMPARE(m_X->Run(u"xdotool"_s, {u"mousemove"_s, QString::number(Centre.x()), QString::number(Centre.y()),
+                                      u"click"_s, u"3"_s}, m_Environment, 5000, nullptr), 0);
+    // The menu opens above the icon: the screen there changes, and a person sees it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_X->RootPixels().copy(Centre.x() - 150, Centre.y() - 250, 150, 200) !=
+                                 Before.copy(Centre.x() - 150, Centre.y() - 250, 150, 200), 5000);
+    m_X->RootPixels().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-tray-menu.png"_s));
+    // Up from no entry reaches the last one, "Exit".
+    QCOMPARE(m_X->Run(u"xdotool"_s, {u"key"_s, u"Up"_s, u"Return"_s}, m_Environment, 5000, nullptr), 0);
+    QVERIFY(Program->waitForFinished(10000));
+    QCOMPARE(Program->exitCode(), 0);
+    QVERIFY(QFile::exists(m_UserDir + u"pref.cfg"_s));
+    QVERIFY(QFile::exists(m_X->Home() + u"/.config/autostart/tasklume.desktop"_s));
+  }
+
+  void sessionEndEndsLikeExit() {
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 10000);
+    ::kill(pid_t(Program->processId()), SIGTERM);
+    QVERIFY(Program->waitForFinished(10000));
+    QCOMPARE(Program->exitCode(), 0);
+    QVERIFY(QFile::exists(m_UserDir + u"pref.cfg"_s));
+    QVERIFY(QFile::exists(m_X->Home() + u"/.config/autostart/tasklume.desktop"_s));
+    QTRY_VERIFY(!FindTrayIcon(*m_X).Found);
+  }
+
+private:
+  std::unique_ptr<TE2eHarness> m_X;
+  QProcessEnvironment m_Environment;
+  QString m_Program;
+  QString m_UserDir;
+};
+
+QTEST_GUILESS_MAIN(TestE2eProgram)
+#include "tst_e2e_program.moc"
