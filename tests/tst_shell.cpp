@@ -93,6 +93,18 @@ private slots:
       QVERIFY2(Entry(*m_Main, Name), Name);
   }
 
+  // A single click waits out the double-click time; a double click never opens the menu.
+  void trayClicks() {
+    emit m_Main->TrayIcon->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!m_Main->PopupTray->isVisible());
+    QTRY_VERIFY(m_Main->PopupTray->isVisible());
+    m_Main->PopupTray->hide();
+    emit m_Main->TrayIcon->activated(QSystemTrayIcon::Trigger);
+    emit m_Main->TrayIcon->activated(QSystemTrayIcon::DoubleClick);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QVERIFY(!m_Main->PopupTray->isVisible());
+  }
+
   void categoryMenuMarksTheShownCategory_data() {
     QTest::addColumn<QString>("Current");
     QTest::addColumn<QStringList>("Expected");
