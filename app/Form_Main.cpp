@@ -49,7 +49,6 @@ void TFrmMain::FormCreate() {
     connect(m_Instance, &TSingleInstance::SecondInstance, this, &TFrmMain::WmSecondInstance);
   }
   QApplication::setApplicationDisplayName(ApplicationTitle);
-  QApplication::setWindowIcon(AppIcon());
   CreateTrayMenu();
   TrayIcon = new QSystemTrayIcon(AppIcon(), this);
   TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
