@@ -166,17 +166,20 @@ void TestComposer::composeBranches_data() {
   };
 
   QTest::newRow("own file in capitals: remembered picture")
-      << false << Registry("$OWN", "0", "1") << QString() << 2 << Red << OldActive << QStringLiteral("tile")
-      << Red << OldActive;
+      << false << Registry("$OWN", "0", "1") << QString() << 2 << Red << OldActive
+      << QStringLiteral("tile") << Red << OldActive;
   QTest::newRow("active desktop, own file: remembered active picture")
-      << true << QStringList() << QStringLiteral("$OWN") << 0 << Old << Red << QStringLiteral("centre") << Old << Red;
+      << true << QStringList() << QStringLiteral("$OWN") << 0 << Old << Red
+      << QStringLiteral("centre") << Old << Red;
   QTest::newRow("active desktop, own picture remembered empty")
-      << true << QStringList() << QStringLiteral("$own") << 2 << Red << QString() << QStringLiteral("desktop") << Red
-      << QString();
+      << true << QStringList() << QStringLiteral("$own") << 2 << Red << QString()
+      << QStringLiteral("desktop") << Red << QString();
   QTest::newRow("active desktop, new wallpaper goes to ActiveBk")
-      << true << QStringList() << Red << 1 << Old << OldActive << QStringLiteral("tile") << Old << Red;
+      << true << QStringList() << Red << 1 << Old << OldActive << QStringLiteral("tile") << Old
+      << Red;
   QTest::newRow("active desktop, blanks trimmed")
-      << true << QStringList() << QStringLiteral(" \t$red ") << 0 << Old << OldActive << QStringLiteral("centre") << Old << Red;
+      << true << QStringList() << QStringLiteral(" \t$red ") << 0 << Old << OldActive
+      << QStringLiteral("centre") << Old << Red;
   Off("new wallpaper goes to WindowsBk", Registry("$red", "2", "0"), "stretch", Red);
   Off("styles absent: stretch", Registry("$red", nullptr, nullptr), "cover", Red);
   Off("centre", Registry("$red", "0", "0"), "centre", Red);
@@ -240,7 +243,8 @@ void TestComposer::panelIsBlendedWhereTheSettingsPutIt() {
   QImage List;
   RenderList(List);
 
-  const QPoint Origin(qRound(Plain.width() * Settings->X()), qRound(Plain.height() * Settings->Y()));
+  const QPoint Origin(qRound(Plain.width() * Settings->X()),
+                      qRound(Plain.height() * Settings->Y()));
   const QRect Panel(Origin, List.size());
   QVERIFY(Plain.rect().contains(Panel));
   for (int Y = 0; Y < Plain.height(); Y += 3)
@@ -311,7 +315,8 @@ void TestComposer::outputBitCount() {
   Settings->SetDisplayList(true);
   ComposeDesktop();
   QCOMPARE(BitmapFileBitCount(Own()), BitCount);
-  QCOMPARE(::Look(Composed()), Name.isEmpty() ? QStringLiteral("desktop") : QStringLiteral("cover"));
+  QCOMPARE(::Look(Composed()),
+           Name.isEmpty() ? QStringLiteral("desktop") : QStringLiteral("cover"));
 }
 
 void TestComposer::loadPicture_data() {
@@ -319,7 +324,8 @@ void TestComposer::loadPicture_data() {
   QTest::addColumn<QByteArray>("Format");
   QTest::addColumn<bool>("Loaded");
   QTest::newRow("bitmap") << QStringLiteral("a.bmp") << QByteArray("BMP") << true;
-  QTest::newRow("bitmap, capital extension") << QStringLiteral("a.BMP") << QByteArray("BMP") << true;
+  QTest::newRow("bitmap, capital extension")
+      << QStringLiteral("a.BMP") << QByteArray("BMP") << true;
   QTest::newRow("PNG") << QStringLiteral("a.png") << QByteArray("PNG") << true;
   QTest::newRow("JPEG") << QStringLiteral("a.jpg") << QByteArray("JPEG") << true;
   QTest::newRow("WebP") << QStringLiteral("a.webp") << QByteArray("WEBP") << true;
@@ -444,7 +450,8 @@ void TestComposer::blendListClipsAtEveryEdge() {
   BlendList(List, Target);
   for (int PY = 0; PY < 10; ++PY)
     for (int PX = 0; PX < 10; ++PX)
-      QCOMPARE(Target.pixel(PX, PY), Covered.contains(PX, PY) ? qRgb(254, 254, 254) : qRgb(0, 0, 0));
+      QCOMPARE(Target.pixel(PX, PY),
+               Covered.contains(PX, PY) ? qRgb(254, 254, 254) : qRgb(0, 0, 0));
 }
 
 void TestComposer::centrePicture_data() {
@@ -465,9 +472,9 @@ void TestComposer::centrePicture() {
   const QRect Placed(Offset, Source);
   for (int Y = 0; Y < 6; ++Y)
     for (int X = 0; X < 8; ++X)
-      QCOMPARE(QColor(Target.pixel(X, Y)),
-               Placed.contains(X, Y) ? QColor(Picture.pixel(X - Offset.x(), Y - Offset.y()))
-                                     : Teal);
+      QCOMPARE(
+          QColor(Target.pixel(X, Y)),
+          Placed.contains(X, Y) ? QColor(Picture.pixel(X - Offset.x(), Y - Offset.y())) : Teal);
 }
 
 void TestComposer::tilePictureClipsAtTheEdges() {
@@ -501,8 +508,7 @@ void TestComposer::bitmapFileBytes() {
   QFETCH(int, Format);
   QFETCH(int, Stride);
   // Five pixels a row: 15 or 20 bytes, so 24-bit rows carry one byte of padding.
-  const QImage Picture =
-      NumberedPicture(5, 3).convertToFormat(static_cast<QImage::Format>(Format));
+  const QImage Picture = NumberedPicture(5, 3).convertToFormat(static_cast<QImage::Format>(Format));
   const QByteArray Data = EncodeBitmapFile(Picture, BitCount);
   const auto U16 = [&Data](int At) { return qFromLittleEndian<quint16>(Data.constData() + At); };
   const auto U32 = [&Data](int At) { return qFromLittleEndian<quint32>(Data.constData() + At); };
