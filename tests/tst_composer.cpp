@@ -87,6 +87,7 @@ private slots:
   void blendListClipsAtEveryEdge();
   void centrePicture_data();
   void centrePicture();
+  void stretchAveragesWhatItShrinks();
   void tilePictureClipsAtTheEdges();
   void tilingAnEmptyPictureEnds();
 
@@ -247,6 +248,8 @@ void TestComposer::panelIsBlendedWhereTheSettingsPutIt() {
                       qRound(Plain.height() * Settings->Y()));
   const QRect Panel(Origin, List.size());
   QVERIFY(Plain.rect().contains(Panel));
+  // With the list off, the panel's place shows the wallpaper alone (its blue half).
+  QCOMPARE(QColor(Plain.pixel(Panel.center())), QColor(Qt::blue));
   for (int Y = 0; Y < Plain.height(); Y += 3)
     for (int X = 0; X < Plain.width(); X += 3) {
       const QRgb Under = Plain.pixel(X, Y);
@@ -475,6 +478,21 @@ void TestComposer::centrePicture() {
       QCOMPARE(
           QColor(Target.pixel(X, Y)),
           Placed.contains(X, Y) ? QColor(Picture.pixel(X - Offset.x(), Y - Offset.y())) : Teal);
+}
+
+void TestComposer::stretchAveragesWhatItShrinks() {
+  // One white column in nine: halftone stretching to three columns gives its third to the middle
+  // pixel and nothing to its neighbours (sampling would give 255 or 0).
+  QImage Picture(9, 9, QImage::Format_RGB32);
+  Picture.fill(Qt::black);
+  for (int Y = 0; Y < 9; ++Y)
+    Picture.setPixel(4, Y, qRgb(255, 255, 255));
+  QImage Target(3, 3, QImage::Format_BGR888);
+  StretchPicture(Picture, Target);
+  QCOMPARE(Target.size(), QSize(3, 3));
+  QCOMPARE(QColor(Target.pixel(0, 1)), QColor(0, 0, 0));
+  QCOMPARE(QColor(Target.pixel(1, 1)), QColor(85, 85, 85));
+  QCOMPARE(QColor(Target.pixel(2, 1)), QColor(0, 0, 0));
 }
 
 void TestComposer::tilePictureClipsAtTheEdges() {
