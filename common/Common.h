@@ -1,13 +1,22 @@
 #pragma once
 
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "model/Class_Settings.h"
 #include "model/Class_ToDoList.h"
 
+class QAbstractButton;
 class QImage;
+
+inline const QString ApplicationTitle = QStringLiteral("Tasklume 1.01");
 
 // Process-wide state of the main program, all used on the user-interface thread only.
 extern QString AppDir;   // folder of the executable, with a trailing '/'
@@ -19,7 +28,10 @@ extern std::unique_ptr<TToDoList> ToDoList;
 // Start-up paths and today (StartUp.cpp).
 double CurrentDate();
 QString UserFolderName();
+QString UserDirFor(const QString& ApplicationDir);  // beside the program, else the XDG data home
 void StartUp();
+void StartTour();      // the Getting Started Tour beside the program, not waited for
+void WriteAutoRun();   // the log-on start entry, after Settings->AutoRun()
 
 // Text and dates (Text.cpp, FormatDay.cpp).
 QString CategoryFromCaption(const QString& Caption);
@@ -40,3 +52,88 @@ void CenterPicture(const QImage& Source, QImage& Target);
 void TilePicture(const QImage& Source, QImage& Target);
 void StretchPicture(const QImage& Source, QImage& Target);
 void ComposeDesktop();
+
+// Message boxes, the manual and the shell (Messages.cpp, Shell.cpp).
+QString FormatText(const QString& Format, const QVariantList& Args);  // "%s" and "%d" in order
+QWidget* DialogOwnerHandle();
+void ShowError(const QString& Format, const QVariantList& Args = {});
+bool AskConfirmation(const QString& Format, const QVariantList& Args = {});
+// The standard error box for a failure that escaped a command: application title, error icon.
+void ShowFailure(const std::exception& Failure);
+// Runs a command, the timer's work or a window's closing; a failure ends it in the error box.
+void RunGuarded(const std::function<void()>& Work);
+void OpenDocument(const QString& Target);
+void ShowHelpTopic(const QString& Topic);
+QString MyDocumentsFolder();
+
+// Finding open windows and telling them that shared data changed (Forms.cpp).
+enum TFormMessageNumber {
+  WM_SETTINGSPAGE = 0x46B,
+  WM_LISTCHANGED = 0x479,
+  WM_CATEGCHANGED = 0x49C,
+};
+
+// A private message to a window, delivered synchronously: the receiver has handled it when
+// the sender goes on.
+class TFormMessage : public QEvent {
+public:
+  static QEvent::Type EventType();
+  TFormMessage(int Message, int WParam);
+  const int Message;
+  const int WParam;
+};
+
+bool IsOpenForm(const QWidget* Form);
+// Closes every open window but one through its own closing, so none drops unsaved work.
+void CloseOpenForms(const QWidget* Except);
+void SendFormMessage(QWidget* Form, int Message, int WParam);
+void BringFormToFront(QWidget* Form);
+
+template <class TForm>
+TForm* FindOpenForm() {
+  for (QWidget* Widget : QApplication::topLevelWidgets()) {
+    auto* Form = dynamic_cast<TForm*>(Widget);
+    if (Form && IsOpenForm(Form))
+      return Form;
+  }
+  return nullptr;
+}
+
+template <class TForm>
+bool ActivateOpenForm(bool BringToFront, int Message = 0, int WParam = 0) {
+  TForm* Form = FindOpenForm<TForm>();
+  if (!Form)
+    return false;
+  if (Message != 0)
+    SendFormMessage(Form, Message, WParam);
+  if (BringToFront)
+    BringFormToFront(Form);
+  return true;
+}
+
+// The one window of its class: an open one comes to the front, else a new one is shown.
+template <class TForm>
+TForm* ShowSingleForm() {
+  if (ActivateOpenForm<TForm>(true))
+    return FindOpenForm<TForm>();
+  auto* Form = new TForm;
+  Form->setAttribute(Qt::WA_DeleteOnClose);
+  Form->show();
+  return Form;
+}
+
+// Runs a form's update handler each time the event queue runs empty while the form is shown
+// and no modal dialog blocks it; owned by the form.
+class TIdleUpdater : public QObject {
+  Q_OBJECT
+public:
+  TIdleUpdater(QWidget* Form, std::function<void()> Handler);
+
+private:
+  void Idle();
+  QWidget* m_Form;
+  std::function<void()> m_Handler;
+};
+
+TIdleUpdater* AttachIdleUpdater(QWidget* Form, std::function<void()> Handler);
+void ClickIfEnabled(QAbstractButton* Button);

@@ -1,9 +1,154 @@
 #include "model/Class_Settings.h"
 
+#include "model/AtomicFile.h"
+#include "model/SettingsTextForm.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Far above any real settings file; bounds what a damaged or hostile file costs to read.
+constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+
+// One line name of the settings file: how it is written from TSettings and applied to it.
+struct TProperty {
+  QString Name;
+  std::function<void(const TSettings&, TTextFormWriter&)> Write;
+  std::function<bool(TSettings&, const TTextValue&)> Apply;
+};
+
+template <typename T, typename TGetter, typename TArgument>
+TProperty Property(const char* Name, const TTextKind<T>& Kind, TGetter Get,
+                   void (TSettings::*Set)(TArgument)) {
+  const QString PropertyName = QLatin1String(Name);
+  return {PropertyName,
+          [=](const TSettings& Settings, TTextFormWriter& Writer) {
+            Kind.Write(Writer, PropertyName, (Settings.*Get)());
+          },
+          [=](TSettings& Settings, const TTextValue& Value) {
+            T Result{};
+            if (!Kind.Read(Value, Result)) return false;
+            (Settings.*Set)(Result);
+            return true;
+          }};
+}
+
+using TFontGetter = const TFont& (TSettings::*)() const;
+using TFontSetter = void (TSettings::*)(const TFont&);
+
+// A font's sub-property goes through the font's own setter, as the whole font.
+template <typename T>
+TProperty FontProperty(const char* FontName, const char* SubName, const TTextKind<T>& Kind,
+                       T TFont::*Field, TFontGetter Get, TFontSetter Set) {
+  const QString PropertyName = QLatin1String(FontName) + u'.' + QLatin1String(SubName);
+  return {PropertyName,
+          [=](const TSettings& Settings, TTextFormWriter& Writer) {
+            Kind.Write(Writer, PropertyName, (Settings.*Get)().*Field);
+          },
+          [=](TSettings& Settings, const TTextValue& Value) {
+            TFont Font = (Settings.*Get)();
+            if (!Kind.Read(Value, Font.*Field)) return false;
+            (Settings.*Set)(Font);
+            return true;
+          }};
+}
+
+void AppendFont(std::vector<TProperty>& Table, const char* Name, TFontGetter Get, TFontSetter Set) {
+  Table.push_back(FontProperty(Name, "Charset", CharsetKind, &TFont::Charset, Get, Set));
+  Table.push_back(FontProperty(Name, "Color", ColorKind, &TFont::Color, Get, Set));
+  Table.push_back(FontProperty(Name, "Height", IntegerKind, &TFont::Height, Get, Set));
+  Table.push_back(FontProperty(Name, "Name", StringKind, &TFont::Name, Get, Set));
+  Table.push_back(FontProperty(Name, "Pitch", FontPitchKind, &TFont::Pitch, Get, Set));
+  Table.push_back(FontProperty(Name, "Style", FontStyleKind, &TFont::Style, Get, Set));
+}
+
+// The stored properties in file order.
+const std::vector<TProperty>& Properties() {
+  static const std::vector<TProperty> Table = [] {
+    using S = TSettings;
+    std::vector<TProperty> T;
+    T.push_back(Property("BorderColor", ColorKind, &S::BorderColor, &S::SetBorderColor));
+    T.push_back(Property("BkColor", ColorKind, &S::BkColor, &S::SetBkColor));
+    T.push_back(Property("HighlightColor", ColorKind, &S::HighlightColor, &S::SetHighlightColor));
+    T.push_back(Property("BorderWidth", IntegerKind, &S::BorderWidth, &S::SetBorderWidth));
+    T.push_back(Property("ListWidth", IntegerKind, &S::ListWidth, &S::SetListWidth));
+    T.push_back(Property("ItemSpace", IntegerKind, &S::ItemSpace, &S::SetItemSpace));
+    T.push_back(Property("LineSpace", IntegerKind, &S::LineSpace, &S::SetLineSpace));
+    T.push_back(Property("Transparency", IntegerKind, &S::Transparency, &S::SetTransparency));
+    T.push_back(
+        Property("DisplayExtraInfo", BooleanKind, &S::DisplayExtraInfo, &S::SetDisplayExtraInfo));
+    AppendFont(T, "TitleFont", &S::TitleFont, &S::SetTitleFont);
+    AppendFont(T, "ItemFont", &S::ItemFont, &S::SetItemFont);
+    AppendFont(T, "ExtraFont", &S::ExtraFont, &S::SetExtraFont);
+    T.push_back(Property("X", RealKind, &S::X, &S::SetX));
+    T.push_back(Property("Y", RealKind, &S::Y, &S::SetY));
+    T.push_back(Property("CurCategory", StringKind, &S::CurCategory, &S::SetCurCategory));
+    T.push_back(Property("Categories.Strings", StringListKind, &S::Categories, &S::SetCategories));
+    T.push_back(Property("AutoRun", BooleanKind, &S::AutoRun, &S::SetAutoRun));
+    T.push_back(Property("AutoHighlight", BooleanKind, &S::AutoHighlight, &S::SetAutoHighlight));
+    T.push_back(Property("DisplayList", BooleanKind, &S::DisplayList, &S::SetDisplayList));
+    T.push_back(Property("DueDays", IntegerKind, &S::DueDays, &S::SetDueDays));
+    T.push_back(Property("AddToFront", BooleanKind, &S::AddToFront, &S::SetAddToFront));
+    T.push_back(Property("DateFormat", StringKind, &S::DateFormat, &S::SetDateFormat));
+    T.push_back(Property("ClmWidths.Strings", StringListKind, &S::ClmWidths, &S::SetClmWidths));
+    T.push_back(Property("TipIndex", IntegerKind, &S::TipIndex, &S::SetTipIndex));
+    T.push_back(Property("WindowsBk", StringKind, &S::WindowsBk, &S::SetWindowsBk));
+    T.push_back(Property("ActiveBk", StringKind, &S::ActiveBk, &S::SetActiveBk));
+    return T;
+  }();
+  return Table;
+}
+
+// Property names compare without regard to letter case, as the platform's reader did.
+const TProperty* FindProperty(const QString& Name) {
+  for (const TProperty& Property : Properties())
+    if (Property.Name.compare(Name, Qt::CaseInsensitive) == 0) return &Property;
+  return nullptr;
+}
+
+}  // namespace
+
 TSettings::TSettings(const QString& FileName) : m_FileName(FileName) {}
 
 QString TSettings::FileName() const { return m_FileName; }
 
-void TSettings::Load() {}
+void TSettings::Load() {
+  try {
+    if (!QFileInfo(m_FileName).isFile()) return;
+    QFile File(m_FileName);
+    if (!File.open(QIODevice::ReadOnly)) return;
+    const QByteArray Text = File.read(MaxFileSize + 1);
+    if (Text.size() <= MaxFileSize) LoadFromText(Text);
+  } catch (const std::exception&) {
+    // Only running out of memory gets here; the settings keep what was applied.
+  }
+}
 
-void TSettings::Save() {}
+bool TSettings::LoadFromText(QByteArrayView Text) {
+  return ReadTextForm(QString::fromUtf8(Text),
+                      [this](const QString& Name, const TTextValue& Value) {
+                        const TProperty* Property = FindProperty(Name);
+                        return Property && Property->Apply(*this, Value);
+                      });
+}
+
+QByteArray TSettings::SaveToText() const {
+  TTextFormWriter Writer(QLatin1String("TSettings"));
+  for (const TProperty& Property : Properties()) Property.Write(*this, Writer);
+  return Writer.Finish();
+}
+
+// The new text replaces the file in one step, so a failed or killed save leaves the old file.
+void TSettings::Save() {
+  QString ErrorText;
+  if (!WriteFileAtomically(m_FileName, SaveToText(), ErrorText)) {
+    const QString Path = QFileInfo(m_FileName).absoluteFilePath();
+    throw std::runtime_error(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(Path, ErrorText).toStdString());
+  }
+}

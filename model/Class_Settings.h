@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -39,8 +41,13 @@ public:
   explicit TSettings(const QString& FileName);
 
   QString FileName() const;
-  void Load();
-  void Save();
+  void Load();   // never throws: what cannot be read keeps its value
+  void Save();   // throws std::runtime_error when the file cannot be written
+
+  // The file's text without the file, for Load and Save, the tests and the fuzzer.
+  // LoadFromText returns true when the text was of the form and every property was applied.
+  bool LoadFromText(QByteArrayView Text);
+  QByteArray SaveToText() const;
 
   TColor BorderColor() const { return FBorderColor; }
   void SetBorderColor(TColor Value) { FBorderColor = Value; }

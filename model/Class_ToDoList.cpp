@@ -104,10 +104,6 @@ QByteArray SingleLine(const QString& Text) {
 
 QByteArray Flag(bool Value) { return Value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); }
 
-QByteArray ItemKeyBytes(int Index, QByteArrayView Name) {
-  return QByteArray::number(Index).append('.').append(Name);
-}
-
 }  // namespace
 
 TToDoList::TToDoList(const QString& FileName) : m_FileName(FileName) {}
@@ -172,20 +168,24 @@ void TToDoList::ReadItems(const QString& Path) {
 }
 
 void TToDoList::SaveToFile(const QString& Path) {
-  ProfileFile::TEntries Entries;
-  Entries.reserve(1 + FieldCount * Count());
-  Entries.append({CountKey.toByteArray(), QByteArray::number(Count())});
+  QByteArray Body;
+  Body.reserve(64 + 160 * qsizetype(Count()));
+  ProfileFile::AppendEntry(Body, CountKey, QByteArray::number(Count()));
   for (int Index = 0; Index < Count(); ++Index) {
     const TToDoItem& Item = *m_Items.at(Index);
     const QByteArray Values[FieldCount] = {
         SingleLine(Item.Description), SingleLine(Item.Category),  Flag(Item.Show),
         Flag(Item.Highlight),         QByteArray::number(Item.Created),
         QByteArray::number(Item.Edited), QByteArray::number(Item.Deadline)};
-    for (int Field = 0; Field < FieldCount; ++Field)
-      Entries.append({ItemKeyBytes(Index, FieldNames[Field]), Values[Field]});
+    QByteArray Key = QByteArray::number(Index).append('.');
+    const qsizetype PrefixLength = Key.size();
+    for (int Field = 0; Field < FieldCount; ++Field) {
+      Key.truncate(PrefixLength);
+      ProfileFile::AppendEntry(Body, Key.append(FieldNames[Field]), Values[Field]);
+    }
   }
   QString ErrorText;
-  if (!ProfileFile::WriteSection(Path, SectionName, Entries, ErrorText))
+  if (!ProfileFile::WriteSection(Path, SectionName, Body, ErrorText))
     throw std::runtime_error(QStringLiteral("Unable to write to %1").arg(Path).toStdString());
 }
 

@@ -147,8 +147,8 @@ QByteArrayView WithoutByteOrderMark(QByteArrayView Chunk) {
   return Chunk.startsWith("\xEF\xBB\xBF") ? Chunk.sliced(3) : Chunk;
 }
 
-// The lines of an existing file, for rewriting it; none when there is no file.
-bool ReadLines(const QString& Path, QList<QByteArray>& Lines, QString& ErrorText) {
+// The content of an existing file, for rewriting it; empty when there is no file.
+bool ReadExisting(const QString& Path, QByteArray& Content, QString& ErrorText) {
   QFile File(Path);
   if (!File.exists())
     return true;
@@ -156,13 +156,7 @@ bool ReadLines(const QString& Path, QList<QByteArray>& Lines, QString& ErrorText
     ErrorText = File.errorString();
     return false;
   }
-  Lines = File.readAll().split('\n');
-  for (QByteArray& Line : Lines) {
-    if (Line.endsWith('\r'))
-      Line.chop(1);
-  }
-  if (!Lines.isEmpty() && Lines.back().isEmpty())
-    Lines.removeLast();
+  Content = File.readAll();
   return true;
 }
 
@@ -246,22 +240,32 @@ std::optional<qint32> ReadInteger(QByteArrayView Value) {
   return qint32(Number);
 }
 
-bool WriteSection(const QString& Path, QByteArrayView Section, const TEntries& Entries,
+void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value) {
+  Body.append(Key).append('=').append(Value).append("\r\n");
+}
+
+bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
                   QString& ErrorText) {
-  QList<QByteArray> Lines;
-  if (!ReadLines(Path, Lines, ErrorText))
+  QByteArray Existing;
+  if (!ReadExisting(Path, Existing, ErrorText))
     return false;
   QByteArray Out;
+  Out.reserve(Existing.size() + Body.size() + Section.size() + 4);
+  const QByteArrayView Lines = WithoutByteOrderMark(Existing);
+  Out.append(QByteArrayView(Existing).first(Existing.size() - Lines.size()));
   bool InSection = false;
-  for (const QByteArray& Line : Lines) {
+  for (QByteArrayView Rest = Lines; !Rest.isEmpty();) {
+    const qsizetype NewLine = Rest.indexOf('\n');
+    QByteArrayView Line = NewLine < 0 ? Rest : Rest.first(NewLine);
+    Rest = NewLine < 0 ? QByteArrayView() : Rest.sliced(NewLine + 1);
+    if (Line.endsWith('\r'))
+      Line.chop(1);
     if (Trimmed(Line).startsWith('['))
       InSection = IsSectionLine(Line, Section);
     if (!InSection)
       Out.append(Line).append("\r\n");
   }
-  Out.append('[').append(Section).append("]\r\n");
-  for (const auto& [Key, Value] : Entries)
-    Out.append(Key).append('=').append(Value).append("\r\n");
+  Out.append('[').append(Section).append("]\r\n").append(Body);
   return WriteFileAtomically(Path, Out, ErrorText);
 }
 

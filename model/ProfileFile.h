@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QList>
-#include <QPair>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -29,12 +27,14 @@ std::optional<qint32> ReadInteger(QByteArrayView Value);
 
 bool SameName(QByteArrayView A, QByteArrayView B);
 
-using TEntries = QList<QPair<QByteArray, QByteArray>>;
+// Appends one "Key=Value" line to the body of a section being written.
+void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value);
 
-// Replaces every section named Section by one holding Entries, at the end of the file; other
-// sections and lines stay. The file is replaced in one step, so a failure leaves it whole.
-// Returns false with the system's error text when the file cannot be read back or written.
-bool WriteSection(const QString& Path, QByteArrayView Section, const TEntries& Entries,
+// Replaces every section named Section by one holding Body (lines made by AppendEntry), at the
+// end of the file; other sections and lines stay. The file is replaced in one step, so a
+// failure leaves it whole. Returns false with the system's error text when the file cannot be
+// read back or written.
+bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
                   QString& ErrorText);
 
 }  // namespace ProfileFile

@@ -123,6 +123,18 @@ private slots:
                         "0.Highlight=0\r\n0.Created=0\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"));
   }
 
+  // An editor may have put a byte order mark before the section; the new content must win.
+  void savesOverAByteOrderMark() {
+    const QString Path = m_Dir.filePath(QStringLiteral("bom.cfg"));
+    WriteAll(Path, "\xEF\xBB\xBF[ToDoList]\r\nCount=5\r\n");
+    TOwnedList List(Path);
+    List.Add(NewItem(QStringLiteral("new")));
+    List.Save();
+    QVERIFY(ReadAll(Path).startsWith("\xEF\xBB\xBF[ToDoList]\r\nCount=1\r\n"));
+    List.Load();
+    QCOMPARE(List.Count(), 1);
+  }
+
   void readingRules_data() {
     QTest::addColumn<QByteArray>("Entries");
     QTest::addColumn<QString>("Description");

@@ -1,0 +1,294 @@
+#include "app/Form_Main.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include "common/Common.h"
+#include "common/Pictures.h"
+#include "forms/Form_About.h"
+#include "platform/DesktopBackend.h"
+#include "platform/SingleInstance.h"
+
+namespace {
+
+const QString MainWindowCaption = QStringLiteral("A85577AD-41CD-4254-9492-4CBF7329CF58");
+constexpr int TimerInterval = 5000;
+// Written once the user has been told how to reach a program that has no tray icon.
+const QString NoTrayRecord = QStringLiteral("notray.flag");
+
+// Menus read "&" as a shortcut marker; category names show it as typed.
+QString MenuText(const QString& Caption) {
+  QString Text = Caption;
+  return Text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(TSingleInstance* Instance, QWidget* Parent)
+    : QWidget(Parent), m_Instance(Instance) {
+  try {
+    FormCreate();
+  } catch (const std::exception& Error) {
+    ShowFailure(Error);
+  }
+}
+
+TFrmMain::~TFrmMain() { FormDestroy(); }
+
+void TFrmMain::FormCreate() {
+  ComposePending = true;
+  setWindowTitle(MainWindowCaption);
+  if (m_Instance) {
+    m_Instance->Listen();
+    connect(m_Instance, &TSingleInstance::SecondInstance, this, &TFrmMain::WmSecondInstance);
+  }
+  QApplication::setApplicationDisplayName(ApplicationTitle);
+  QApplication::setWindowIcon(AppIcon());
+  CreateTrayMenu();
+  TrayIcon = new QSystemTrayIcon(AppIcon(), this);
+  TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+  TrayIcon->setToolTip(ApplicationTitle);
+  TrayIcon->setContextMenu(PopupTray);
+  connect(TrayIcon, &QSystemTrayIcon::activated, this, &TFrmMain::TrayIconActivated);
+  ShowTrayIconIfAvailable();
+  m_SingleClick = new QTimer(this);
+  m_SingleClick->setSingleShot(true);
+  connect(m_SingleClick, &QTimer::timeout, this, &TFrmMain::TrayIconClick);
+  Timer = new QTimer(this);
+  Timer->setObjectName(QStringLiteral("Timer"));
+  connect(Timer, &QTimer::timeout, this, [this] { RunGuarded([this] { TimerTimer(); }); });
+  Timer->start(TimerInterval);
+  connect(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::PopupTray_ExitClick);
+
+  StartUp();
+  Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+  Settings->Load();
+  ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+  ToDoList->Load();
+  WatchDesktopChanges();
+}
+
+void TFrmMain::FormDestroy() {
+  // Open windows close as the user would close them: the Manage window saves the list then.
+  if (Settings && ToDoList)
+    CloseOpenForms(this);
+  std::exception_ptr Failure;
+  try {
+    if (Settings) {
+      WriteAutoRun();
+      Settings->Save();
+    }
+  } catch (...) {
+    Failure = std::current_exception();
+  }
+  if (ToDoList)
+    ToDoList->ClearItems();
+  ToDoList.reset();
+  Settings.reset();
+  if (Failure)
+    RunGuarded([Failure] { std::rethrow_exception(Failure); });
+}
+
+QAction* TFrmMain::AddEntry(QMenu* Menu, const QString& ObjectName, const QString& Caption,
+                            int Image, void (TFrmMain::*OnClick)()) {
+  QAction* Entry = Menu->addAction(TrayMenuPicture(Image), Caption);
+  Entry->setObjectName(ObjectName);
+  if (OnClick)
+    connect(Entry, &QAction::triggered, this, [this, OnClick] { RunGuarded([this, OnClick] { (this->*OnClick)(); }); });
+  return Entry;
+}
+
+void TFrmMain::CreateTrayMenu() {
+  PopupTray = new QMenu(this);
+  PopupTray->setObjectName(QStringLiteral("PopupTray"));
+  const auto Separator = [](QMenu* Menu, const QString& Name) { Menu->addSeparator()->setObjectName(Name); };
+  const auto Submenu = [this](QMenu* Parent, const QString& Name, const QString& Caption, int Image) {
+    QMenu* Menu = Parent->addMenu(TrayMenuPicture(Image), Caption);
+    Menu->setObjectName(Name);
+    Menu->menuAction()->setObjectName(Name);
+    return Menu;
+  };
+
+  PopupTray->setDefaultAction(
+      AddEntry(PopupTray, QStringLiteral("PopupTray_ToDo"), QStringLiteral("Manage To-Do List"), 0,
+               &TFrmMain::PopupTray_ToDoClick));
+  QMenu* SettingsMenu = Submenu(PopupTray, QStringLiteral("PopupTray_Settings"), QStringLiteral("Change Settings"), 1);
+  const struct { const char* Name; const char* Caption; int Image; } Pages[] = {
+      {"PopupTray_Settings_Appearance", "Appearance", 7},
+      {"PopupTray_Settings_Pos", "List Position", 9},
+      {"PopupTray_Settings_Categ", "Categories", 2},
+      {"PopupTray_Settings_Misc", "Miscellaneous", 8},
+  };
+  for (int Tag = 0; Tag < 4; ++Tag) {
+    QAction* Entry = AddEntry(SettingsMenu, QLatin1String(Pages[Tag].Name), QLatin1String(Pages[Tag].Caption),
+                              Pages[Tag].Image, nullptr);
+    Entry->setData(Tag);
+    connect(Entry, &QAction::triggered, this, [this, Tag] { RunGuarded([this, Tag] { PopupTray_SettingsSubMenuClick(Tag); }); });
+  }
+  Separator(PopupTray, QStringLiteral("N2"));
+  PopupTray_DisplayList = AddEntry(PopupTray, QStringLiteral("PopupTray_DisplayList"),
+                                   QStringLiteral("Display To-Do List"), -1, &TFrmMain::PopupTray_DisplayListClick);
+  PopupTray_DisplayList->setCheckable(true);
+  PopupTray_ExtraInfo = AddEntry(PopupTray, QStringLiteral("PopupTray_ExtraInfo"),
+                                 QStringLiteral("Display Extra Info"), -1, &TFrmMain::PopupTray_ExtraInfoClick);
+  PopupTray_ExtraInfo->setCheckable(true);
+  PopupTray_Categ = Submenu(PopupTray, QStringLiteral("PopupTray_Categ"), QStringLiteral("Choose a Category"), 2);
+  Separator(PopupTray, QStringLiteral("N1"));
+  QMenu* HelpMenu = Submenu(PopupTray, QStringLiteral("Help2"), QStringLiteral("Help"), 5);
+  AddEntry(HelpMenu, QStringLiteral("PopupTray_Help"), QStringLiteral("User Manual"), 11, &TFrmMain::PopupTray_HelpClick);
+  AddEntry(HelpMenu, QStringLiteral("PopupTray_Help_Tour"), QStringLiteral("Getting Started Tour"), 13,
+           &TFrmMain::PopupTray_Help_TourClick);
+  Separator(HelpMenu, QStringLiteral("N4"));
+  AddEntry(HelpMenu, QStringLiteral("Productonline2"), QStringLiteral("Product Online"), 12, &TFrmMain::Productonline2Click);
+  AddEntry(HelpMenu, QStringLiteral("echnicalSupport1"), QStringLiteral("Technical Support"), 10,
+           &TFrmMain::echnicalSupport1Click);
+  AddEntry(PopupTray, QStringLiteral("PopupTray_About"), QStringLiteral("About"), 4, &TFrmMain::PopupTray_AboutClick);
+  Separator(PopupTray, QStringLiteral("N3"));
+  AddEntry(PopupTray, QStringLiteral("PopupTray_Exit"), QStringLiteral("Exit"), 6, &TFrmMain::PopupTray_ExitClick);
+
+  connect(PopupTray, &QMenu::aboutToShow, this, &TFrmMain::PopupTrayPopup);
+}
+
+void TFrmMain::PopupTrayPopup() {
+  PopupTray_DisplayList->setChecked(Settings->DisplayList());
+  PopupTray_ExtraInfo->setChecked(Settings->DisplayExtraInfo());
+  PopupTray_Categ->clear();
+  const auto AddCategory = [this](const QString& Caption, bool Marked, void (TFrmMain::*OnClick)(const QString&)) {
+    QAction* Entry = PopupTray_Categ->addAction(MenuText(Caption));
+    Entry->setCheckable(true);
+    Entry->setChecked(Marked);
+    connect(Entry, &QAction::triggered, this, [this, Caption, OnClick] {
+      RunGuarded([this, Caption, OnClick] { (this->*OnClick)(Caption); });
+    });
+  };
+  const QString& Current = Settings->CurCategory();
+  AddCategory(QStringLiteral("(none)"), Current.isEmpty(), &TFrmMain::PopupTray_CategSubMenuClick);
+  for (const QString& Name : Settings->Categories())
+    AddCategory(Name, Current == Name, &TFrmMain::PopupTray_CategSubMenuClick);
+  PopupTray_Categ->addSeparator();
+  QAction* All = PopupTray_Categ->addAction(QStringLiteral("All Categories"));
+  All->setCheckable(true);
+  All->setChecked(Current == QLatin1String(" "));
+  connect(All, &QAction::triggered, this, [this] { RunGuarded([this] { PopupTray_CategSubMenuAllClick(); }); });
+}
+
+void TFrmMain::TimerTimer() {
+  // By the first tick a starting session has had time to bring its tray.
+  if (!ShowTrayIconIfAvailable())
+    TellHowToReachTheProgram();
+  bool Pending = ComposePending;
+  ComposePending = false;
+  const qint32 Today = qint32(CurrentDate());
+  if (Today != LastDay) {
+    LastDay = Today;
+    Pending = true;
+  }
+  if (Pending)
+    ComposeDesktop();
+}
+
+void TFrmMain::WmSecondInstance() {
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    TrayIcon->showMessage(QStringLiteral("Tasklume Already Loaded"),
+                          ApplicationTitle +
+                              QStringLiteral(" is already loaded.\nYou can only run one instance of this program."),
+                          QSystemTrayIcon::Information, 10000);
+  } else {
+    // Without a tray, starting the program again is the way back to it.
+    RunGuarded([this] { PopupTray_ToDoClick(); });
+  }
+}
+
+void TFrmMain::WmWinIniChange() { ComposePending = true; }
+
+void TFrmMain::WatchDesktopChanges() {
+  connect(&DesktopBackend(), &TDesktopBackend::WallpaperChanged, this, &TFrmMain::WmWinIniChange);
+  const auto WatchScreen = [this](QScreen* Screen) {
+    connect(Screen, &QScreen::geometryChanged, this, &TFrmMain::WmWinIniChange);
+  };
+  for (QScreen* Screen : QGuiApplication::screens())
+    WatchScreen(Screen);
+  connect(qApp, &QGuiApplication::screenAdded, this, [this, WatchScreen](QScreen* Screen) {
+    WatchScreen(Screen);
+    WmWinIniChange();
+  });
+  connect(qApp, &QGuiApplication::screenRemoved, this, &TFrmMain::WmWinIniChange);
+  connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TFrmMain::WmWinIniChange);
+}
+
+// A session that is still starting may bring its tray a little later than the program.
+bool TFrmMain::ShowTrayIconIfAvailable() {
+  if (!TrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+    TrayIcon->show();
+  return TrayIcon->isVisible();
+}
+
+void TFrmMain::TellHowToReachTheProgram() {
+  const QString Record = UserDir + NoTrayRecord;
+  if (QFile::exists(Record))
+    return;
+  QFile Marker(Record);
+  if (Marker.open(QIODevice::WriteOnly))
+    Marker.write("1\n");
+  QMessageBox::information(
+      nullptr, ApplicationTitle,
+      QStringLiteral("This desktop shows no system tray, so Tasklume has no tray icon here.\n\n"
+                     "Tasklume keeps running and keeps your list on the desktop. To manage your "
+                     "list, start Tasklume again from the application menu: the running program "
+                     "then opens \"Manage To-Do List\"."));
+}
+
+void TFrmMain::TrayIconActivated(QSystemTrayIcon::ActivationReason Reason) {
+  if (Reason == QSystemTrayIcon::Trigger) {
+    m_SingleClick->start(QApplication::doubleClickInterval());
+  } else if (Reason == QSystemTrayIcon::DoubleClick) {
+    m_SingleClick->stop();
+    RunGuarded([this] { PopupTray_ToDoClick(); });
+  }
+}
+
+void TFrmMain::TrayIconClick() { PopupTray->popup(QCursor::pos()); }
+
+void TFrmMain::PopupTray_ToDoClick() {}
+
+void TFrmMain::PopupTray_SettingsSubMenuClick(int) {}
+
+void TFrmMain::PopupTray_DisplayListClick() {
+  Settings->SetDisplayList(!Settings->DisplayList());
+  ComposeDesktop();
+}
+
+void TFrmMain::PopupTray_ExtraInfoClick() {
+  Settings->SetDisplayExtraInfo(!Settings->DisplayExtraInfo());
+  ComposeDesktop();
+}
+
+void TFrmMain::PopupTray_CategSubMenuClick(const QString& Caption) {
+  Settings->SetCurCategory(CategoryFromCaption(Caption));
+  ComposeDesktop();
+}
+
+void TFrmMain::PopupTray_CategSubMenuAllClick() {
+  Settings->SetCurCategory(QStringLiteral(" "));
+  ComposeDesktop();
+}
+
+void TFrmMain::PopupTray_HelpClick() { ShowHelpTopic(QStringLiteral("::/index.htm")); }
+
+void TFrmMain::PopupTray_Help_TourClick() { StartTour(); }
+
+void TFrmMain::Productonline2Click() { OpenDocument(QStringLiteral(TASKLUME_PRODUCT_URL)); }
+
+void TFrmMain::echnicalSupport1Click() {
+  OpenDocument(QStringLiteral("mailto:") + QStringLiteral(TASKLUME_SUPPORT_EMAIL));
+}
+
+void TFrmMain::PopupTray_AboutClick() { ShowSingleForm<TFrmAbout>(); }
+
+void TFrmMain::PopupTray_ExitClick() { QCoreApplication::quit(); }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QTimer;
+class TSingleInstance;
+
+// The hidden main object: it sets up the program's paths and data, carries the tray icon with
+// its menu and the refresh timer, answers later starts, and saves and releases everything when
+// destroyed. It is never shown.
+class TFrmMain : public QWidget {
+  Q_OBJECT
+public:
+  // Instance: the rendezvous this process won at start-up; may be null (tests).
+  explicit TFrmMain(TSingleInstance* Instance = nullptr, QWidget* Parent = nullptr);
+  ~TFrmMain() override;
+
+  QMenu* PopupTray;
+  QSystemTrayIcon* TrayIcon;
+  QTimer* Timer;
+
+  void PopupTrayPopup();
+  void TimerTimer();
+  void WmSecondInstance();
+  void WmWinIniChange();
+
+private:
+  void FormCreate();
+  void FormDestroy();
+  void CreateTrayMenu();
+  QAction* AddEntry(QMenu* Menu, const QString& ObjectName, const QString& Caption, int Image,
+                    void (TFrmMain::*OnClick)());
+  void WatchDesktopChanges();
+  bool ShowTrayIconIfAvailable();
+  void TellHowToReachTheProgram();
+
+  void TrayIconActivated(QSystemTrayIcon::ActivationReason Reason);
+  void TrayIconClick();
+  void PopupTray_ToDoClick();
+  void PopupTray_SettingsSubMenuClick(int Tag);
+  void PopupTray_DisplayListClick();
+  void PopupTray_ExtraInfoClick();
+  void PopupTray_CategSubMenuClick(const QString& Caption);
+  void PopupTray_CategSubMenuAllClick();
+  void PopupTray_HelpClick();
+  void PopupTray_Help_TourClick();
+  void Productonline2Click();
+  void echnicalSupport1Click();
+  void PopupTray_AboutClick();
+  void PopupTray_ExitClick();
+
+  TSingleInstance* m_Instance;
+  bool ComposePending = false;
+  QMenu* PopupTray_Categ = nullptr;
+  QAction* PopupTray_DisplayList = nullptr;
+  QAction* PopupTray_ExtraInfo = nullptr;
+  // Holds a single click back until the double-click time has passed without a second one.
+  QTimer* m_SingleClick = nullptr;
+};

@@ -1,0 +1,56 @@
+#include "common/Common.h"
+
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+
+QEvent::Type TFormMessage::EventType() {
+  static const auto Type = QEvent::Type(QEvent::registerEventType());
+  return Type;
+}
+
+TFormMessage::TFormMessage(int Message, int WParam)
+    : QEvent(EventType()), Message(Message), WParam(WParam) {}
+
+bool IsOpenForm(const QWidget* Form) { return Form->isVisible(); }
+
+void SendFormMessage(QWidget* Form, int Message, int WParam) {
+  TFormMessage Event(Message, WParam);
+  QCoreApplication::sendEvent(Form, &Event);
+}
+
+void BringFormToFront(QWidget* Form) {
+  if (Form->isMinimized())
+    Form->showNormal();
+  Form->raise();
+  Form->activateWindow();
+}
+
+TIdleUpdater::TIdleUpdater(QWidget* Form, std::function<void()> Handler)
+    : QObject(Form), m_Form(Form), m_Handler(std::move(Handler)) {
+  if (auto* Dispatcher = QAbstractEventDispatcher::instance())
+    connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TIdleUpdater::Idle);
+}
+
+void TIdleUpdater::Idle() {
+  // A modal dialog above the form blocks it, and so pauses its updates.
+  const QWidget* Modal = QApplication::activeModalWidget();
+  if (m_Form->isVisible() && (!Modal || Modal == m_Form))
+    m_Handler();
+}
+
+TIdleUpdater* AttachIdleUpdater(QWidget* Form, std::function<void()> Handler) {
+  return new TIdleUpdater(Form, std::move(Handler));
+}
+
+void ClickIfEnabled(QAbstractButton* Button) {
+  if (Button->isEnabled())
+    Button->click();
+}
+
+void CloseOpenForms(const QWidget* Except) {
+  for (QWidget* Widget : QApplication::topLevelWidgets()) {
+    if (Widget != Except && IsOpenForm(Widget))
+      Widget->close();
+  }
+}

@@ -1,0 +1,65 @@
+#include "common/Common.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+// Line breaks in message texts are written "\r"; Qt's boxes break at "\n".
+QString ForDisplay(const QString& Text) {
+  QString Shown = Text;
+  Shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return Shown;
+}
+
+}  // namespace
+
+QString FormatText(const QString& Format, const QVariantList& Args) {
+  QString Text;
+  Text.reserve(Format.size());
+  qsizetype Next = 0;
+  for (qsizetype I = 0; I < Format.size(); ++I) {
+    const QChar C = Format.at(I);
+    const bool Placeholder = C == QLatin1Char('%') && I + 1 < Format.size() &&
+                             (Format.at(I + 1) == QLatin1Char('s') || Format.at(I + 1) == QLatin1Char('d'));
+    if (!Placeholder) {
+      Text += C;
+      continue;
+    }
+    if (Next < Args.size())
+      Text += Args.at(Next++).toString();
+    ++I;
+  }
+  return Text;
+}
+
+QWidget* DialogOwnerHandle() { return QApplication::activeWindow(); }
+
+void ShowError(const QString& Format, const QVariantList& Args) {
+  QMessageBox Box(QMessageBox::Critical, QStringLiteral("Error"), ForDisplay(FormatText(Format, Args)),
+                  QMessageBox::Ok, DialogOwnerHandle());
+  Box.exec();
+}
+
+bool AskConfirmation(const QString& Format, const QVariantList& Args) {
+  QMessageBox Box(QMessageBox::Warning, QStringLiteral("Confirmation"),
+                  ForDisplay(FormatText(Format, Args)), QMessageBox::Yes | QMessageBox::No,
+                  DialogOwnerHandle());
+  Box.setDefaultButton(QMessageBox::No);
+  Box.setEscapeButton(QMessageBox::No);
+  return Box.exec() == QMessageBox::Yes;
+}
+
+void ShowFailure(const std::exception& Failure) {
+  QMessageBox Box(QMessageBox::Critical, ApplicationTitle, ForDisplay(QString::fromUtf8(Failure.what())),
+                  QMessageBox::Ok, DialogOwnerHandle());
+  Box.exec();
+}
+
+void RunGuarded(const std::function<void()>& Work) {
+  try {
+    Work();
+  } catch (const std::exception& Failure) {
+    ShowFailure(Failure);
+  }
+}

@@ -1,0 +1,35 @@
+#include "common/Common.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "platform/HelpViewer.h"
+
+void OpenDocument(const QString& Target) {
+  // Web and mail addresses open as they are; anything else is a file or folder.
+  const QUrl Url(Target);
+  const bool IsAddress = Url.isValid() && Url.scheme().size() > 1;
+  QDesktopServices::openUrl(IsAddress ? Url : QUrl::fromLocalFile(QFileInfo(Target).absoluteFilePath()));
+}
+
+void ShowHelpTopic(const QString& Topic) {
+  // A topic reads "::/page.htm#anchor", a page of the manual beside the program.
+  QString Page = Topic;
+  if (Page.startsWith(QLatin1String("::/")))
+    Page.remove(0, 3);
+  const qsizetype Hash = Page.indexOf(QLatin1Char('#'));
+  const QString Anchor = Hash < 0 ? QString() : Page.mid(Hash + 1);
+  if (Hash >= 0)
+    Page.truncate(Hash);
+  const QString Path = AppDir + QStringLiteral("help/") + Page;
+  if (QFileInfo::exists(Path))
+    ShowHelpPage(Path, Anchor);
+}
+
+QString MyDocumentsFolder() {
+  const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !Documents.isEmpty() && QFileInfo(Documents).isDir() ? Documents : QDir::homePath();
+}

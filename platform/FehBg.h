@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include "platform/DesktopBackend.h"
+
+// The feh command line kept in ~/.fehbg, read as data and never run.
+struct TFehBg {
+  quint8 Style = wsStretch;
+  QStringList Files;  // one per monitor, in head order
+  QString ImageBg;    // the --image-bg colour; empty when not given
+};
+
+// Splits a line into words by the POSIX shell's quoting rules; an unquoted ; & | < > or a
+// comment ends the command. Nothing is expanded. Ok is false on an unterminated quote.
+QStringList SplitShellWords(const QString& Line, bool& Ok);
+// The first feh command with a --bg-* mode in Script; no files when there is none.
+TFehBg ParseFehBg(const QString& Script);
+// The script feh itself would write for FehBg.
+QByteArray FehBgScript(const TFehBg& FehBg);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// One running instance per user. The running instance holds a lock file and serves a local
+// socket; a later start connects, says so, waits until the running instance has handled it, and
+// ends. The lock closes the race of two starts at the same moment; a killed instance's lock and
+// socket are recognised as stale and taken over.
+class TSingleInstance : public QObject {
+  Q_OBJECT
+public:
+  // Rendezvous names: the socket's from the main window's caption, the lock's from the mutex.
+  TSingleInstance(const QString& SocketName, const QString& LockName, QObject* Parent = nullptr);
+  ~TSingleInstance() override;
+
+  // True when another instance runs (and has been told of this start); otherwise this process
+  // now holds the lock and should start up.
+  bool FindRunningInstance();
+  // Starts answering later starts; false when the socket cannot be served.
+  bool Listen();
+
+signals:
+  // A later start announced itself; handled before that start is answered.
+  void SecondInstance();
+
+private:
+  bool TellRunningInstance(int TimeoutMs) const;
+  void Answer();
+
+  QString m_SocketPath;
+  std::unique_ptr<QLockFile> m_Lock;
+  QLocalServer* m_Server = nullptr;
+};

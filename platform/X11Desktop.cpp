@@ -1,0 +1,159 @@
+#include "platform/X11Desktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QImage>
+#include <QSocketNotifier>
+#include <cstdlib>
+#include <stdexcept>
+#include <xcb/xcb.h>
+
+#include "model/AtomicFile.h"
+#include "platform/DesktopColor.h"
+#include "platform/FehBg.h"
+#include "platform/X11RootPixmap.h"
+
+namespace {
+QByteArray ReadFehBgFile() {
+  QFile File(TX11Desktop::FehBgPath());
+  // A script larger than this is no .fehbg feh wrote; reading it all would only cost memory.
+  constexpr qint64 MaxSize = 64 * 1024;
+  if (!File.open(QIODevice::ReadOnly) || File.size() > MaxSize)
+    return {};
+  return File.readAll();
+}
+
+TFehBg CurrentFehBg() { return ParseFehBg(QString::fromUtf8(ReadFehBgFile())); }
+}  // namespace
+
+TX11Desktop::TX11Desktop(QObject* Parent) : TDesktopBackend(Parent) {
+  m_KnownFehBg = ReadFehBgFile();
+  WatchRootPixmap();
+  WatchFehBg();
+}
+
+TX11Desktop::~TX11Desktop() {
+  m_Notifier.reset();
+  if (m_Watch)
+    xcb_disconnect(m_Watch);
+}
+
+QString TX11Desktop::FehBgPath() { return QDir::homePath() + QStringLiteral("/.fehbg"); }
+
+bool TX11Desktop::IsAvailable() const { return m_Watch != nullptr; }
+
+TWallpaper TX11Desktop::ReadWallpaper(bool) const {
+  const TFehBg FehBg = CurrentFehBg();
+  if (FehBg.Files.isEmpty())
+    return {};
+  return {FehBg.Files.first(), FehBg.Style};
+}
+
+void TX11Desktop::InstallWallpaper(const QString& Path, bool) {
+  const QImage Picture(Path);
+  if (Picture.isNull())
+    throw std::runtime_error(
+        QStringLiteral("The wallpaper could not be set: %1 is not a picture that can be read.")
+            .arg(Path)
+            .toStdString());
+  ++m_PendingOwnNotices;
+  try {
+    m_OwnPixmap = PaintRootPixmap(Picture, BackgroundColor());
+  } catch (...) {
+    --m_PendingOwnNotices;
+    throw;
+  }
+  RecordFehBg(Path);
+}
+
+TColor TX11Desktop::BackgroundColor() const {
+  const QColor ImageBg(CurrentFehBg().ImageBg);
+  return ImageBg.isValid() ? ToDesktopColor(ImageBg) : 0;
+}
+
+// Names our picture in ~/.fehbg in the user's mode, so the next read sees our own file and a new
+// X session shows it too.
+void TX11Desktop::RecordFehBg(const QString& Path) {
+  TFehBg FehBg = CurrentFehBg();
+  FehBg.Files = QStringList{QFileInfo(Path).absoluteFilePath()};
+  const QByteArray Script = FehBgScript(FehBg);
+  m_KnownFehBg = Script;
+  QString ErrorText;
+  if (!WriteFileAtomically(FehBgPath(), Script, ErrorText))
+    throw std::runtime_error(
+        QStringLiteral("The wallpaper was shown, but %1 could not be written: %2.")
+            .arg(FehBgPath(), ErrorText)
+            .toStdString());
+  // feh makes the script executable so that a session start-up file can run it.
+  QFile::setPermissions(FehBgPath(), QFile::permissions(FehBgPath()) | QFile::ExeOwner |
+                                         QFile::ExeGroup | QFile::ExeOther);
+}
+
+void TX11Desktop::WatchRootPixmap() {
+  xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(Connection)) {
+    xcb_disconnect(Connection);
+    return;
+  }
+  m_Watch = Connection;
+  m_Root = xcb_setup_roots_iterator(xcb_get_setup(m_Watch)).data->root;
+  m_RootPixmapAtom = InternAtom(m_Watch, "_XROOTPMAP_ID", false);
+  // Event masks belong to each client, so ours leaves those of the window manager alone.
+  const quint32 Mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(m_Watch, m_Root, XCB_CW_EVENT_MASK, &Mask);
+  xcb_flush(m_Watch);
+  m_Notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_Watch),
+                                                 QSocketNotifier::Read);
+  connect(m_Notifier.get(), &QSocketNotifier::activated, this, &TX11Desktop::ReadRootEvents);
+}
+
+void TX11Desktop::WatchFehBg() {
+  // The home folder too: an atomic rewrite replaces the file, and the file may not exist yet.
+  m_FehBgWatcher = new QFileSystemWatcher(this);
+  m_FehBgWatcher->addPath(QDir::homePath());
+  if (QFileInfo::exists(FehBgPath()))
+    m_FehBgWatcher->addPath(FehBgPath());
+  connect(m_FehBgWatcher, &QFileSystemWatcher::fileChanged, this, &TX11Desktop::FehBgChanged);
+  connect(m_FehBgWatcher, &QFileSystemWatcher::directoryChanged, this,
+          &TX11Desktop::FehBgChanged);
+}
+
+void TX11Desktop::ReadRootEvents() {
+  bool Changed = false;
+  while (xcb_generic_event_t* Event = xcb_poll_for_event(m_Watch)) {
+    if ((Event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+      const auto* Notice = reinterpret_cast<const xcb_property_notify_event_t*>(Event);
+      if (Notice->atom == m_RootPixmapAtom && !IsOwnRootChange())
+        Changed = true;
+    }
+    std::free(Event);
+  }
+  if (xcb_connection_has_error(m_Watch))
+    m_Notifier->setEnabled(false);
+  if (Changed)
+    emit WallpaperChanged();
+}
+
+// X delivers the notices in order, one for each time the property was set; ours are those that
+// arrive while our installs are still owed one and the property still names our pixmap.
+// A pixmap id alone proves nothing: a setter such as xwallpaper draws into the existing pixmap.
+bool TX11Desktop::IsOwnRootChange() {
+  if (m_PendingOwnNotices > 0 && RootPixmapProperty(m_Watch, m_Root, m_RootPixmapAtom) == m_OwnPixmap) {
+    --m_PendingOwnNotices;
+    return true;
+  }
+  m_PendingOwnNotices = 0;
+  return false;
+}
+
+void TX11Desktop::FehBgChanged() {
+  if (QFileInfo::exists(FehBgPath()) && !m_FehBgWatcher->files().contains(FehBgPath()))
+    m_FehBgWatcher->addPath(FehBgPath());
+  const QByteArray Script = ReadFehBgFile();
+  if (Script == m_KnownFehBg)
+    return;
+  m_KnownFehBg = Script;
+  emit WallpaperChanged();
+}

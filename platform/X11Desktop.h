@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/DesktopBackend.h"
+
+class QFileSystemWatcher;
+class QSocketNotifier;
+struct xcb_connection_t;
+
+// Bare X11 window managers: the root window's background pixmap, recorded in ~/.fehbg.
+class TX11Desktop : public TDesktopBackend {
+  Q_OBJECT
+public:
+  explicit TX11Desktop(QObject* Parent = nullptr);
+  ~TX11Desktop() override;
+
+  bool IsAvailable() const override;
+  TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
+  void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
+  // The --image-bg colour of ~/.fehbg, else black: what feh shows around a picture.
+  TColor BackgroundColor() const override;
+
+  static QString FehBgPath();
+
+private:
+  void WatchRootPixmap();
+  void WatchFehBg();
+  void ReadRootEvents();
+  void FehBgChanged();
+  bool IsOwnRootChange();
+  void RecordFehBg(const QString& Path);
+
+  xcb_connection_t* m_Watch = nullptr;  // our own connection, whatever Qt's platform plugin
+  quint32 m_Root = 0;
+  quint32 m_RootPixmapAtom = 0;
+  std::unique_ptr<QSocketNotifier> m_Notifier;
+  QFileSystemWatcher* m_FehBgWatcher = nullptr;
+  QByteArray m_KnownFehBg;     // the content last seen or written
+  quint32 m_OwnPixmap = 0;     // the pixmap our last install published
+  int m_PendingOwnNotices = 0; // _XROOTPMAP_ID notices our installs have yet to cause
+};

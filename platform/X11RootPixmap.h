@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include "model/Class_Settings.h"
+
+class QImage;
+struct xcb_connection_t;
+
+// The root-pixmap convention of X11 wallpaper setters (_XROOTPMAP_ID, ESETROOT_PMAP_ID).
+
+// The atom's id; 0 when OnlyIfExists and no client has made it yet.
+quint32 InternAtom(xcb_connection_t* Connection, const char* Name, bool OnlyIfExists);
+// The pixmap a root-window property names; 0 when it is absent or not of type PIXMAP.
+quint32 RootPixmapProperty(xcb_connection_t* Connection, quint32 Root, quint32 Atom);
+
+// Paints Picture 1:1 from the top-left corner of the root window of $DISPLAY's default screen,
+// on Background where it does not reach, as a pixmap that outlives this process, and publishes
+// it as feh does, freeing the previous setter's pixmap. Returns the new pixmap's id.
+// Throws std::runtime_error with a message for the user when the X server refuses.
+quint32 PaintRootPixmap(const QImage& Picture, TColor Background);

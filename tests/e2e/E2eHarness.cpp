@@ -1,0 +1,159 @@
+#include "E2eHarness.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+#include "platform/X11RootPixmap.h"
+
+namespace {
+// Xvfb needs well under a second; a loaded machine running tests in parallel, more.
+constexpr int ServerStartMs = 15000;
+constexpr int StopMs = 5000;
+
+const QStringList HomeFolders{QStringLiteral(".config"), QStringLiteral(".local/share"),
+                              QStringLiteral(".cache"), QStringLiteral("run")};
+}  // namespace
+
+TE2eHarness::TE2eHarness() {
+  for (const QString& Folder : HomeFolders)
+    QDir(m_Home.path()).mkpath(Folder);
+  QFile::setPermissions(m_Home.filePath(QStringLiteral("run")), QFile::ReadOwner |
+                                                                    QFile::WriteOwner |
+                                                                    QFile::ExeOwner);
+}
+
+TE2eHarness::~TE2eHarness() {
+  for (auto& Program : m_Programs)
+    Stop(*Program);
+  if (m_Connection)
+    xcb_disconnect(m_Connection);
+  Stop(m_Server);
+}
+
+void TE2eHarness::Stop(QProcess& Process) {
+  if (Process.state() == QProcess::NotRunning)
+    return;
+  Process.terminate();
+  if (!Process.waitForFinished(StopMs)) {
+    Process.kill();
+    Process.waitForFinished(StopMs);
+  }
+}
+
+bool TE2eHarness::StartX(QSize ScreenSize, QString& Error) {
+  // -displayfd lets the server claim a free display itself and say which once it listens;
+  // -noreset keeps the root pixmap when the last client leaves.
+  m_Server.setProcessChannelMode(QProcess::SeparateChannels);
+  m_Server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"),
+                  QStringLiteral("%1x%2x24").arg(ScreenSize.width()).arg(ScreenSize.height()),
+                  QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  QByteArray Number;
+  while (!Number.contains('\n') && m_Server.waitForReadyRead(ServerStartMs))
+    Number += m_Server.readAllStandardOutput();
+  if (!Number.contains('\n')) {
+    Error = QStringLiteral("Xvfb did not start: %1")
+                .arg(QString::fromLocal8Bit(m_Server.readAllStandardError()));
+    return false;
+  }
+  m_Display = u':' + QString::fromLatin1(Number.trimmed());
+  m_Connection = xcb_connect(m_Display.toLatin1().constData(), nullptr);
+  if (xcb_connection_has_error(m_Connection)) {
+    Error = QStringLiteral("Xvfb on %1 does not answer").arg(m_Display);
+    return false;
+  }
+  return true;
+}
+
+QProcessEnvironment TE2eHarness::Environment() const {
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  for (const char* Name : {"WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                           "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"})
+    Environment.remove(QString::fromLatin1(Name));
+  Environment.insert(QStringLiteral("DISPLAY"), m_Display);
+  Environment.insert(QStringLiteral("HOME"), m_Home.path());
+  Environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_Home.filePath(HomeFolders[0]));
+  Environment.insert(QStringLiteral("XDG_DATA_HOME"), m_Home.filePath(HomeFolders[1]));
+  Environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_Home.filePath(HomeFolders[2]));
+  Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_Home.filePath(HomeFolders[3]));
+  return Environment;
+}
+
+void TE2eHarness::UseInThisProcess() const {
+  const QProcessEnvironment Own = Environment();
+  for (const QString& Name : {QStringLiteral("DISPLAY"), QStringLiteral("HOME"),
+                              QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"),
+                              QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("XDG_RUNTIME_DIR")})
+    qputenv(Name.toLatin1().constData(), Own.value(Name).toLocal8Bit());
+  qunsetenv("WAYLAND_DISPLAY");
+}
+
+int TE2eHarness::Run(const QString& Program, const QStringList& Arguments, int TimeoutMs,
+                     QByteArray* Output) {
+  return Run(Program, Arguments, Environment(), TimeoutMs, Output);
+}
+
+int TE2eHarness::Run(const QString& Program, const QStringList& Arguments,
+                     const QProcessEnvironment& Environment, int TimeoutMs, QByteArray* Output) {
+  QProcess Process;
+  Process.setProcessEnvironment(Environment);
+  Process.setProcessChannelMode(QProcess::MergedChannels);
+  Process.start(Program, Arguments);
+  const bool Ended = Process.waitForFinished(TimeoutMs);
+  if (!Ended)
+    Stop(Process);
+  if (Output)
+    *Output = Process.readAll();
+  if (!Ended || Process.exitStatus() != QProcess::NormalExit)
+    return -1;
+  return Process.exitCode();
+}
+
+QProcess* TE2eHarness::Start(const QString& Program, const QStringList& Arguments) {
+  return Start(Program, Arguments, Environment());
+}
+
+QProcess* TE2eHarness::Start(const QString& Program, const QStringList& Arguments,
+                             const QProcessEnvironment& Environment) {
+  auto Process = std::make_unique<QProcess>();
+  Process->setProcessEnvironment(Environment);
+  Process->start(Program, Arguments);
+  m_Programs.push_back(std::move(Process));
+  return m_Programs.back().get();
+}
+
+QImage TE2eHarness::RootPixels() const {
+  const xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(m_Connection)).data;
+  xcb_get_image_reply_t* Reply = xcb_get_image_reply(
+      m_Connection,
+      xcb_get_image(m_Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Screen->root, 0, 0,
+                    Screen->width_in_pixels, Screen->height_in_pixels, ~0u),
+      nullptr);
+  if (!Reply)
+    return {};
+  // Xvfb's 24-bit screens keep 32 bits per pixel in the order QImage's RGB32 uses.
+  const QImage Image(xcb_get_image_data(Reply), Screen->width_in_pixels,
+                     Screen->height_in_pixels, QImage::Format_RGB32);
+  QImage Copy = Image.copy();
+  std::free(Reply);
+  return Copy;
+}
+
+quint32 TE2eHarness::RootPixmapId(const char* Atom) const {
+  const xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(m_Connection)).data;
+  const quint32 Id = InternAtom(m_Connection, Atom, true);
+  return Id ? RootPixmapProperty(m_Connection, Screen->root, Id) : 0;
+}
+
+bool TE2eHarness::PixmapExists(quint32 Pixmap) const {
+  xcb_generic_error_t* Error = nullptr;
+  xcb_get_geometry_reply_t* Reply =
+      xcb_get_geometry_reply(m_Connection, xcb_get_geometry(m_Connection, Pixmap), &Error);
+  const bool Exists = Reply != nullptr;
+  std::free(Error);
+  std::free(Reply);
+  return Exists;
+}

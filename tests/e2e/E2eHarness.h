@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QSize>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+struct xcb_connection_t;
+
+// One private X server for an end-to-end test and the programs run on it, each with a
+// temporary home. Everything it starts is ended by its process id when the harness goes,
+// so a failed test leaves nothing running.
+class TE2eHarness {
+public:
+  TE2eHarness();
+  ~TE2eHarness();
+  TE2eHarness(const TE2eHarness&) = delete;
+  TE2eHarness& operator=(const TE2eHarness&) = delete;
+
+  // Starts Xvfb on a display no server uses and waits until it answers; false with Error set.
+  bool StartX(QSize ScreenSize, QString& Error);
+  QString Display() const { return m_Display; }
+  QString Home() const { return m_Home.path(); }
+  // DISPLAY, HOME and the XDG folders of the temporary home, over a clean copy of ours.
+  QProcessEnvironment Environment() const;
+  // Points this process at the private server and home, for code under test run in-process.
+  void UseInThisProcess() const;
+
+  // Runs a program to its end; its exit code, or -1 when it did not end within TimeoutMs.
+  int Run(const QString& Program, const QStringList& Arguments, int TimeoutMs = 15000,
+          QByteArray* Output = nullptr);
+  int Run(const QString& Program, const QStringList& Arguments,
+          const QProcessEnvironment& Environment, int TimeoutMs, QByteArray* Output);
+  // Starts a program that runs beside the test until the harness goes.
+  QProcess* Start(const QString& Program, const QStringList& Arguments);
+  QProcess* Start(const QString& Program, const QStringList& Arguments,
+                  const QProcessEnvironment& Environment);
+
+  // What the root window shows, read from the server (what a screenshot would show).
+  QImage RootPixels() const;
+  // The pixmap a root-window property such as _XROOTPMAP_ID names; 0 when unset.
+  quint32 RootPixmapId(const char* Atom) const;
+  // Whether a pixmap with this id still exists on the server.
+  bool PixmapExists(quint32 Pixmap) const;
+
+private:
+  void Stop(QProcess& Process);
+
+  QTemporaryDir m_Home;
+  QProcess m_Server;
+  QString m_Display;
+  xcb_connection_t* m_Connection = nullptr;
+  std::vector<std::unique_ptr<QProcess>> m_Programs;
+};

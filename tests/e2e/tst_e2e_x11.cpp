@@ -1,0 +1,155 @@
+#include <QtTest>
+
+#include "E2eHarness.h"
+#include "platform/X11Desktop.h"
+
+using namespace Qt::StringLiterals;
+
+class TestE2eX11 : public QObject {
+  Q_OBJECT
+private slots:
+  void init();
+  void cleanup();
+  void installShowsEachPicture();
+  void pictureOutlivesInstaller();
+  void unreadablePictureIsRefused();
+  void reportsOthersNotOwnInstalls();
+
+private:
+  QString MakePicture(const QString& Name, QColor Left, QColor Right);
+  std::unique_ptr<TE2eHarness> m_X;
+};
+
+namespace {
+const QSize Screen(640, 480);
+const QColor Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255), Yellow(255, 255, 0);
+
+QColor PixelAt(const QImage& Image, int X, int Y) { return Image.pixelColor(X, Y); }
+
+void WriteFile(const QString& Path, const QByteArray& Content) {
+  QFile File(Path);
+  QVERIFY(File.open(QIODevice::WriteOnly));
+  File.write(Content);
+}
+}  // namespace
+
+void TestE2eX11::init() {
+  QStandardPaths::setTestModeEnabled(true);
+  m_X = std::make_unique<TE2eHarness>();
+  QString Error;
+  QVERIFY2(m_X->StartX(Screen, Error), qPrintable(Error));
+  m_X->UseInThisProcess();
+}
+
+void TestE2eX11::cleanup() { m_X.reset(); }
+
+// 200x100, left half Left and right half Right.
+QString TestE2eX11::MakePicture(const QString& Name, QColor Left, QColor Right) {
+  QImage Image(200, 100, QImage::Format_RGB32);
+  Image.fill(Left);
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 100; X < Image.width(); ++X)
+      Image.setPixelColor(X, Y, Right);
+  const QString Path = QDir(m_X->Home()).filePath(Name);
+  if (!Image.save(Path))
+    return {};
+  return Path;
+}
+
+void TestE2eX11::installShowsEachPicture() {
+  WriteFile(TX11Desktop::FehBgPath(),
+            "#!/bin/sh\nfeh --no-fehbg --bg-center --image-bg '#0000ff' '/p/user.png' \n");
+  const QString First = MakePicture(u"first picture.png"_s, Red, Green);
+  const QString Second = MakePicture(u"zweites Bild ü.png"_s, Blue, Yellow);
+  TX11Desktop Desktop;
+  QVERIFY(Desktop.IsAvailable());
+
+  Desktop.InstallWallpaper(First, false);
+  QImage Root = m_X->RootPixels();
+  QCOMPARE(Root.size(), Screen);
+  QCOMPARE(PixelAt(Root, 50, 50), Red);
+  QCOMPARE(PixelAt(Root, 150, 50), Green);
+  // Where the picture does not reach, the desktop colour from --image-bg.
+  QCOMPARE(PixelAt(Root, 400, 300), Blue);
+  const quint32 FirstPixmap = m_X->RootPixmapId("_XROOTPMAP_ID");
+  QVERIFY(FirstPixmap != 0);
+  QCOMPARE(m_X->RootPixmapId("ESETROOT_PMAP_ID"), FirstPixmap);
+
+  Desktop.InstallWallpaper(Second, false);
+  Root = m_X->RootPixels();
+  QCOMPARE(PixelAt(Root, 50, 50), Blue);
+  QCOMPARE(PixelAt(Root, 150, 50), Yellow);
+  const quint32 SecondPixmap = m_X->RootPixmapId("_XROOTPMAP_ID");
+  QVERIFY(SecondPixmap != FirstPixmap);
+  QCOMPARE(m_X->RootPixmapId("ESETROOT_PMAP_ID"), SecondPixmap);
+  QVERIFY2(!m_X->PixmapExists(FirstPixmap), "the previous root pixmap was not freed");
+
+  // ~/.fehbg now names our picture in the user's mode, as feh would have written it.
+  const TWallpaper Read = Desktop.ReadWallpaper(false);
+  QCOMPARE(Read.Path, Second);
+  QCOMPARE(int(Read.Style), int(wsCenter));
+  QCOMPARE(uint(Desktop.BackgroundColor()), 0xFF0000u);
+  QVERIFY(QFileInfo(TX11Desktop::FehBgPath()).isExecutable());
+}
+
+void TestE2eX11::pictureOutlivesInstaller() {
+  const QString First = MakePicture(u"a.png"_s, Green, Red);
+  const QString Second = MakePicture(u"b.png"_s, Yellow, Blue);
+  QByteArray Output;
+  QCOMPARE(m_X->Run(QStringLiteral(INSTALL_DRIVER), {First}, 15000, &Output), 0);
+  const quint32 FirstPixmap = m_X->RootPixmapId("_XROOTPMAP_ID");
+  QImage Root = m_X->RootPixels();
+  QCOMPARE(PixelAt(Root, 50, 50), Green);
+  QCOMPARE(PixelAt(Root, 150, 99), Red);
+  QVERIFY(m_X->PixmapExists(FirstPixmap));
+
+  QCOMPARE(m_X->Run(QStringLiteral(INSTALL_DRIVER), {Second}, 15000, &Output), 0);
+  Root = m_X->RootPixels();
+  QCOMPARE(PixelAt(Root, 0, 0), Yellow);
+  QCOMPARE(PixelAt(Root, 199, 0), Blue);
+  // Without a .fehbg there is no --image-bg: black around the picture, as feh draws it.
+  QCOMPARE(PixelAt(Root, 639, 479), QColor(Qt::black));
+  QVERIFY(!m_X->PixmapExists(FirstPixmap));
+  QCOMPARE(TX11Desktop().ReadWallpaper(false).Path, Second);
+}
+
+void TestE2eX11::unreadablePictureIsRefused() {
+  const QString Picture = MakePicture(u"a.png"_s, Red, Red);
+  TX11Desktop Desktop;
+  Desktop.InstallWallpaper(Picture, false);
+  const QString Broken = QDir(m_X->Home()).filePath(u"broken.bmp"_s);
+  WriteFile(Broken, "BM this is no bitmap");
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, Desktop.InstallWallpaper(Broken, false));
+  QCOMPARE(PixelAt(m_X->RootPixels(), 10, 10), Red);
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, Picture);
+}
+
+void TestE2eX11::reportsOthersNotOwnInstalls() {
+  const QString Own = MakePicture(u"own.png"_s, Red, Green);
+  const QString Users = MakePicture(u"users.png"_s, Blue, Blue);
+  TX11Desktop Desktop;
+  QSignalSpy Spy(&Desktop, &TDesktopBackend::WallpaperChanged);
+
+  Desktop.InstallWallpaper(Own, false);
+  Desktop.InstallWallpaper(Own, false);
+  // A report that must not come can only be waited for; X and inotify report within milliseconds.
+  QVERIFY(!Spy.wait(1000));
+
+  // Another setter that leaves ~/.fehbg alone: only the root property tells.
+  QCOMPARE(m_X->Run(u"feh"_s, {u"--no-fehbg"_s, u"--bg-tile"_s, Users}), 0);
+  QTRY_COMPARE(Spy.count(), 1);
+
+  // The user's own start-up script edited by hand: only the file tells.
+  WriteFile(TX11Desktop::FehBgPath(), "feh --bg-scale '" + Users.toUtf8() + "'\n");
+  QTRY_COMPARE(Spy.count(), 2);
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, Users);
+
+  // And our next install after those is ours again.
+  Desktop.InstallWallpaper(Own, false);
+  QVERIFY(!Spy.wait(1000));
+  QCOMPARE(Spy.count(), 2);
+  QCOMPARE(int(Desktop.ReadWallpaper(false).Style), int(wsStretch));
+}
+
+QTEST_GUILESS_MAIN(TestE2eX11)
+#include "tst_e2e_x11.moc"

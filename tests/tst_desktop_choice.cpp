@@ -1,0 +1,79 @@
+#include <QtTest>
+
+#include "platform/DesktopBackendChoice.h"
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(TDesktopKind)
+
+class TestDesktopChoice : public QObject {
+  Q_OBJECT
+private slots:
+  void choice_data();
+  void choice();
+};
+
+namespace {
+const QStringList AllSchemas{u"org.gnome.desktop.background"_s,
+                             u"org.cinnamon.desktop.background"_s, u"org.mate.background"_s,
+                             u"org.gnome.desktop.interface"_s};
+
+// "NAME=value;NAME=value" as a process environment.
+QProcessEnvironment EnvironmentOf(const QString& Text) {
+  QProcessEnvironment Environment;
+  for (const QString& Pair : Text.split(u';', Qt::SkipEmptyParts))
+    Environment.insert(Pair.section(u'=', 0, 0), Pair.section(u'=', 1));
+  return Environment;
+}
+}  // namespace
+
+void TestDesktopChoice::choice_data() {
+  QTest::addColumn<QString>("environment");
+  QTest::addColumn<QStringList>("schemas");
+  QTest::addColumn<TDesktopKind>("kind");
+
+  const auto X11 = TDesktopKind::X11, Gnome = TDesktopKind::Gnome, None = TDesktopKind::None;
+  QTest::newRow("GNOME") << u"XDG_CURRENT_DESKTOP=GNOME;DISPLAY=:0"_s << AllSchemas << Gnome;
+  QTest::newRow("GNOME on Wayland")
+      << u"XDG_CURRENT_DESKTOP=GNOME;WAYLAND_DISPLAY=wayland-0;XDG_SESSION_TYPE=wayland"_s
+      << AllSchemas << Gnome;
+  QTest::newRow("Ubuntu") << u"XDG_CURRENT_DESKTOP=ubuntu:GNOME"_s << AllSchemas << Gnome;
+  QTest::newRow("Budgie before GNOME") << u"XDG_CURRENT_DESKTOP=Budgie:GNOME"_s << AllSchemas
+                                       << Gnome;
+  QTest::newRow("Unity") << u"XDG_CURRENT_DESKTOP=Unity"_s << AllSchemas << Gnome;
+  QTest::newRow("Cinnamon") << u"XDG_CURRENT_DESKTOP=X-Cinnamon;DISPLAY=:0"_s << AllSchemas
+                            << TDesktopKind::Cinnamon;
+  QTest::newRow("MATE, lower case") << u"XDG_CURRENT_DESKTOP=mate;DISPLAY=:0"_s << AllSchemas
+                                    << TDesktopKind::Mate;
+  QTest::newRow("session name only") << u"DESKTOP_SESSION=cinnamon;DISPLAY=:0"_s << AllSchemas
+                                     << TDesktopKind::Cinnamon;
+  QTest::newRow("XDG name wins over the session name")
+      << u"XDG_CURRENT_DESKTOP=MATE;DESKTOP_SESSION=gnome"_s << AllSchemas << TDesktopKind::Mate;
+  QTest::newRow("GNOME without its schema, on X11")
+      << u"XDG_CURRENT_DESKTOP=GNOME;DISPLAY=:0"_s << QStringList() << X11;
+  QTest::newRow("GNOME without its schema, on Wayland")
+      << u"XDG_CURRENT_DESKTOP=GNOME;WAYLAND_DISPLAY=wayland-0"_s << QStringList() << None;
+  QTest::newRow("KDE draws its own desktop") << u"XDG_CURRENT_DESKTOP=KDE;DISPLAY=:0"_s
+                                             << AllSchemas << None;
+  QTest::newRow("Xfce draws its own desktop") << u"XDG_CURRENT_DESKTOP=XFCE;DISPLAY=:0"_s
+                                              << AllSchemas << None;
+  QTest::newRow("LXDE by session") << u"DESKTOP_SESSION=LXDE;DISPLAY=:0"_s << AllSchemas << None;
+  QTest::newRow("i3") << u"XDG_CURRENT_DESKTOP=i3;DISPLAY=:0"_s << AllSchemas << X11;
+  QTest::newRow("openbox by session") << u"DESKTOP_SESSION=openbox;DISPLAY=:1"_s << AllSchemas
+                                      << X11;
+  QTest::newRow("bare Xvfb") << u"DISPLAY=:99"_s << AllSchemas << X11;
+  QTest::newRow("sway with Xwayland") << u"SWAYSOCK=/run/s.sock;DISPLAY=:0;WAYLAND_DISPLAY=w"_s
+                                      << AllSchemas << None;
+  QTest::newRow("unknown Wayland compositor") << u"WAYLAND_DISPLAY=wayland-1;DISPLAY=:0"_s
+                                              << AllSchemas << None;
+  QTest::newRow("no display at all") << QString() << AllSchemas << None;
+}
+
+void TestDesktopChoice::choice() {
+  QFETCH(QString, environment);
+  QFETCH(QStringList, schemas);
+  QTEST(ChooseDesktopKind(EnvironmentOf(environment), schemas), "kind");
+}
+
+QTEST_GUILESS_MAIN(TestDesktopChoice)
+#include "tst_desktop_choice.moc"

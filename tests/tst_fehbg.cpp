@@ -1,0 +1,148 @@
+#include <QtTest>
+
+#include "platform/FehBg.h"
+#include "platform/X11Desktop.h"
+
+using namespace Qt::StringLiterals;
+
+class TestFehBg : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void parse_data();
+  void parse();
+  void scriptReadsBack_data();
+  void scriptReadsBack();
+  void readWallpaperFromHome_data();
+  void readWallpaperFromHome();
+
+private:
+  QTemporaryDir m_Home;
+};
+
+void TestFehBg::initTestCase() {
+  QStandardPaths::setTestModeEnabled(true);
+  QVERIFY(m_Home.isValid());
+  qputenv("HOME", QFile::encodeName(m_Home.path()));
+  // The reader needs no X server; the backend must come up without one.
+  qunsetenv("DISPLAY");
+}
+
+void TestFehBg::parse_data() {
+  QTest::addColumn<QString>("script");
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<int>("style");
+  QTest::addColumn<QString>("imageBg");
+
+  const QString Head = QStringLiteral("#!/bin/sh\n");
+  const QStringList A{QStringLiteral("/p/a.png")};
+  QTest::newRow("center") << Head + u"feh --no-fehbg --bg-center '/p/a.png' \n"_s << A
+                          << int(wsCenter) << QString();
+  QTest::newRow("tile") << Head + u"feh --no-fehbg --bg-tile '/p/a.png' \n"_s << A << int(wsTile)
+                        << QString();
+  QTest::newRow("scale") << Head + u"feh --no-fehbg --bg-scale '/p/a.png' \n"_s << A
+                         << int(wsStretch) << QString();
+  QTest::newRow("fill") << Head + u"feh --no-fehbg --bg-fill '/p/a.png' \n"_s << A << int(wsFill)
+                        << QString();
+  QTest::newRow("max with image-bg")
+      << Head + u"feh --no-fehbg --bg-max --image-bg '#0000ff' '/p/a.png' \n"_s << A << int(wsFit)
+      << QStringLiteral("#0000ff");
+  QTest::newRow("feh by path, no --no-fehbg") << u"/usr/bin/feh --bg-center /p/a.png\n"_s << A
+                                              << int(wsCenter) << QString();
+  QTest::newRow("quote inside a name")
+      << Head + u"feh --no-fehbg --bg-tile '/p/it'\"'\"'s a test.png' \n"_s
+      << QStringList{QStringLiteral("/p/it's a test.png")} << int(wsTile) << QString();
+  QTest::newRow("double quotes and backslash")
+      << u"feh --bg-fill \"/p/$HOME \\\"x\\\".png\" /p/b\\ c.png\n"_s
+      << QStringList{QStringLiteral("/p/$HOME \"x\".png"), QStringLiteral("/p/b c.png")}
+      << int(wsFill) << QString();
+  QTest::newRow("two monitors, options with values")
+      << Head + u"feh --no-fehbg --bg-fill --xinerama-index 1 --geometry +0+0 '/p/a.png' "_s
+                u"'/p/b.png' \n"_s
+      << QStringList{QStringLiteral("/p/a.png"), QStringLiteral("/p/b.png")} << int(wsFill)
+      << QString();
+  QTest::newRow("non-ASCII name") << u"feh --bg-center '/p/Ünïcødé wall.png'\n"_s
+                                  << QStringList{QStringLiteral("/p/Ünïcødé wall.png")}
+                                  << int(wsCenter) << QString();
+  QTest::newRow("a second command after ;")
+      << u"feh --bg-center '/p/a.png' ; rm -rf /tmp/x\n"_s << A << int(wsCenter) << QString();
+  QTest::newRow("comment after the command")
+      << u"feh --bg-tile /p/a.png # --bg-center /p/b.png\n"_s << A << int(wsTile) << QString();
+  QTest::newRow("first feh line with a mode wins")
+      << u"feh /p/viewer.png\nfeh --bg-tile /p/a.png\nfeh --bg-center /p/b.png\n"_s << A
+      << int(wsTile) << QString();
+  QTest::newRow("empty") << QString() << QStringList() << int(wsStretch) << QString();
+  QTest::newRow("garbage") << u"\x01\x02 ''' \"unterminated\n"_s << QStringList()
+                           << int(wsStretch) << QString();
+  QTest::newRow("another program") << u"#!/bin/sh\nhsetroot -center /p/a.png\n"_s
+                                   << QStringList() << int(wsStretch) << QString();
+  QTest::newRow("unterminated quote") << u"feh --bg-center '/p/a.png\n"_s << QStringList()
+                                      << int(wsStretch) << QString();
+  QTest::newRow("mode without a file") << u"feh --bg-center --no-fehbg\n"_s << QStringList()
+                                       << int(wsStretch) << QString();
+}
+
+void TestFehBg::parse() {
+  QFETCH(QString, script);
+  const TFehBg FehBg = ParseFehBg(script);
+  QTEST(FehBg.Files, "files");
+  QTEST(int(FehBg.Style), "style");
+  QTEST(FehBg.ImageBg, "imageBg");
+}
+
+void TestFehBg::scriptReadsBack_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<int>("style");
+  QTest::addColumn<QString>("imageBg");
+  QTest::newRow("plain") << QStringLiteral("/home/a/tolistbk.bmp") << int(wsCenter) << QString();
+  QTest::newRow("quotes and spaces") << QStringLiteral("/home/a/it's \"my\" $x `y`.bmp")
+                                     << int(wsTile) << QStringLiteral("#112233");
+  QTest::newRow("fit") << QStringLiteral("/x.bmp") << int(wsFit) << QString();
+  QTest::newRow("fill") << QStringLiteral("/x.bmp") << int(wsFill) << QString();
+}
+
+void TestFehBg::scriptReadsBack() {
+  QFETCH(QString, file);
+  QFETCH(int, style);
+  QFETCH(QString, imageBg);
+  TFehBg Written;
+  Written.Files = QStringList{file};
+  Written.Style = quint8(style);
+  Written.ImageBg = imageBg;
+  const TFehBg Read = ParseFehBg(QString::fromUtf8(FehBgScript(Written)));
+  QCOMPARE(Read.Files, Written.Files);
+  QCOMPARE(int(Read.Style), style);
+  QCOMPARE(Read.ImageBg, imageBg);
+}
+
+void TestFehBg::readWallpaperFromHome_data() {
+  QTest::addColumn<QByteArray>("content");  // empty: no file
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<int>("style");
+  QTest::addColumn<uint>("color");
+  QTest::newRow("missing") << QByteArray() << QString() << int(wsStretch) << 0u;
+  QTest::newRow("binary garbage") << QByteArray("\xff\xfe\x00\x01garbage", 11) << QString()
+                                  << int(wsStretch) << 0u;
+  QTest::newRow("feh's own") << QByteArray("#!/bin/sh\nfeh --no-fehbg --bg-max --image-bg "
+                                           "'#0000ff' '/p/a.png' \n")
+                             << QStringLiteral("/p/a.png") << int(wsFit) << 0xFF0000u;
+}
+
+void TestFehBg::readWallpaperFromHome() {
+  QFETCH(QByteArray, content);
+  QFile::remove(TX11Desktop::FehBgPath());
+  if (!content.isEmpty()) {
+    QFile File(TX11Desktop::FehBgPath());
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(content);
+  }
+  const TX11Desktop Desktop;
+  QVERIFY(!Desktop.IsAvailable());
+  const TWallpaper Wallpaper = Desktop.ReadWallpaper(false);
+  QTEST(Wallpaper.Path, "path");
+  QTEST(int(Wallpaper.Style), "style");
+  QTEST(uint(Desktop.BackgroundColor()), "color");
+}
+
+QTEST_GUILESS_MAIN(TestFehBg)
+#include "tst_fehbg.moc"

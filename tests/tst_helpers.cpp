@@ -1,0 +1,176 @@
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "common/Common.h"
+#include "support/ModalAnswer.h"
+
+namespace {
+
+// A small window of its own class, as the program's windows are found by their class.
+class TTestForm : public QWidget {
+public:
+  QList<QPair<int, int>> Received;
+
+protected:
+  bool event(QEvent* Event) override {
+    if (Event->type() == TFormMessage::EventType()) {
+      const auto* Message = static_cast<TFormMessage*>(Event);
+      Received.append({Message->Message, Message->WParam});
+      return true;
+    }
+    return QWidget::event(Event);
+  }
+};
+
+class TOtherForm : public QWidget {};
+
+QMessageBox* OpenMessageBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+}  // namespace
+
+class TestHelpers : public QObject {
+  Q_OBJECT
+
+private slots:
+  void formatText_data() {
+    QTest::addColumn<QString>("Format");
+    QTest::addColumn<QVariantList>("Args");
+    QTest::addColumn<QString>("Expected");
+    QTest::newRow("in order") << "%s has %d items" << QVariantList{QStringLiteral("Work"), 3} << "Work has 3 items";
+    QTest::newRow("missing argument") << "a %s b" << QVariantList{} << "a  b";
+    QTest::newRow("other percent signs") << "100% %x %" << QVariantList{1} << "100% %x %";
+    QTest::newRow("argument with placeholder") << "%s and %s" << QVariantList{QStringLiteral("%s"), QStringLiteral("x")} << "%s and x";
+  }
+
+  void formatText() {
+    QFETCH(QString, Format);
+    QFETCH(QVariantList, Args);
+    QTEST(FormatText(Format, Args), "Expected");
+  }
+
+  void askConfirmationPreselectsNo() {
+    QString Text;
+    WhenModalShows([&Text](QWidget* Modal) {
+      auto* Box = qobject_cast<QMessageBox*>(Modal);
+      Text = Box->text();
+      QCOMPARE(Box->windowTitle(), QStringLiteral("Confirmation"));
+      QCOMPARE(Box->icon(), QMessageBox::Warning);
+      QCOMPARE(Box->buttons().size(), 2);
+      QTest::keyClick(Box, Qt::Key_Return);
+    });
+    QCOMPARE(AskConfirmation(QStringLiteral("Delete %d items?\rSure?"), {3}), false);
+    QCOMPARE(Text, QStringLiteral("Delete 3 items?\nSure?"));
+  }
+
+  void askConfirmationYes() {
+    ClickMessageBoxButton(QMessageBox::Yes);
+    QCOMPARE(AskConfirmation(QStringLiteral("Go?")), true);
+    ClickMessageBoxButton(QMessageBox::No);
+    QCOMPARE(AskConfirmation(QStringLiteral("Go?")), false);
+  }
+
+  void showErrorAndFailureBoxes() {
+    QString Title;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    const auto Capture = [&](QWidget* Modal) {
+      auto* Box = qobject_cast<QMessageBox*>(Modal);
+      Title = Box->windowTitle();
+      Icon = Box->icon();
+      QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
+    };
+    WhenModalShows(Capture);
+    ShowError(QStringLiteral("Please enter a non-empty name."));
+    QCOMPARE(Title, QStringLiteral("Error"));
+    QCOMPARE(Icon, QMessageBox::Critical);
+    WhenModalShows(Capture);
+    ShowFailure(std::runtime_error("Unable to write to /x"));
+    QCOMPARE(Title, ApplicationTitle);
+    QCOMPARE(Icon, QMessageBox::Critical);
+    QVERIFY(!OpenMessageBox());
+  }
+
+  void activateOpenForm() {
+    QVERIFY(!ActivateOpenForm<TTestForm>(true, WM_LISTCHANGED, 1));
+    TOtherForm Other;
+    Other.show();
+    QVERIFY(!ActivateOpenForm<TTestForm>(true));
+    TTestForm Form;
+    QVERIFY(!ActivateOpenForm<TTestForm>(false, WM_LISTCHANGED, 1));  // not shown yet
+    QVERIFY(Form.Received.isEmpty());
+    Form.show();
+    QVERIFY(ActivateOpenForm<TTestForm>(false, WM_LISTCHANGED, 1));
+    QCOMPARE(Form.Received, (QList<QPair<int, int>>{{WM_LISTCHANGED, 1}}));  // already handled
+    QVERIFY(ActivateOpenForm<TTestForm>(true));
+    QCOMPARE(Form.Received.size(), 1);
+    Form.close();
+    QVERIFY(!ActivateOpenForm<TTestForm>(true, WM_CATEGCHANGED));
+  }
+
+  void idleUpdaterPausesUnderAModalBox() {
+    TTestForm Form;
+    int Runs = 0;
+    AttachIdleUpdater(&Form, [&Runs] { ++Runs; });
+    QCoreApplication::processEvents();
+    QCOMPARE(Runs, 0);  // hidden forms are not updated
+    Form.show();
+    QVERIFY(RunLoopUntil([&Runs] { return Runs > 0; }));
+    int RunsWhileModal = -1;
+    WhenModalShows([&](QWidget* Modal) {
+      const int Before = Runs;
+      QTimer::singleShot(100, Modal, [&, Before, Modal] {
+        RunsWhileModal = Runs - Before;
+        QTest::mouseClick(qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::No), Qt::LeftButton);
+      });
+    });
+    AskConfirmation(QStringLiteral("Modal?"));
+    QCOMPARE(RunsWhileModal, 0);
+    const int AfterModal = Runs;
+    QVERIFY(RunLoopUntil([&] { return Runs > AfterModal; }));
+  }
+
+  void clickIfEnabled() {
+    QPushButton Button;
+    int Clicks = 0;
+    connect(&Button, &QPushButton::clicked, this, [&Clicks] { ++Clicks; });
+    ClickIfEnabled(&Button);
+    Button.setEnabled(false);
+    ClickIfEnabled(&Button);
+    QCOMPARE(Clicks, 1);
+  }
+
+  void showHelpTopicOpensThePageAtItsAnchor() {
+    QTemporaryDir Dir;
+    AppDir = Dir.path() + QLatin1Char('/');
+    ShowHelpTopic(QStringLiteral("::/settings.htm#categ"));  // no manual: nothing happens
+    QVERIFY(!FindHelpViewer());
+    QVERIFY(QDir(AppDir).mkdir(QStringLiteral("help")));
+    QFile Page(AppDir + QStringLiteral("help/settings.htm"));
+    QVERIFY(Page.open(QIODevice::WriteOnly));
+    Page.write("<html><body><h1>Settings</h1><p style='margin-top:2000px'><a name='categ'>Categories</a></p></body></html>");
+    Page.close();
+    ShowHelpTopic(QStringLiteral("::/settings.htm#categ"));
+    QTextBrowser* Viewer = FindHelpViewer();
+    QVERIFY(Viewer);
+    QCOMPARE(Viewer->source().fileName(), QStringLiteral("settings.htm"));
+    QCOMPARE(Viewer->source().fragment(), QStringLiteral("categ"));
+    ShowHelpTopic(QStringLiteral("::/settings.htm#misc"));
+    QCOMPARE(FindHelpViewer(), Viewer);  // one help window
+    Viewer->close();
+  }
+
+  void myDocumentsFolderExists() { QVERIFY(QFileInfo(MyDocumentsFolder()).isDir()); }
+
+private:
+  static QTextBrowser* FindHelpViewer() {
+    for (QWidget* Widget : QApplication::topLevelWidgets()) {
+      if (Widget->objectName() == QLatin1String("HelpViewer") && Widget->isVisible())
+        return qobject_cast<QTextBrowser*>(Widget);
+    }
+    return nullptr;
+  }
+};
+
+QTEST_MAIN(TestHelpers)
+#include "tst_helpers.moc"
