@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -29,6 +31,15 @@ int RoundHalfEven(double Value) {
   if (Rounded >= std::numeric_limits<int>::max())
     return std::numeric_limits<int>::max();
   return static_cast<int>(Rounded);
+}
+
+// Letter case aside, one file has other spellings (a doubled '/', a folder reached through a
+// link); taking our own output for the user's picture would draw every list over the last one.
+bool IsOwnPicture(const QString& Path, const QString& Own) {
+  if (QDir::cleanPath(Path).compare(QDir::cleanPath(Own), Qt::CaseInsensitive) == 0)
+    return true;
+  const QString Canonical = QFileInfo(Path).canonicalFilePath();
+  return !Canonical.isEmpty() && Canonical == QFileInfo(Own).canonicalFilePath();
 }
 
 QSize ScreenSize() {
@@ -199,7 +210,7 @@ void ComposeDesktop() {
   const bool Active = IsActiveDesktopOn();
   const QString Own = UserDir + QStringLiteral("tolistbk.bmp");
   TWallpaper Wallpaper = ReadWallpaper(Active);
-  if (Wallpaper.Path.compare(Own, Qt::CaseInsensitive) == 0)
+  if (IsOwnPicture(Wallpaper.Path, Own))
     Wallpaper.Path = Active ? Settings->ActiveBk() : Settings->WindowsBk();
   else if (Active)
     Settings->SetActiveBk(Wallpaper.Path);

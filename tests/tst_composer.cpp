@@ -71,6 +71,8 @@ private slots:
 
   void composeBranches_data();
   void composeBranches();
+  void ownFileSpeltOtherwise_data();
+  void ownFileSpeltOtherwise();
   void panelIsBlendedWhereTheSettingsPutIt();
   void unwritableUserDirInstallsNothing();
   void noUsableBackendWritesThenFails();
@@ -230,6 +232,27 @@ void TestComposer::composeBranches() {
   QCOMPARE(Desktop->Installs, (QList<TWindowsValuesDesktop::TInstall>{{Own(), Active}}));
   // Installing records the own file, so the next read sees it and uses the remembered path.
   QCOMPARE(Desktop->ReadWallpaper(Active).Path, Own());
+}
+
+void TestComposer::ownFileSpeltOtherwise_data() {
+  QTest::addColumn<QString>("Spelling");
+  QTest::newRow("doubled slash") << QStringLiteral("%1/tolistbk.bmp");
+  QTest::newRow("folder through a link") << QStringLiteral("%2/tolistbk.bmp");
+  QTest::newRow("dot segment") << QStringLiteral("%1./tolistbk.bmp");
+}
+
+void TestComposer::ownFileSpeltOtherwise() {
+  QFETCH(QString, Spelling);
+  const QString Link = Fixture->FilePath(QStringLiteral("link"));
+  QVERIFY(QFile::link(Fixture->Dir.path(), Link));
+  ReplaceFile(Own(), EncodeBitmapFile(TwoColourPicture(), 24));  // an earlier composition
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), Spelling.arg(UserDir, Link));
+  Desktop->Values.insert(QStringLiteral("WallpaperStyle"), QStringLiteral("0"));
+  Settings->SetWindowsBk(QString());
+  ComposeDesktop();
+  // The remembered picture (none) is used, and the own file is not taken for the user's.
+  QCOMPARE(Settings->WindowsBk(), QString());
+  QCOMPARE(::Look(Composed()), QStringLiteral("desktop"));
 }
 
 void TestComposer::panelIsBlendedWhereTheSettingsPutIt() {
