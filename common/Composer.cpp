@@ -184,6 +184,8 @@ int BlendChannel(int ListValue, int BackgroundValue, int Alpha) {
 }
 
 void BlendList(const QImage& List, QImage& Target) {
+  if (Target.format() != QImage::Format_BGR888 && Target.format() != QImage::Format_RGB32)
+    Target.convertTo(QImage::Format_RGB32);
   const QImage Panel = List.convertToFormat(QImage::Format_RGB888);
   const int Left = RoundHalfEven(Target.width() * Settings->X());
   const int Top = RoundHalfEven(Target.height() * Settings->Y());

@@ -236,9 +236,9 @@ void TestComposer::composeBranches() {
 
 void TestComposer::ownFileSpeltOtherwise_data() {
   QTest::addColumn<QString>("Spelling");
-  QTest::newRow("doubled slash") << QStringLiteral("%1/tolistbk.bmp");
-  QTest::newRow("folder through a link") << QStringLiteral("%2/tolistbk.bmp");
-  QTest::newRow("dot segment") << QStringLiteral("%1./tolistbk.bmp");
+  QTest::newRow("doubled slash") << QStringLiteral("$dir/tolistbk.bmp");
+  QTest::newRow("folder through a link") << QStringLiteral("$link/tolistbk.bmp");
+  QTest::newRow("dot segment") << QStringLiteral("$dir./tolistbk.bmp");
 }
 
 void TestComposer::ownFileSpeltOtherwise() {
@@ -246,7 +246,9 @@ void TestComposer::ownFileSpeltOtherwise() {
   const QString Link = Fixture->FilePath(QStringLiteral("link"));
   QVERIFY(QFile::link(Fixture->Dir.path(), Link));
   ReplaceFile(Own(), EncodeBitmapFile(TwoColourPicture(), 24));  // an earlier composition
-  Desktop->Values.insert(QStringLiteral("Wallpaper"), Spelling.arg(UserDir, Link));
+  Desktop->Values.insert(
+      QStringLiteral("Wallpaper"),
+      Spelling.replace(QStringLiteral("$dir"), UserDir).replace(QStringLiteral("$link"), Link));
   Desktop->Values.insert(QStringLiteral("WallpaperStyle"), QStringLiteral("0"));
   Settings->SetWindowsBk(QString());
   ComposeDesktop();
@@ -435,17 +437,17 @@ void TestComposer::alphaFromTransparency_data() {
 void TestComposer::alphaFromTransparency() {
   QFETCH(int, Transparency);
   QFETCH(int, Alpha);
-  // White over black gives alpha - 1 (and 0 for 0): the alpha can be read back from the pixel.
+  // Red over black gives alpha - 1 (and 0 for 0) in the red channel alone: the alpha can be read
+  // back, and a target with red first (RGB888) keeps its channels in place.
   QImage List(1, 1, QImage::Format_RGB888);
-  List.fill(Qt::white);
-  QImage Target(1, 1, QImage::Format_BGR888);
+  List.fill(Qt::red);
+  QImage Target(1, 1, QImage::Format_RGB888);
   Target.fill(Qt::black);
   Settings->SetX(0);
   Settings->SetY(0);
   Settings->SetTransparency(Transparency);
   BlendList(List, Target);
-  QCOMPARE(qRed(Target.pixel(0, 0)), qMax(0, Alpha - 1));
-  QCOMPARE(qBlue(Target.pixel(0, 0)), qMax(0, Alpha - 1));
+  QCOMPARE(QColor(Target.pixel(0, 0)), QColor(qMax(0, Alpha - 1), 0, 0));
 }
 
 void TestComposer::blendListClipsAtEveryEdge_data() {
