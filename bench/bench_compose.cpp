@@ -95,22 +95,59 @@ void SetUpList() {
   }
 }
 
+// Sizes the offscreen platform's one screen; must run before the application object exists.
+bool UseOffscreenScreen(const QTemporaryDir& Dir) {
+  const QString Config = Dir.filePath(QStringLiteral("screen.json"));
+  QFile File(Config);
+  if (!File.open(QIODevice::WriteOnly))
+    return false;
+  File.write(QStringLiteral(R"({"screens":[{"name":"bench","x":0,"y":0,"width":%1,"height":%2,)"
+                            R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
+                 .arg(ScreenWidth)
+                 .arg(ScreenHeight)
+                 .toUtf8());
+  qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + Config).toUtf8());
+  return true;
+}
+
+// ImageMagick's share after drawing the wallpaper: the panel at the list's place and opacity,
+// then a 24-bit bitmap.
+QStringList MagickArguments(const TCase& Case, const QString& Panel, const QString& Output) {
+  const int Left = static_cast<int>(std::nearbyint(ScreenWidth * Settings->X()));
+  const int Top = static_cast<int>(std::nearbyint(ScreenHeight * Settings->Y()));
+  return Case.MagickDrawing +
+         QStringList{Panel, QStringLiteral("-geometry"),
+                     QStringLiteral("+%1+%2").arg(Left).arg(Top), QStringLiteral("-compose"),
+                     QStringLiteral("dissolve"), QStringLiteral("-define"),
+                     QStringLiteral("compose:args=%1").arg(Settings->Transparency()),
+                     QStringLiteral("-composite"), QStringLiteral("-alpha"),
+                     QStringLiteral("off"), QStringLiteral("-type"), QStringLiteral("TrueColor"),
+                     QStringLiteral("BMP3:") + Output};
+}
+
+struct TMemory {
+  double AddedMb;  // peak resident size during one composition, above the size before it
+  double KeptMb;   // resident size after it and malloc_trim, above the size before it
+};
+
+TMemory MeasureComposition() {
+  malloc_trim(0);
+  const long Before = StatusKb("VmRSS");
+  ResetPeak();
+  ComposeDesktop();
+  const long Peak = StatusKb("VmHWM");
+  malloc_trim(0);
+  const long After = StatusKb("VmRSS");
+  return {static_cast<double>(Peak - Before) * 1024 / 1e6,
+          static_cast<double>(After - Before) * 1024 / 1e6};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QTemporaryDir Dir;
-  const QString Config = Dir.filePath(QStringLiteral("screen.json"));
-  {
-    QFile File(Config);
-    if (!File.open(QIODevice::WriteOnly))
-      return 1;
-    File.write(QStringLiteral(R"({"screens":[{"name":"bench","x":0,"y":0,"width":%1,"height":%2,)"
-                              R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
-                   .arg(ScreenWidth)
-                   .arg(ScreenHeight)
-                   .toUtf8());
-  }
-  qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + Config).toUtf8());
+  if (!UseOffscreenScreen(Dir))
+    return 1;
   QGuiApplication App(argc, argv);
 
   UserDir = Dir.path() + QLatin1Char('/');
@@ -133,31 +170,28 @@ int main(int argc, char** argv) {
   RenderList(List);
   List.save(Panel, "PNG");
 
-  const int Left = static_cast<int>(std::nearbyint(ScreenWidth * Settings->X()));
-  const int Top = static_cast<int>(std::nearbyint(ScreenHeight * Settings->Y()));
   const QString Size = QStringLiteral("%1x%2").arg(ScreenWidth).arg(ScreenHeight);
-  const QString Background = QStringLiteral("xc:#008080");
   const TCase Cases[] = {
       {"(a) 2560x1440 JPEG stretched", Jpeg, "2", "0",
        {Jpeg, QStringLiteral("-resize"), Size + QLatin1Char('!')}},
       {"(b) 1920x1080 BMP centred", Bmp, "0", "0",
-       {QStringLiteral("-size"), Size, Background, Bmp, QStringLiteral("-gravity"),
-        QStringLiteral("center"), QStringLiteral("-composite"), QStringLiteral("-gravity"),
-        QStringLiteral("northwest")}},
+       {QStringLiteral("-size"), Size, QStringLiteral("xc:#008080"), Bmp,
+        QStringLiteral("-gravity"), QStringLiteral("center"), QStringLiteral("-composite"),
+        QStringLiteral("-gravity"), QStringLiteral("northwest")}},
       {"(c) 256x256 PNG tiled", Png, "0", "1",
        {QStringLiteral("-size"), Size, QStringLiteral("tile:") + Png}},
   };
 
   const QString Output = UserDir + QStringLiteral("tolistbk.bmp");
-  const QString MagickOutput = QStringLiteral("BMP3:") + Dir.filePath(QStringLiteral("magick.bmp"));
+  const QString MagickOutput = Dir.filePath(QStringLiteral("magick.bmp"));
   const QByteArray OutputPicture =
       EncodeBitmapFile(QImage(ScreenWidth, ScreenHeight, QImage::Format_BGR888), 24);
   const double OutputMb = static_cast<double>(OutputPicture.size()) / 1e6;
 
   std::printf("%d x %d, output picture %.1f MB, median of %d runs after one warm-up\n",
               ScreenWidth, ScreenHeight, OutputMb, Runs);
-  std::printf("%-30s %9s %11s %7s %13s %7s %11s %9s\n", "case", "compose", "ImageMagick",
-              "IM/us", "decode+write", "us/dw", "added peak", "after");
+  std::printf("%-30s %9s %11s %8s %13s %8s %15s %9s\n", "case", "compose", "ImageMagick",
+              "IM/ours", "decode+write", "ours/dw", "added peak", "kept");
   for (const TCase& Case : Cases) {
     Desktop.Values.insert(QStringLiteral("Wallpaper"), Case.Source);
     Desktop.Values.insert(QStringLiteral("WallpaperStyle"), QString::fromLatin1(Case.Style));
@@ -165,44 +199,23 @@ int main(int argc, char** argv) {
     ComposeDesktop();  // warm-up: plug-ins, fonts, page cache
     const double Compose = MedianMs(ComposeDesktop, Runs);
 
-    const QStringList Magick =
-        Case.MagickDrawing + QStringList{Panel,
-                                         QStringLiteral("-geometry"),
-                                         QStringLiteral("+%1+%2").arg(Left).arg(Top),
-                                         QStringLiteral("-compose"),
-                                         QStringLiteral("dissolve"),
-                                         QStringLiteral("-define"),
-                                         QStringLiteral("compose:args=%1").arg(Settings->Transparency()),
-                                         QStringLiteral("-composite"),
-                                         QStringLiteral("-alpha"),
-                                         QStringLiteral("off"),
-                                         QStringLiteral("-type"),
-                                         QStringLiteral("TrueColor"),
-                                         MagickOutput};
+    const QStringList Magick = MagickArguments(Case, Panel, MagickOutput);
     const double ImageMagick = MedianMs([&] { RunMagick(Magick); }, 3);
 
     const auto DecodeAndWrite = [&] {
-      QImage Decoded = QImageReader(Case.Source).read();
+      const QImage Decoded = QImageReader(Case.Source).read();
       ReplaceFile(Output, OutputPicture);
     };
     DecodeAndWrite();
     const double Baseline = MedianMs(DecodeAndWrite, Runs);
 
-    malloc_trim(0);
-    const long Before = StatusKb("VmRSS");
-    ResetPeak();
-    ComposeDesktop();
-    const long Peak = StatusKb("VmHWM");
-    malloc_trim(0);
-    const long After = StatusKb("VmRSS");
-    const double AddedMb = static_cast<double>(Peak - Before) * 1024 / 1e6;
-    std::printf("%-30s %6.1f ms %8.1f ms %6.1fx %10.1f ms %6.2fx %5.1f MB %3.1fx %+6.1f MB\n",
+    const TMemory Memory = MeasureComposition();
+    std::printf("%-30s %6.1f ms %8.1f ms %7.1fx %10.1f ms %7.2fx %5.1f MB (%3.1fx) %+6.1f MB\n",
                 Case.Name, Compose, ImageMagick, ImageMagick / Compose, Baseline,
-                Compose / Baseline, AddedMb, AddedMb / OutputMb,
-                static_cast<double>(After - Before) * 1024 / 1e6);
+                Compose / Baseline, Memory.AddedMb, Memory.AddedMb / OutputMb, Memory.KeptMb);
   }
-  std::printf("targets: IM/us >= 4x; us/dw <= 2x for (a), <= 1.5x for (b) and (c); "
-              "added peak <= 3x the output picture; after (kept once trimmed) about 0\n");
+  std::printf("targets: IM/ours >= 4x; ours/dw <= 2x for (a), <= 1.5x for (b) and (c); "
+              "added peak <= 3x the output picture; kept after malloc_trim about 0\n");
   ToDoList->ClearItems();
   return 0;
 }

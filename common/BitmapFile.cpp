@@ -35,7 +35,7 @@ void PutHeaders(char* At, int Width, int Height, int BitCount, quint32 ImageSize
   PutUInt32(Info, InfoHeaderSize);
   PutUInt32(Info + 4, static_cast<quint32>(Width));
   PutUInt32(Info + 8, static_cast<quint32>(Height));  // positive: bottom-up rows
-  PutUInt16(Info + 12, 1);                              // planes
+  PutUInt16(Info + 12, 1);                            // planes
   PutUInt16(Info + 14, static_cast<quint32>(BitCount));
   PutUInt32(Info + 16, 0);  // BI_RGB
   PutUInt32(Info + 20, ImageSize);
@@ -113,8 +113,8 @@ void ReplaceFile(const QString& Path, const QByteArray& Data) {
     Fail(Beside.errorString());
   if (Beside.write(Data) != Data.size() || !Beside.flush())
     Fail(Beside.errorString());
-  Beside.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  Beside.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
   Beside.close();
   std::error_code Error;
   std::filesystem::rename(QFile::encodeName(Beside.fileName()).toStdString(),

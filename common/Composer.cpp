@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -31,6 +33,15 @@ int RoundHalfEven(double Value) {
   return static_cast<int>(Rounded);
 }
 
+// Letter case aside, one file has other spellings (a doubled '/', a folder reached through a
+// link); taking our own output for the user's picture would draw every list over the last one.
+bool IsOwnPicture(const QString& Path, const QString& Own) {
+  if (QDir::cleanPath(Path).compare(QDir::cleanPath(Own), Qt::CaseInsensitive) == 0)
+    return true;
+  const QString Canonical = QFileInfo(Path).canonicalFilePath();
+  return !Canonical.isEmpty() && Canonical == QFileInfo(Own).canonicalFilePath();
+}
+
 QSize ScreenSize() {
   const QScreen* Screen = QGuiApplication::primaryScreen();
   if (!Screen)
@@ -51,8 +62,7 @@ void CopyPicture(const QImage& Source, QImage& Target, int Left, int Top) {
   const auto RowBytes = static_cast<size_t>(ToX - FromX) * BytesPerPixel;
   for (int Y = FromY; Y < ToY; ++Y)
     std::memcpy(Target.scanLine(Top + Y) + static_cast<qsizetype>(Left + FromX) * BytesPerPixel,
-                Source.constScanLine(Y) + static_cast<qsizetype>(FromX) * BytesPerPixel,
-                RowBytes);
+                Source.constScanLine(Y) + static_cast<qsizetype>(FromX) * BytesPerPixel, RowBytes);
 }
 
 void CopyCentred(const QImage& Source, QImage& Target) {
@@ -118,14 +128,17 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the screen formats assume little
 
 bool IsActiveDesktopOn() { return DesktopBackend().IsActiveDesktopOn(); }
 
-TWallpaper ReadWallpaper(bool ActiveDesktop) { return DesktopBackend().ReadWallpaper(ActiveDesktop); }
+TWallpaper ReadWallpaper(bool ActiveDesktop) {
+  return DesktopBackend().ReadWallpaper(ActiveDesktop);
+}
 
 bool LoadPicture(const QString& Path, QImage& Bitmap) {
   if (Path.isEmpty())
     return false;
   QImageReader Reader(Path);
+  // A format that cannot tell its size first is left to Qt's own allocation limit.
   const QSize Size = Reader.size();
-  if (!Size.isValid() || static_cast<qint64>(Size.width()) * Size.height() * 4 > MaxPictureBytes)
+  if (Size.isValid() && static_cast<qint64>(Size.width()) * Size.height() * 4 > MaxPictureBytes)
     return false;
   QImage Picture;
   if (!Reader.read(&Picture) || Picture.isNull())
@@ -134,7 +147,9 @@ bool LoadPicture(const QString& Path, QImage& Bitmap) {
   return true;
 }
 
-void FillDesktopColor(QImage& Bitmap) { Bitmap.fill(ResolveColor(DesktopBackend().BackgroundColor())); }
+void FillDesktopColor(QImage& Bitmap) {
+  Bitmap.fill(ResolveColor(DesktopBackend().BackgroundColor()));
+}
 
 void CenterPicture(const QImage& Source, QImage& Target) {
   FillDesktopColor(Target);
@@ -160,7 +175,8 @@ void StretchPicture(const QImage& Source, QImage& Target) {
   // covered fraction) when it shrinks, as halftone stretching does; it interpolates when it grows.
   // Qt scales in RGB32, which holds blue, green, red first as the 24-bit screen format does:
   // keeping it spares a conversion of the whole screen, and the bitmap writer packs it.
-  Target = ScaledToScreen(Source, Target, Qt::IgnoreAspectRatio).convertToFormat(QImage::Format_RGB32);
+  Target =
+      ScaledToScreen(Source, Target, Qt::IgnoreAspectRatio).convertToFormat(QImage::Format_RGB32);
 }
 
 int BlendChannel(int ListValue, int BackgroundValue, int Alpha) {
@@ -168,6 +184,8 @@ int BlendChannel(int ListValue, int BackgroundValue, int Alpha) {
 }
 
 void BlendList(const QImage& List, QImage& Target) {
+  if (Target.format() != QImage::Format_BGR888 && Target.format() != QImage::Format_RGB32)
+    Target.convertTo(QImage::Format_RGB32);
   const QImage Panel = List.convertToFormat(QImage::Format_RGB888);
   const int Left = RoundHalfEven(Target.width() * Settings->X());
   const int Top = RoundHalfEven(Target.height() * Settings->Y());
@@ -194,7 +212,7 @@ void ComposeDesktop() {
   const bool Active = IsActiveDesktopOn();
   const QString Own = UserDir + QStringLiteral("tolistbk.bmp");
   TWallpaper Wallpaper = ReadWallpaper(Active);
-  if (Wallpaper.Path.compare(Own, Qt::CaseInsensitive) == 0)
+  if (IsOwnPicture(Wallpaper.Path, Own))
     Wallpaper.Path = Active ? Settings->ActiveBk() : Settings->WindowsBk();
   else if (Active)
     Settings->SetActiveBk(Wallpaper.Path);
@@ -202,20 +220,15 @@ void ComposeDesktop() {
     Settings->SetWindowsBk(Wallpaper.Path);
 
   {
-    // The pictures live in this scope only, so an error frees them before it leaves.
-    const QSize Size = ScreenSize();
-    QImage Screen;
+    // The pictures are freed when this block is left, by an error too, and before installing.
     QImage Source;
-    int BitCount = 24;
-    if (LoadPicture(Wallpaper.Path, Source)) {
-      if (BitmapFileBitCount(Wallpaper.Path) == 32)
-        BitCount = 32;
-      Screen = QImage(Size, ScreenFormat(BitCount));
+    const bool Loaded = LoadPicture(Wallpaper.Path, Source);
+    const int BitCount = Loaded && BitmapFileBitCount(Wallpaper.Path) == 32 ? 32 : 24;
+    QImage Screen(ScreenSize(), ScreenFormat(BitCount));
+    if (Loaded)
       DrawWallpaper(Source, Screen, Wallpaper.Style);
-    } else {
-      Screen = QImage(Size, ScreenFormat(BitCount));
+    else
       FillDesktopColor(Screen);
-    }
     Source = QImage();
     // A failed allocation anywhere above leaves a null picture.
     if (Screen.isNull())

@@ -10,26 +10,26 @@ namespace {
 QColor SystemColor(int Index) {
   const QPalette Palette = QGuiApplication::palette();
   switch (Index) {
-    case 1:  // COLOR_BACKGROUND
+    case 1:   // COLOR_BACKGROUND
     case 12:  // COLOR_APPWORKSPACE
       return Palette.color(QPalette::Dark);
-    case 2:  // COLOR_ACTIVECAPTION
+    case 2:   // COLOR_ACTIVECAPTION
     case 13:  // COLOR_HIGHLIGHT
     case 27:  // COLOR_GRADIENTACTIVECAPTION
     case 29:  // COLOR_MENUHILIGHT
       return Palette.color(QPalette::Active, QPalette::Highlight);
-    case 3:  // COLOR_INACTIVECAPTION
+    case 3:   // COLOR_INACTIVECAPTION
     case 28:  // COLOR_GRADIENTINACTIVECAPTION
       return Palette.color(QPalette::Inactive, QPalette::Highlight);
     case 5:  // COLOR_WINDOW
       return Palette.color(QPalette::Base);
-    case 6:  // COLOR_WINDOWFRAME
+    case 6:   // COLOR_WINDOWFRAME
     case 21:  // COLOR_3DDKSHADOW
       return Palette.color(QPalette::Shadow);
     case 7:  // COLOR_MENUTEXT
     case 8:  // COLOR_WINDOWTEXT
       return Palette.color(QPalette::WindowText);
-    case 9:  // COLOR_CAPTIONTEXT
+    case 9:   // COLOR_CAPTIONTEXT
     case 14:  // COLOR_HIGHLIGHTTEXT
       return Palette.color(QPalette::Active, QPalette::HighlightedText);
     case 16:  // COLOR_BTNSHADOW
@@ -83,7 +83,8 @@ QFont ResolveFont(const TFont& Font) {
     Result.setPixelSize(Font.Height);
     const int Cell = QFontMetrics(Result).height();
     if (Cell > 0)
-      Result.setPixelSize(static_cast<int>(qMax<qint64>(1, static_cast<qint64>(Font.Height) * Font.Height / Cell)));
+      Result.setPixelSize(
+          static_cast<int>(qMax<qint64>(1, static_cast<qint64>(Font.Height) * Font.Height / Cell)));
   }
   return Result;
 }

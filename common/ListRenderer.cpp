@@ -16,9 +16,7 @@ int TextHeight(const TFont& Font, const QPaintDevice& Device) {
   return QFontMetrics(ResolveFont(Font), &Device).height();
 }
 
-qint64 DaysLeft(const TToDoItem& Item) {
-  return static_cast<qint64>(Item.Deadline) - LastDay;
-}
+qint64 DaysLeft(const TToDoItem& Item) { return static_cast<qint64>(Item.Deadline) - LastDay; }
 
 bool IsItemHighlighted(const TToDoItem& Item) {
   return Item.Highlight ||
@@ -117,10 +115,9 @@ int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont
 
 void RenderList(QImage& Bitmap) {
   const int Width = Settings->ListWidth();
-  const int Height = MeasureListHeight(Settings->TitleFont(), Settings->ItemFont(),
-                                       Settings->ExtraFont(), Settings->BorderWidth(),
-                                       Settings->ItemSpace(), Settings->LineSpace(),
-                                       Settings->DisplayExtraInfo());
+  const int Height = MeasureListHeight(
+      Settings->TitleFont(), Settings->ItemFont(), Settings->ExtraFont(), Settings->BorderWidth(),
+      Settings->ItemSpace(), Settings->LineSpace(), Settings->DisplayExtraInfo());
   Bitmap = QImage(Width, Height, QImage::Format_RGB888);
   if (Bitmap.isNull()) {
     if (Width > 0 && Height > 0)

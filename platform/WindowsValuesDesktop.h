@@ -22,9 +22,9 @@ public:
   // "TileWallpaper"; a name that is not in the map is an absent value.
   QMap<QString, QString> Values;
   bool ActiveDesktopOn = false;
-  TWallpaper ActiveWallpaper;  // what the Active Desktop reports while it is on
+  TWallpaper ActiveWallpaper;    // what the Active Desktop reports while it is on
   TColor Background = 0x808000;  // the classic teal desktop
-  QList<TInstall> Installs;     // every install, in order
+  QList<TInstall> Installs;      // every install, in order
 
   bool IsAvailable() const override;
   bool IsActiveDesktopOn() const override;

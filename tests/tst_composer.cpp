@@ -71,6 +71,8 @@ private slots:
 
   void composeBranches_data();
   void composeBranches();
+  void ownFileSpeltOtherwise_data();
+  void ownFileSpeltOtherwise();
   void panelIsBlendedWhereTheSettingsPutIt();
   void unwritableUserDirInstallsNothing();
   void noUsableBackendWritesThenFails();
@@ -87,6 +89,7 @@ private slots:
   void blendListClipsAtEveryEdge();
   void centrePicture_data();
   void centrePicture();
+  void stretchAveragesWhatItShrinks();
   void tilePictureClipsAtTheEdges();
   void tilingAnEmptyPictureEnds();
 
@@ -166,17 +169,20 @@ void TestComposer::composeBranches_data() {
   };
 
   QTest::newRow("own file in capitals: remembered picture")
-      << false << Registry("$OWN", "0", "1") << QString() << 2 << Red << OldActive << QStringLiteral("tile")
-      << Red << OldActive;
+      << false << Registry("$OWN", "0", "1") << QString() << 2 << Red << OldActive
+      << QStringLiteral("tile") << Red << OldActive;
   QTest::newRow("active desktop, own file: remembered active picture")
-      << true << QStringList() << QStringLiteral("$OWN") << 0 << Old << Red << QStringLiteral("centre") << Old << Red;
+      << true << QStringList() << QStringLiteral("$OWN") << 0 << Old << Red
+      << QStringLiteral("centre") << Old << Red;
   QTest::newRow("active desktop, own picture remembered empty")
-      << true << QStringList() << QStringLiteral("$own") << 2 << Red << QString() << QStringLiteral("desktop") << Red
-      << QString();
+      << true << QStringList() << QStringLiteral("$own") << 2 << Red << QString()
+      << QStringLiteral("desktop") << Red << QString();
   QTest::newRow("active desktop, new wallpaper goes to ActiveBk")
-      << true << QStringList() << Red << 1 << Old << OldActive << QStringLiteral("tile") << Old << Red;
+      << true << QStringList() << Red << 1 << Old << OldActive << QStringLiteral("tile") << Old
+      << Red;
   QTest::newRow("active desktop, blanks trimmed")
-      << true << QStringList() << QStringLiteral(" \t$red ") << 0 << Old << OldActive << QStringLiteral("centre") << Old << Red;
+      << true << QStringList() << QStringLiteral(" \t$red ") << 0 << Old << OldActive
+      << QStringLiteral("centre") << Old << Red;
   Off("new wallpaper goes to WindowsBk", Registry("$red", "2", "0"), "stretch", Red);
   Off("styles absent: stretch", Registry("$red", nullptr, nullptr), "cover", Red);
   Off("centre", Registry("$red", "0", "0"), "centre", Red);
@@ -228,6 +234,29 @@ void TestComposer::composeBranches() {
   QCOMPARE(Desktop->ReadWallpaper(Active).Path, Own());
 }
 
+void TestComposer::ownFileSpeltOtherwise_data() {
+  QTest::addColumn<QString>("Spelling");
+  QTest::newRow("doubled slash") << QStringLiteral("$dir/tolistbk.bmp");
+  QTest::newRow("folder through a link") << QStringLiteral("$link/tolistbk.bmp");
+  QTest::newRow("dot segment") << QStringLiteral("$dir./tolistbk.bmp");
+}
+
+void TestComposer::ownFileSpeltOtherwise() {
+  QFETCH(QString, Spelling);
+  const QString Link = Fixture->FilePath(QStringLiteral("link"));
+  QVERIFY(QFile::link(Fixture->Dir.path(), Link));
+  ReplaceFile(Own(), EncodeBitmapFile(TwoColourPicture(), 24));  // an earlier composition
+  Desktop->Values.insert(
+      QStringLiteral("Wallpaper"),
+      Spelling.replace(QStringLiteral("$dir"), UserDir).replace(QStringLiteral("$link"), Link));
+  Desktop->Values.insert(QStringLiteral("WallpaperStyle"), QStringLiteral("0"));
+  Settings->SetWindowsBk(QString());
+  ComposeDesktop();
+  // The remembered picture (none) is used, and the own file is not taken for the user's.
+  QCOMPARE(Settings->WindowsBk(), QString());
+  QCOMPARE(::Look(Composed()), QStringLiteral("desktop"));
+}
+
 void TestComposer::panelIsBlendedWhereTheSettingsPutIt() {
   Desktop->Values.insert(QStringLiteral("Wallpaper"), Expand(QStringLiteral("$red")));
   TPictureFixture::AddItem(QStringLiteral("Buy milk"));
@@ -240,9 +269,12 @@ void TestComposer::panelIsBlendedWhereTheSettingsPutIt() {
   QImage List;
   RenderList(List);
 
-  const QPoint Origin(qRound(Plain.width() * Settings->X()), qRound(Plain.height() * Settings->Y()));
+  const QPoint Origin(qRound(Plain.width() * Settings->X()),
+                      qRound(Plain.height() * Settings->Y()));
   const QRect Panel(Origin, List.size());
   QVERIFY(Plain.rect().contains(Panel));
+  // With the list off, the panel's place shows the wallpaper alone (its blue half).
+  QCOMPARE(QColor(Plain.pixel(Panel.center())), QColor(Qt::blue));
   for (int Y = 0; Y < Plain.height(); Y += 3)
     for (int X = 0; X < Plain.width(); X += 3) {
       const QRgb Under = Plain.pixel(X, Y);
@@ -311,7 +343,8 @@ void TestComposer::outputBitCount() {
   Settings->SetDisplayList(true);
   ComposeDesktop();
   QCOMPARE(BitmapFileBitCount(Own()), BitCount);
-  QCOMPARE(::Look(Composed()), Name.isEmpty() ? QStringLiteral("desktop") : QStringLiteral("cover"));
+  QCOMPARE(::Look(Composed()),
+           Name.isEmpty() ? QStringLiteral("desktop") : QStringLiteral("cover"));
 }
 
 void TestComposer::loadPicture_data() {
@@ -319,7 +352,8 @@ void TestComposer::loadPicture_data() {
   QTest::addColumn<QByteArray>("Format");
   QTest::addColumn<bool>("Loaded");
   QTest::newRow("bitmap") << QStringLiteral("a.bmp") << QByteArray("BMP") << true;
-  QTest::newRow("bitmap, capital extension") << QStringLiteral("a.BMP") << QByteArray("BMP") << true;
+  QTest::newRow("bitmap, capital extension")
+      << QStringLiteral("a.BMP") << QByteArray("BMP") << true;
   QTest::newRow("PNG") << QStringLiteral("a.png") << QByteArray("PNG") << true;
   QTest::newRow("JPEG") << QStringLiteral("a.jpg") << QByteArray("JPEG") << true;
   QTest::newRow("WebP") << QStringLiteral("a.webp") << QByteArray("WEBP") << true;
@@ -403,17 +437,17 @@ void TestComposer::alphaFromTransparency_data() {
 void TestComposer::alphaFromTransparency() {
   QFETCH(int, Transparency);
   QFETCH(int, Alpha);
-  // White over black gives alpha - 1 (and 0 for 0): the alpha can be read back from the pixel.
+  // Red over black gives alpha - 1 (and 0 for 0) in the red channel alone: the alpha can be read
+  // back, and a target with red first (RGB888) keeps its channels in place.
   QImage List(1, 1, QImage::Format_RGB888);
-  List.fill(Qt::white);
-  QImage Target(1, 1, QImage::Format_BGR888);
+  List.fill(Qt::red);
+  QImage Target(1, 1, QImage::Format_RGB888);
   Target.fill(Qt::black);
   Settings->SetX(0);
   Settings->SetY(0);
   Settings->SetTransparency(Transparency);
   BlendList(List, Target);
-  QCOMPARE(qRed(Target.pixel(0, 0)), qMax(0, Alpha - 1));
-  QCOMPARE(qBlue(Target.pixel(0, 0)), qMax(0, Alpha - 1));
+  QCOMPARE(QColor(Target.pixel(0, 0)), QColor(qMax(0, Alpha - 1), 0, 0));
 }
 
 void TestComposer::blendListClipsAtEveryEdge_data() {
@@ -444,7 +478,8 @@ void TestComposer::blendListClipsAtEveryEdge() {
   BlendList(List, Target);
   for (int PY = 0; PY < 10; ++PY)
     for (int PX = 0; PX < 10; ++PX)
-      QCOMPARE(Target.pixel(PX, PY), Covered.contains(PX, PY) ? qRgb(254, 254, 254) : qRgb(0, 0, 0));
+      QCOMPARE(Target.pixel(PX, PY),
+               Covered.contains(PX, PY) ? qRgb(254, 254, 254) : qRgb(0, 0, 0));
 }
 
 void TestComposer::centrePicture_data() {
@@ -465,9 +500,24 @@ void TestComposer::centrePicture() {
   const QRect Placed(Offset, Source);
   for (int Y = 0; Y < 6; ++Y)
     for (int X = 0; X < 8; ++X)
-      QCOMPARE(QColor(Target.pixel(X, Y)),
-               Placed.contains(X, Y) ? QColor(Picture.pixel(X - Offset.x(), Y - Offset.y()))
-                                     : Teal);
+      QCOMPARE(
+          QColor(Target.pixel(X, Y)),
+          Placed.contains(X, Y) ? QColor(Picture.pixel(X - Offset.x(), Y - Offset.y())) : Teal);
+}
+
+void TestComposer::stretchAveragesWhatItShrinks() {
+  // One white column in nine: halftone stretching to three columns gives its third to the middle
+  // pixel and nothing to its neighbours (sampling would give 255 or 0).
+  QImage Picture(9, 9, QImage::Format_RGB32);
+  Picture.fill(Qt::black);
+  for (int Y = 0; Y < 9; ++Y)
+    Picture.setPixel(4, Y, qRgb(255, 255, 255));
+  QImage Target(3, 3, QImage::Format_BGR888);
+  StretchPicture(Picture, Target);
+  QCOMPARE(Target.size(), QSize(3, 3));
+  QCOMPARE(QColor(Target.pixel(0, 1)), QColor(0, 0, 0));
+  QCOMPARE(QColor(Target.pixel(1, 1)), QColor(85, 85, 85));
+  QCOMPARE(QColor(Target.pixel(2, 1)), QColor(0, 0, 0));
 }
 
 void TestComposer::tilePictureClipsAtTheEdges() {
@@ -501,8 +551,7 @@ void TestComposer::bitmapFileBytes() {
   QFETCH(int, Format);
   QFETCH(int, Stride);
   // Five pixels a row: 15 or 20 bytes, so 24-bit rows carry one byte of padding.
-  const QImage Picture =
-      NumberedPicture(5, 3).convertToFormat(static_cast<QImage::Format>(Format));
+  const QImage Picture = NumberedPicture(5, 3).convertToFormat(static_cast<QImage::Format>(Format));
   const QByteArray Data = EncodeBitmapFile(Picture, BitCount);
   const auto U16 = [&Data](int At) { return qFromLittleEndian<quint16>(Data.constData() + At); };
   const auto U32 = [&Data](int At) { return qFromLittleEndian<quint32>(Data.constData() + At); };

@@ -92,13 +92,15 @@ void TestRender::isItemListed_data() {
   QTest::addColumn<QString>("Category");
   QTest::addColumn<bool>("Show");
   QTest::addColumn<bool>("Listed");
-  QTest::newRow("all, categorized") << QStringLiteral(" ") << QStringLiteral("Work") << true << true;
+  QTest::newRow("all, categorized")
+      << QStringLiteral(" ") << QStringLiteral("Work") << true << true;
   QTest::newRow("all, uncategorized") << QStringLiteral(" ") << QString() << true << true;
   QTest::newRow("all, hidden") << QStringLiteral(" ") << QString() << false << false;
   QTest::newRow("named, same") << QStringLiteral("Work") << QStringLiteral("Work") << true << true;
-  QTest::newRow("named, other case") << QStringLiteral("Work") << QStringLiteral("work") << true
-                                     << false;
-  QTest::newRow("named, other") << QStringLiteral("Work") << QStringLiteral("Home") << true << false;
+  QTest::newRow("named, other case")
+      << QStringLiteral("Work") << QStringLiteral("work") << true << false;
+  QTest::newRow("named, other") << QStringLiteral("Work") << QStringLiteral("Home") << true
+                                << false;
   QTest::newRow("empty, uncategorized") << QString() << QString() << true << true;
   QTest::newRow("empty, categorized") << QString() << QStringLiteral("Work") << true << false;
   QTest::newRow("named, hidden") << QStringLiteral("Work") << QStringLiteral("Work") << false
@@ -131,22 +133,21 @@ void TestRender::extraInfoLines_data() {
   QTest::newRow("named view has no category line")
       << QStringLiteral("Work") << QStringLiteral("Work") << -1 << -1
       << QStringList{QStringLiteral("Created on: ") + Created};
-  QTest::newRow("edited")
-      << QString() << QString() << Today - 1 << -1
-      << QStringList{QStringLiteral("Last edited on: ") +
-                     FormatDayWith(Today - 1, QStringLiteral("mm/dd/yy"))};
+  QTest::newRow("edited") << QString() << QString() << Today - 1 << -1
+                          << QStringList{QStringLiteral("Last edited on: ") +
+                                         FormatDayWith(Today - 1, QStringLiteral("mm/dd/yy"))};
   QTest::newRow("edited on day 0") << QString() << QString() << 0 << 0
                                    << QStringList{QStringLiteral("Last edited on: 12/30/99")};
-  QTest::newRow("deadline ahead")
-      << QString() << QString() << -1 << Today + 5
-      << QStringList{QStringLiteral("Created on: ") + Created,
-                     QStringLiteral("Deadline: %1 (5 days left)")
-                         .arg(FormatDayWith(Today + 5, QStringLiteral("mm/dd/yy")))};
-  QTest::newRow("deadline today")
-      << QString() << QString() << -1 << Today
-      << QStringList{QStringLiteral("Created on: ") + Created,
-                     QStringLiteral("Deadline: %1 (0 days left)")
-                         .arg(FormatDayWith(Today, QStringLiteral("mm/dd/yy")))};
+  QTest::newRow("deadline ahead") << QString() << QString() << -1 << Today + 5
+                                  << QStringList{QStringLiteral("Created on: ") + Created,
+                                                 QStringLiteral("Deadline: %1 (5 days left)")
+                                                     .arg(FormatDayWith(
+                                                         Today + 5, QStringLiteral("mm/dd/yy")))};
+  QTest::newRow("deadline today") << QString() << QString() << -1 << Today
+                                  << QStringList{QStringLiteral("Created on: ") + Created,
+                                                 QStringLiteral("Deadline: %1 (0 days left)")
+                                                     .arg(FormatDayWith(
+                                                         Today, QStringLiteral("mm/dd/yy")))};
   QTest::newRow("two days overdue")
       << QString() << QString() << -1 << Today - 2
       << QStringList{QStringLiteral("Created on: ") + Created,
@@ -214,7 +215,8 @@ void TestRender::heightCountsEveryLine() {
   const TFont Huge{QStringLiteral("Verdana"), -40, Gray, 0, 0, fpDefault};
 
   // First: item, category, created, deadline; second: item, edited; the hidden one: nothing.
-  const int Lines = FontHeight(Title) + 10 + 2 * (8 + FontHeight(Item)) + 4 * (3 + FontHeight(Extra));
+  const int Lines =
+      FontHeight(Title) + 10 + 2 * (8 + FontHeight(Item)) + 4 * (3 + FontHeight(Extra));
   QCOMPARE(MeasureListHeight(Title, Item, Extra, 2, 8, 3, true), Lines + 8 + 2);
   const int ItemsOnly = FontHeight(Title) + 10 + 2 * (8 + FontHeight(Item));
   QCOMPARE(MeasureListHeight(Title, Item, Extra, 2, 8, 3, false), ItemsOnly + 8 + 2);
@@ -286,8 +288,8 @@ void TestRender::longDescriptionIsCutAtTheTextColumn() {
   QVERIFY(AreaHas(List, QRect(Edge - 20, FirstTop, 20, Line), Text));
   QVERIFY(AreaIs(List, QRect(Edge, FirstTop, 15, Line), ResolveColor(White)));
   // No wrapping: the gap before the second line stays clear, and the second line is in place.
-  QVERIFY(AreaIs(List, TextColumn(List, FirstTop + Line, Settings->ItemSpace()),
-                 ResolveColor(White)));
+  QVERIFY(
+      AreaIs(List, TextColumn(List, FirstTop + Line, Settings->ItemSpace()), ResolveColor(White)));
   QVERIFY(AreaHas(List, TextColumn(List, SecondTop, Line), Text));
 }
 
