@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -275,6 +276,10 @@ private slots:
     QVERIFY(File.open(QIODevice::ReadOnly));
     const QStringList Lines = QString::fromUtf8(File.readAll()).split(QLatin1Char('\n'));
     QTEST(Lines.filter(QStringLiteral("Exec=")).value(0), "ExecLine");
+    QProcess Validate;
+    Validate.start(QStringLiteral("desktop-file-validate"), {AutoRunEntryPath()});
+    QVERIFY(Validate.waitForFinished());
+    QVERIFY2(Validate.exitCode() == 0, Validate.readAllStandardOutput().constData());
     SetAutoRunEntry(false, Program);
     QVERIFY(!QFile::exists(AutoRunEntryPath()));
     SetAutoRunEntry(false, Program);  // removing an absent entry is silent
