@@ -10,21 +10,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "support/Files.h"
+
 namespace {
 
 // Set in the child this test starts to kill it in the middle of a save: the file to save to.
 constexpr char SaveLoopVariable[] = "TASKLUME_TEST_SAVE_LOOP";
-
-QByteArray ReadBytes(const QString& Path) {
-  QFile File(Path);
-  return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& Path, const QByteArray& Bytes) {
-  QFile File(Path);
-  QVERIFY(File.open(QIODevice::WriteOnly));
-  QCOMPARE(File.write(Bytes), Bytes.size());
-}
 
 QByteArray Fixture(const char* Name) {
   return ReadBytes(QStringLiteral(TEST_DATA_DIR "/") + QLatin1String(Name));

@@ -4,19 +4,9 @@
 #include <csignal>
 
 #include "model/Class_ToDoList.h"
+#include "support/Files.h"
 
 namespace {
-
-QByteArray ReadAll(const QString& Path) {
-  QFile File(Path);
-  return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& Path, const QByteArray& Data) {
-  QFile File(Path);
-  QVERIFY(File.open(QIODevice::WriteOnly));
-  File.write(Data);
-}
 
 TToDoItem* NewItem(const QString& Description, const QString& Category = QString()) {
   auto* Item = new TToDoItem;
@@ -58,7 +48,7 @@ private slots:
     Item->Created = 38483;
     List.Add(Item);
     List.Save();
-    QCOMPARE(ReadAll(Path), QByteArray("[ToDoList]\r\nCount=1\r\n0.Description=Call the bank\r\n"
+    QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=1\r\n0.Description=Call the bank\r\n"
                                        "0.Category=Home\r\n0.Show=1\r\n0.Highlight=0\r\n"
                                        "0.Created=38483\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"));
   }
@@ -67,7 +57,7 @@ private slots:
     const QString Path = m_Dir.filePath(QStringLiteral("empty.cfg"));
     TOwnedList List(Path);
     List.Save();
-    QCOMPARE(ReadAll(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
+    QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
     List.Add(NewItem(QStringLiteral("stale")));
     List.Load();
     QCOMPARE(List.Count(), 0);
@@ -112,12 +102,12 @@ private slots:
 
   void keepsOtherSections() {
     const QString Path = m_Dir.filePath(QStringLiteral("other.cfg"));
-    WriteAll(Path, "[Before]\r\na=1\r\n[todolist]\r\nCount=5\r\n0.Description=old\r\n"
+    WriteBytes(Path, "[Before]\r\na=1\r\n[todolist]\r\nCount=5\r\n0.Description=old\r\n"
                    "[After]\nb = 2 \n; a comment\n[TODOLIST]\r\nCount=7\r\n");
     TOwnedList List(Path);
     List.Add(NewItem(QStringLiteral("new")));
     List.Save();
-    QCOMPARE(ReadAll(Path),
+    QCOMPARE(ReadBytes(Path),
              QByteArray("[Before]\r\na=1\r\n[After]\r\nb = 2 \r\n; a comment\r\n"
                         "[ToDoList]\r\nCount=1\r\n0.Description=new\r\n0.Category=\r\n0.Show=1\r\n"
                         "0.Highlight=0\r\n0.Created=0\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"));
@@ -126,11 +116,11 @@ private slots:
   // An editor may have put a byte order mark before the section; the new content must win.
   void savesOverAByteOrderMark() {
     const QString Path = m_Dir.filePath(QStringLiteral("bom.cfg"));
-    WriteAll(Path, "\xEF\xBB\xBF[ToDoList]\r\nCount=5\r\n");
+    WriteBytes(Path, "\xEF\xBB\xBF[ToDoList]\r\nCount=5\r\n");
     TOwnedList List(Path);
     List.Add(NewItem(QStringLiteral("new")));
     List.Save();
-    QVERIFY(ReadAll(Path).startsWith("\xEF\xBB\xBF[ToDoList]\r\nCount=1\r\n"));
+    QVERIFY(ReadBytes(Path).startsWith("\xEF\xBB\xBF[ToDoList]\r\nCount=1\r\n"));
     List.Load();
     QCOMPARE(List.Count(), 1);
   }
@@ -191,7 +181,7 @@ private slots:
   void readingRules() {
     QFETCH(QByteArray, Entries);
     const QString Path = m_Dir.filePath(QStringLiteral("rules.cfg"));
-    WriteAll(Path, "[ToDoList]\r\nCount=1\r\n" + Entries + "\r\n");
+    WriteBytes(Path, "[ToDoList]\r\nCount=1\r\n" + Entries + "\r\n");
     TOwnedList List(Path);
     List.Load();
     QCOMPARE(List.Count(), 1);
@@ -223,7 +213,7 @@ private slots:
   void countDecidesTheNumberOfItems() {
     QFETCH(QByteArray, Content);
     const QString Path = m_Dir.filePath(QStringLiteral("count.cfg"));
-    WriteAll(Path, Content);
+    WriteBytes(Path, Content);
     TOwnedList List(Path);
     List.Load();
     QTEST(List.Count(), "Expected");
@@ -253,7 +243,7 @@ private slots:
   void hostileFilesLoad() {
     QFETCH(QByteArray, Content);
     const QString Path = m_Dir.filePath(QStringLiteral("hostile.cfg"));
-    WriteAll(Path, Content);
+    WriteBytes(Path, Content);
     TOwnedList List(Path);
     List.Load();
     QTEST(List.Count(), "Expected");
@@ -273,7 +263,7 @@ private slots:
     QFETCH(QString, Name);
     const QString Path = m_Dir.filePath(Name);
     if (Name == QLatin1String("readonly.cfg")) {
-      WriteAll(Path, "[ToDoList]\r\nCount=0\r\n");
+      WriteBytes(Path, "[ToDoList]\r\nCount=0\r\n");
       QFile::setPermissions(Path, QFile::ReadOwner);
     }
     if (QFileInfo(Path).exists() && QFileInfo(Path).isWritable())
@@ -287,7 +277,7 @@ private slots:
       QCOMPARE(QString::fromUtf8(Error.what()), QStringLiteral("Unable to write to %1").arg(Path));
     }
     if (QFileInfo::exists(Path))
-      QCOMPARE(ReadAll(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
+      QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
   }
 
   void killDuringSaveLeavesALoadableFile() {
