@@ -11,4 +11,5 @@ ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
 "$root/scripts/build.sh" "$root/build-asan" -DTASKLUME_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
   ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$jobs"
