@@ -2,13 +2,17 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
 
 #include "platform/LoginName.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,25 +42,31 @@ QString UserSuffix() {
 TSingleInstance::TSingleInstance(const QString& SocketName, const QString& LockName, QObject* Parent)
     : QObject(Parent),
       m_SocketPath(RendezvousFolder() + SocketName + UserSuffix()),
-      m_Lock(std::make_unique<QLockFile>(RendezvousFolder() + LockName + UserSuffix() +
-                                         QStringLiteral(".lock"))) {
-  // A lock is stale only when its process is gone, however old it is.
-  m_Lock->setStaleLockTime(0);
+      m_LockPath(RendezvousFolder() + LockName + UserSuffix() + QStringLiteral(".lock")) {}
+
+TSingleInstance::~TSingleInstance() {
+  if (m_LockFile >= 0)
+    ::close(m_LockFile);
 }
 
-TSingleInstance::~TSingleInstance() = default;
+bool TSingleInstance::TryLock() {
+  if (m_LockFile < 0)
+    m_LockFile = ::open(QFile::encodeName(m_LockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Without a lock file there is nothing to guard the race with: carry on as the only start.
+  return m_LockFile < 0 || ::flock(m_LockFile, LOCK_EX | LOCK_NB) == 0;
+}
 
 bool TSingleInstance::FindRunningInstance() {
   if (TellRunningInstance(2000))
     return true;
-  if (m_Lock->tryLock(0))
+  if (TryLock())
     return false;
   // Another start holds the lock and is still starting up: tell it once it answers.
   const QDeadlineTimer Deadline(StartingInstanceWaitMs);
   while (!Deadline.hasExpired()) {
     if (TellRunningInstance(1000))
       return true;
-    if (m_Lock->tryLock(0))
+    if (TryLock())
       return false;  // it gave up or died before answering
     QThread::msleep(50);
   }

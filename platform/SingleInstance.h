@@ -2,15 +2,13 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 // One running instance per user. The running instance holds a lock file and serves a local
 // socket; a later start connects, says so, waits until the running instance has handled it, and
-// ends. The lock closes the race of two starts at the same moment; a killed instance's lock and
-// socket are recognised as stale and taken over.
+// ends. The lock closes the race of two starts at the same moment; the system releases it when
+// its holder dies, so a killed instance never blocks the next start.
 class TSingleInstance : public QObject {
   Q_OBJECT
 public:
@@ -30,9 +28,11 @@ signals:
 
 private:
   bool TellRunningInstance(int TimeoutMs) const;
+  bool TryLock();
   void Answer();
 
   QString m_SocketPath;
-  std::unique_ptr<QLockFile> m_Lock;
+  QString m_LockPath;
+  int m_LockFile = -1;
   QLocalServer* m_Server = nullptr;
 };
