@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
+#include <xcb/xcb.h>
 #include <cstdio>
 
 #include "tests/e2e/E2eHarness.h"
@@ -15,11 +17,43 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-bool TrayHolds(TE2eHarness& X, const QByteArray& ClassName) {
-  QByteArray Tree;
-  X.Run(u"xwininfo"_s, {u"-root"_s, u"-tree"_s}, 5000, &Tree);
-  const qsizetype Panel = Tree.indexOf("(\"panel\" \"trayer\")");
-  return Panel >= 0 && Tree.indexOf("(\"" + ClassName + "\" ", Panel) >= 0;
+QList<xcb_window_t> Children(xcb_connection_t* Connection, xcb_window_t Window) {
+  QList<xcb_window_t> Found;
+  if (auto* Reply = xcb_query_tree_reply(Connection, xcb_query_tree(Connection, Window), nullptr)) {
+    const xcb_window_t* List = xcb_query_tree_children(Reply);
+    Found = QList<xcb_window_t>(List, List + xcb_query_tree_children_length(Reply));
+    std::free(Reply);
+  }
+  return Found;
+}
+
+QByteArray WindowClass(xcb_connection_t* Connection, xcb_window_t Window) {
+  QByteArray Class;
+  const auto Cookie = xcb_get_property(Connection, 0, Window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
+  if (auto* Reply = xcb_get_property_reply(Connection, Cookie, nullptr)) {
+    Class = QByteArray(static_cast<const char*>(xcb_get_property_value(Reply)), xcb_get_property_value_length(Reply));
+    std::free(Reply);
+  }
+  return Class.left(Class.indexOf('\0'));
+}
+
+bool HoldsWindowOf(xcb_connection_t* Connection, xcb_window_t Window, const QByteArray& ClassName) {
+  for (const xcb_window_t Child : Children(Connection, Window)) {
+    if (WindowClass(Connection, Child) == ClassName || HoldsWindowOf(Connection, Child, ClassName))
+      return true;
+  }
+  return false;
+}
+
+// Whether a window of the program sits inside another program's top-level window: the tray
+// embedded it. Asked of the server directly, so a poll costs well under a millisecond.
+bool TrayHolds(xcb_connection_t* Connection, const QByteArray& ClassName) {
+  const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root;
+  for (const xcb_window_t TopLevel : Children(Connection, Root)) {
+    if (WindowClass(Connection, TopLevel) != ClassName && HoldsWindowOf(Connection, TopLevel, ClassName))
+      return true;
+  }
+  return false;
 }
 
 long StatusValue(qint64 Pid, const char* Key) {
@@ -49,8 +83,10 @@ TRun Measure(TE2eHarness& X, const QString& Program, const QByteArray& ClassName
   QElapsedTimer Timer;
   Timer.start();
   QProcess* Process = X.Start(Program, {}, Environment);
-  while (!TrayHolds(X, ClassName) && Timer.elapsed() < 20000)
-    QThread::msleep(2);
+  xcb_connection_t* Connection = xcb_connect(qPrintable(X.Display()), nullptr);
+  while (!TrayHolds(Connection, ClassName) && Timer.elapsed() < 20000)
+    QThread::usleep(200);
+  xcb_disconnect(Connection);
   Run.StartMs = double(Timer.nsecsElapsed()) / 1e6;
   // Past the first timer tick, which composes the desktop.
   QThread::msleep(7000);
