@@ -77,5 +77,7 @@ bool TToDoListView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* 
 
 void TToDoListView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) {
   QTableView::closeEditor(Editor, Hint);
-  emit EditingFinished();
+  // The key that closed the box (Enter, Esc) still travels on to the list after this; it must
+  // find the edit open, so the list's shortcuts resume only once it has been handled.
+  QMetaObject::invokeMethod(this, [this] { emit EditingFinished(); }, Qt::QueuedConnection);
 }
