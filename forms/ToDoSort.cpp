@@ -90,23 +90,6 @@ qint64 NumberKey(const TToDoItem& Item, TToDoColumn Column) {
   }
 }
 
-QList<qint64> SortKeys(const TToDoList& List, TToDoColumn Column) {
-  const int Count = List.Count();
-  if (Column == ClmDescription || Column == ClmCategory) {
-    QList<QByteArray> Texts;
-    Texts.reserve(Count);
-    for (int Index = 0; Index < Count; ++Index) {
-      const TToDoItem* Item = List.Item(Index);
-      Texts.append((Column == ClmDescription ? Item->Description : Item->Category).toUtf8());
-    }
-    return TextRanks(Texts);
-  }
-  QList<qint64> Keys(Count);
-  for (int Index = 0; Index < Count; ++Index)
-    Keys[Index] = NumberKey(*List.Item(Index), Column);
-  return Keys;
-}
-
 }  // namespace
 
 QList<std::pair<int, int>> SelectionSortExchanges(QList<qint64> Keys, bool Ascending) {
@@ -122,6 +105,23 @@ QList<std::pair<int, int>> SelectionSortExchanges(QList<qint64> Keys, bool Ascen
     Tournament.Retire(Position);
   }
   return Exchanges;
+}
+
+QList<qint64> SortKeys(const TToDoList& List, TToDoColumn Column) {
+  const int Count = List.Count();
+  if (Column == ClmDescription || Column == ClmCategory) {
+    QList<QByteArray> Texts;
+    Texts.reserve(Count);
+    for (int Index = 0; Index < Count; ++Index) {
+      const TToDoItem* Item = List.Item(Index);
+      Texts.append((Column == ClmDescription ? Item->Description : Item->Category).toUtf8());
+    }
+    return TextRanks(Texts);
+  }
+  QList<qint64> Keys(Count);
+  for (int Index = 0; Index < Count; ++Index)
+    Keys[Index] = NumberKey(*List.Item(Index), Column);
+  return Keys;
 }
 
 void SortToDoList(TToDoList& List, TToDoColumn Column, bool Ascending) {

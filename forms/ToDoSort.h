@@ -17,5 +17,8 @@ enum TToDoColumn {
 // Found with a tournament tree, so the same permutation costs n log n instead of n squared.
 QList<std::pair<int, int>> SelectionSortExchanges(QList<qint64> Keys, bool Ascending);
 
+// The sort key of every item of List by one column, as integers: texts become their ranks.
+QList<qint64> SortKeys(const TToDoList& List, TToDoColumn Column);
+
 // Puts ToDoList in order by one column, with the selection sort's order of equal keys.
 void SortToDoList(TToDoList& List, TToDoColumn Column, bool Ascending);
