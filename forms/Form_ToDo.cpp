@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolButton>
+#include <algorithm>
 #include <optional>
 
 #include "common/Common.h"
@@ -162,7 +163,8 @@ void TFrmToDo::CreateStatusBar() {
   StatTxtTip->setObjectName(QStringLiteral("StatTxtTip"));
   StatTxtNext = AddLinkLabel(StatBar, QStringLiteral("StatTxtNext"), QStringLiteral("Next Tip"),
                              [this] { RunGuarded([this] { StatTxtNextClick(); }); });
-  StatTxtNext->resize(44, 17);
+  // 44 pixels hold the caption in Tahoma; a wider stand-in face still shows it whole.
+  StatTxtNext->resize(std::max(44, StatTxtNext->fontMetrics().horizontalAdvance(StatTxtNext->text()) + 2), 17);
 }
 
 QMenu* TFrmToDo::AddMarkSubmenu(QMenu* Menu, const QString& ObjectName, const QString& Caption,
