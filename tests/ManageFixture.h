@@ -54,6 +54,23 @@ public:
     File.write(Text);
   }
 
+  // A page of the manual beside the "program", so a help command has something to show.
+  void WriteHelpPage(const QString& Page) const {
+    QDir().mkpath(AppDir + QStringLiteral("help"));
+    QFile File(AppDir + QStringLiteral("help/") + Page);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write("<html><body>Help</body></html>");
+  }
+
+  // The page the help window shows; empty when none is open.
+  static QString ShownHelpPage() {
+    for (QWidget* Widget : QApplication::topLevelWidgets()) {
+      if (Widget->objectName() == QLatin1String("HelpViewer") && Widget->isVisible())
+        return Widget->property("source").toUrl().fileName();
+    }
+    return {};
+  }
+
   static TToDoItem* AddItem(const QString& Description, qint32 Deadline = -1, const QString& Category = {}) {
     auto* Item = new TToDoItem;
     Item->Description = Description;

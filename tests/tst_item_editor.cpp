@@ -157,6 +157,18 @@ private slots:
     QCOMPARE(Item.Description, u"Call the bank"_s);
   }
 
+  void f1ShowsTheEditorsHelpTopic() {
+    F->WriteHelpPage(u"itemdlg.htm"_s);
+    TToDoItem Item = MakeItem(u"x"_s);
+    QString Shown;
+    RunEditor(Item, [&Shown](TFrmItem* Editor) {
+      QTest::keyClick(Editor->CmbCateg, Qt::Key_F1);
+      Shown = TManageFixture::ShownHelpPage();
+      QTest::mouseClick(Editor->BitBtn2, Qt::LeftButton);
+    });
+    QCOMPARE(Shown, u"itemdlg.htm"_s);
+  }
+
   void cancelStoresNothing() {
     TToDoItem Item = MakeItem(u"old"_s, u"Home"_s, 3);
     Item.Highlight = true;

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -371,6 +372,14 @@ private slots:
     QCOMPARE(Modals.Count, 1);
   }
 
+  void f1ShowsTheWindowsHelpTopic() {
+    F->WriteHelpPage(u"todolist.htm"_s);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QTest::keyClick(Form->LV, Qt::Key_F1);
+    QCOMPARE(F->ShownHelpPage(), u"todolist.htm"_s);
+  }
+
   void ctrlASelectsAllFromTheEditBox() {
     F->AddItems(4);
     TFrmToDo* Form = F->Open();
@@ -542,6 +551,26 @@ private slots:
     QCOMPARE(F->SelectedRows(), QList<int>{1});
     QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1));
     QVERIFY(F->SelectedRows().isEmpty());
+  }
+
+  void modelStaysConsistentThroughTheCommands() {
+    F->AddItems(5);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QAbstractItemModelTester Tester(Form->LVModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    AnswerItemEditor(true);
+    QTest::mouseClick(Form->SpdBtnAdd, Qt::LeftButton);
+    F->ClickRow(1);
+    F->ClickRow(3, Qt::ControlModifier);
+    F->RunUntilIdle();
+    ClickMessageBoxButton(QMessageBox::Yes);
+    QTest::mouseClick(Form->SpdBtnDel, Qt::LeftButton);
+    ClickHeader(Form, ClmDescription);
+    ToDoList->DeleteItem(0);
+    QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1));
+    ClickMessageBoxButton(QMessageBox::Yes);
+    QTest::mouseClick(Form->SpdBtnEmpty, Qt::LeftButton);
+    QCOMPARE(Form->LVModel->rowCount(), 0);
   }
 
   void displayAndHighlightMarkTheSelection() {
