@@ -45,6 +45,13 @@ private slots:
     QVERIFY2(Harness->StartX(QSize(800, 600), Error), qPrintable(Error));
     Environment = Harness->Environment();
     Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // On xcb, Qt's D-Bus use leaves one libdbus 1.14 buffer unfreed at exit (not ours); a
+    // sanitizer build would turn it into exit code 1. Only that library's leaks are waived.
+    QFile Suppressions(Dir.filePath(QStringLiteral("lsan.supp")));
+    QVERIFY(Suppressions.open(QIODevice::WriteOnly));
+    Suppressions.write("leak:libdbus-1.so\n");
+    Suppressions.close();
+    Environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + Suppressions.fileName());
   }
 
   void openWindowSavesTheListAtTheEnd_data() {
