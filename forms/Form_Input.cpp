@@ -41,6 +41,7 @@ bool InputName(const QString& Caption, const QString& Label, QString& Text) {
   Form.setWindowTitle(Caption);
   Form.LblEdtInputLabel->setText(Label);
   Form.LblEdtInput->setText(Text);
+  // Cancel, Esc and the close box leave the caller's text as it was.
   if (Form.exec() != QDialog::Accepted)
     return false;
   Text = TrimText(Form.LblEdtInput->text());

@@ -18,6 +18,7 @@ namespace {
 
 const QString NoCategoryCaption = QStringLiteral("(none)");
 
+// Day numbers count from 30 December 1899; the picker's time of day never enters them.
 QDate DateOfDay(qint32 Day) { return QDate(1899, 12, 30).addDays(Day); }
 
 qint32 DayOfDate(QDate Date) { return qint32(QDate(1899, 12, 30).daysTo(Date)); }
@@ -89,6 +90,7 @@ void TFrmItem::FillCategories() {
 }
 
 void TFrmItem::SelectCategory(const QString& Name) {
+  // Entry 0 is "(none)", taken also for a name that is not among the categories.
   const int Index = Name.isEmpty() ? -1 : FindCategoryName(Settings->Categories(), Name);
   CmbCateg->setCurrentIndex(Index + 1);
 }
@@ -124,6 +126,7 @@ void TFrmItem::LblAddCategClick() {
   const QString Name = AskNewCategory();
   if (Name.isEmpty())
     return;
+  // Rebuilt from the settings, so "(none)" stays first whatever was added.
   FillCategories();
   SelectCategory(Name);
 }

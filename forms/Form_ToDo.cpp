@@ -101,21 +101,21 @@ void TFrmToDo::CreateToolbar() {
       {&TFrmToDo::SpdBtnApply, "SpdBtnApply", "Apply", "apply changes", 523, TToolbarPicture::Apply, &TFrmToDo::SpdBtnApplyClick},
       {&TFrmToDo::SpdBtnHelp, "SpdBtnHelp", "Help", "display help topic", 572, TToolbarPicture::Help, &TFrmToDo::SpdBtnHelpClick},
   };
-  for (const auto& Spec : Buttons) {
+  for (const auto& Entry : Buttons) {
     auto* Button = new QToolButton(this);
-    Button->setObjectName(QString::fromLatin1(Spec.Name));
-    Button->setText(QString::fromLatin1(Spec.Caption));
-    Button->setToolTip(QString::fromLatin1(Spec.Hint));
-    Button->setIcon(ToolbarPicture(Spec.Picture));
+    Button->setObjectName(QString::fromLatin1(Entry.Name));
+    Button->setText(QString::fromLatin1(Entry.Caption));
+    Button->setToolTip(QString::fromLatin1(Entry.Hint));
+    Button->setIcon(ToolbarPicture(Entry.Picture));
     Button->setIconSize(ToolbarPictureSize);
     Button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Button->setAutoRaise(true);
     Button->setCursor(Qt::PointingHandCursor);
     Button->setFocusPolicy(Qt::NoFocus);
-    Button->setGeometry(Spec.Left, 8, 49, 49);
-    this->*Spec.Field = Button;
-    if (Spec.Command)
-      ConnectCommand(Button, Spec.Command);
+    Button->setGeometry(Entry.Left, 8, 49, 49);
+    this->*Entry.Field = Button;
+    if (Entry.Command)
+      ConnectCommand(Button, Entry.Command);
   }
   connect(SpdBtnUp, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpdBtnMove(-1); }); });
   connect(SpdBtnDown, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpdBtnMove(1); }); });
@@ -238,6 +238,7 @@ void TFrmToDo::FormCreate() {
   StatTxtNext->setGeometry(StatBar->width() - StatTxtNext->width() - 6, Top, StatTxtNext->width(), TextHeight);
   const int TipLeft = ImgBulb->geometry().right() + 1 + 4;
   StatTxtTip->setGeometry(TipLeft, Top, StatTxtNext->x() - TipLeft - 6, TextHeight);
+  // Every opening shows the next tip.
   StatTxtNextClick();
   ApplyStoredColumnWidths();
   RowCountFromList();
@@ -310,16 +311,19 @@ void TFrmToDo::FormKeyDown(const QKeyEvent& Key) {
 
 void TFrmToDo::closeEvent(QCloseEvent* Event) {
   RunGuarded([this] { FormClose(); });
+  // A failed save has been reported; keeping the window would only repeat it at every close.
   Event->accept();
 }
 
 void TFrmToDo::FormClose() {
+  // Gone from the screen before the slow save and composition; no user input may sneak in.
   hide();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   QStringList Widths;
   for (int Column = 0; Column < ClmCount; ++Column)
     Widths.append(QString::number(LV->columnWidth(Column)));
   Settings->SetClmWidths(Widths);
+  // The desktop is rebuilt even when the list file could not be written.
   RunGuarded([] { ToDoList->Save(); });
   ComposeDesktop();
 }
@@ -329,6 +333,7 @@ void TFrmToDo::SpdBtnApplyClick() {
       AskConfirmation(QStringLiteral("Previously, you chose not to display the to-do list on desktop.\r\r"
                                      "Do you want to display it now?")))
     Settings->SetDisplayList(true);
+  // A failed composition is reported and the list is still saved.
   RunGuarded([] { ComposeDesktop(); });
   ToDoList->Save();
 }
@@ -338,6 +343,7 @@ void TFrmToDo::LVColumnClick(int Column) {
     return;
   LV->selectionModel()->setCurrentIndex(LVModel->index(0, 0), QItemSelectionModel::NoUpdate);
   LV->clearSelection();
+  // First click ascending, then alternating; another column starts again ascending.
   const int Arrow = LVModel->SortArrow(Column);
   if (Arrow == TToDoListModel::NoArrow)
     LVModel->ClearSortArrows();
@@ -348,6 +354,7 @@ void TFrmToDo::LVColumnClick(int Column) {
 }
 
 void TFrmToDo::LVMouseDown(int Row) {
+  // The row count may still be ahead of a list another window has just shortened.
   if (Row >= ToDoList->Count())
     return;
   TToDoItem* Item = ToDoList->Item(Row);
