@@ -12,6 +12,7 @@
 #include "common/Common.h"
 #include "common/Pictures.h"
 #include "forms/Form_About.h"
+#include "forms/Form_ToDo.h"
 #include "platform/DesktopBackend.h"
 #include "platform/SingleInstance.h"
 
@@ -254,7 +255,7 @@ void TFrmMain::TrayIconActivated(QSystemTrayIcon::ActivationReason Reason) {
 
 void TFrmMain::TrayIconClick() { PopupTray->popup(QCursor::pos()); }
 
-void TFrmMain::PopupTray_ToDoClick() {}
+void TFrmMain::PopupTray_ToDoClick() { ShowSingleForm<TFrmToDo>(); }
 
 void TFrmMain::PopupTray_SettingsSubMenuClick(int) {}
 

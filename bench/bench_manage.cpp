@@ -1,0 +1,142 @@
+// Times the Manage window's sort by each column at 1,000, 10,000 and 100,000 items beside the
+// plain selection sort whose order it keeps, and opening the window and Add at 100,000 items
+// beside the same at 10 items.
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cstdio>
+
+#include "common/Common.h"
+#include "forms/Form_Item.h"
+#include "forms/Form_ToDo.h"
+#include "forms/ToDoSort.h"
+#include "platform/WindowsValuesDesktop.h"
+#include "tests/support/ReferenceSelectionSort.h"
+
+namespace {
+
+constexpr int Today = 45000;
+const char* const ColumnNames[ClmCount] = {"Description", "Category", "Created", "Edited",
+                                           "Deadline", "Days left", "Highlight"};
+
+// Random items with few distinct values per column, so that equal keys abound.
+void FillList(int Count) {
+  ToDoList->ClearItems();
+  QRandomGenerator Random{quint32(Count)};
+  const auto Pick = [&Random](int Values) { return int(Random.bounded(Values)); };
+  for (int Index = 0; Index < Count; ++Index) {
+    auto* Item = new TToDoItem;
+    Item->Description = QStringLiteral("Task %1 of the week").arg(Pick(Count / 4 + 1));
+    Item->Category = Pick(5) == 0 ? QString() : QStringLiteral("Category %1").arg(Pick(8));
+    Item->Created = Today - Pick(300);
+    Item->Edited = Pick(3) == 0 ? -1 : Today - Pick(100);
+    Item->Deadline = Pick(4) == 0 ? -1 : Today + Pick(60) - 20;
+    Item->Highlight = Pick(2) == 0;
+    ToDoList->Add(Item);
+  }
+}
+
+// The best of several runs on a freshly filled list: the first runs after a large list was freed
+// pay for the allocator, not for the sort.
+double BestPerItem(int Count, const std::function<void()>& Work) {
+  double Best = 1e300;
+  for (int Run = 0; Run < 5; ++Run) {
+    FillList(Count);
+    QElapsedTimer Timer;
+    Timer.start();
+    Work();
+    Best = std::min(Best, double(Timer.nsecsElapsed()) / Count);
+  }
+  return Best;
+}
+
+double Milliseconds(const std::function<void()>& Work) {
+  QElapsedTimer Timer;
+  Timer.start();
+  Work();
+  return double(Timer.nsecsElapsed()) / 1e6;
+}
+
+void BenchSorting() {
+  std::printf("Sorting (ascending; ns per item; the reference is the plain selection sort)\n");
+  std::printf("%-12s %12s %12s %12s %10s %14s %14s\n", "column", "1,000", "10,000", "100,000",
+              "100k/1k", "ref 1,000", "ref 10,000");
+  bool AllWithin = true;
+  for (int Column = 0; Column < ClmCount; ++Column) {
+    double PerItem[3] = {};
+    double Reference[2] = {};
+    const int Sizes[3] = {1000, 10000, 100000};
+    for (int Size = 0; Size < 3; ++Size) {
+      PerItem[Size] = BestPerItem(Sizes[Size], [Column] { SortToDoList(*ToDoList, TToDoColumn(Column), true); });
+      if (Size < 2) {
+        Reference[Size] = BestPerItem(Sizes[Size], [Column] {
+          QList<qint64> Keys = SortKeys(*ToDoList, TToDoColumn(Column));
+          ReferenceSelectionSort(Keys, true);
+        });
+      }
+    }
+    const double Growth = PerItem[2] / PerItem[0];
+    AllWithin = AllWithin && Growth <= 3;
+    std::printf("%-12s %12.0f %12.0f %12.0f %9.2fx %14.0f %14.0f\n", ColumnNames[Column], PerItem[0],
+                PerItem[1], PerItem[2], Growth, Reference[0], Reference[1]);
+  }
+  std::printf("time per item at 100,000 within 3x that at 1,000: %s\n\n", AllWithin ? "yes" : "NO");
+}
+
+// Opens the window on Count items and adds one through the editor answered with OK; the times
+// cover the window's own work, not the dialog waiting for its answer.
+void BenchWindow(int Count, double& Open, double& Add) {
+  FillList(Count);
+  TFrmToDo* Form = nullptr;
+  Open = Milliseconds([&Form] {
+    Form = new TFrmToDo;
+    Form->show();
+    QCoreApplication::processEvents();
+  });
+  QTimer::singleShot(0, qApp, [] {
+    if (auto* Editor = qobject_cast<TFrmItem*>(QApplication::activeModalWidget()))
+      Editor->BitBtnOK->click();
+  });
+  Add = Milliseconds([Form] {
+    Form->SpdBtnAdd->click();
+    QCoreApplication::processEvents();
+  });
+  delete Form;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication App(argc, argv);
+  QTemporaryDir Dir;
+  QStandardPaths::setTestModeEnabled(true);
+  AppDir = Dir.path() + QLatin1Char('/');
+  UserDir = AppDir;
+  LastDay = Today;
+  Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+  ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+  SetDesktopBackend(std::make_unique<TWindowsValuesDesktop>());
+
+  BenchSorting();
+
+  double SmallOpen = 0, SmallAdd = 0, LargeOpen = 0, LargeAdd = 0;
+  BenchWindow(10, SmallOpen, SmallAdd);  // the first window also loads fonts and styles
+  BenchWindow(10, SmallOpen, SmallAdd);
+  BenchWindow(100000, LargeOpen, LargeAdd);
+  std::printf("Window (ms)       10 items   100,000 items\n");
+  std::printf("open          %10.1f %15.1f\n", SmallOpen, LargeOpen);
+  std::printf("Add           %10.1f %15.1f\n", SmallAdd, LargeAdd);
+
+  ToDoList->ClearItems();
+  ToDoList.reset();
+  Settings.reset();
+  return 0;
+}

@@ -1,0 +1,67 @@
+#include "forms/FormLayout.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <functional>
+
+namespace {
+
+class TLinkLabel : public QLabel {
+public:
+  TLinkLabel(const QString& Text, QWidget* Parent, std::function<void()> OnClick)
+      : QLabel(Text, Parent), m_OnClick(std::move(OnClick)) {}
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* Event) override {
+    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
+      m_OnClick();
+  }
+
+private:
+  std::function<void()> m_OnClick;
+};
+
+}  // namespace
+
+QFont TahomaFont(int PixelHeight) {
+  QFont Font(QStringLiteral("Tahoma"));
+  Font.setPixelSize(PixelHeight);
+  return Font;
+}
+
+void CenterOnScreen(QWidget* Form) {
+  if (const QScreen* Screen = Form->screen())
+    Form->move(Screen->availableGeometry().center() - Form->rect().center());
+}
+
+QLabel* AddEditLabel(QWidget* Control, const QString& Text) {
+  auto* Label = new QLabel(Text, Control->parentWidget());
+  Label->setObjectName(Control->objectName() + QStringLiteral("Label"));
+  Label->setBuddy(Control);
+  Label->setGeometry(Control->x(), Control->y() - 16, Control->width(), 14);
+  return Label;
+}
+
+QPushButton* AddDialogButton(QWidget* Form, const QString& ObjectName, const QString& Caption,
+                             const QRect& Geometry) {
+  auto* Button = new QPushButton(Caption, Form);
+  Button->setObjectName(ObjectName);
+  Button->setGeometry(Geometry);
+  Button->setAutoDefault(false);
+  return Button;
+}
+
+QLabel* AddLinkLabel(QWidget* Parent, const QString& ObjectName, const QString& Text,
+                     std::function<void()> OnClick) {
+  auto* Link = new TLinkLabel(Text, Parent, std::move(OnClick));
+  Link->setObjectName(ObjectName);
+  QFont LinkFont = TahomaFont();
+  LinkFont.setUnderline(true);
+  Link->setFont(LinkFont);
+  Link->setStyleSheet(QStringLiteral("color: #0000ff"));
+  Link->setCursor(Qt::PointingHandCursor);
+  Link->adjustSize();
+  return Link;
+}

@@ -1,0 +1,379 @@
+#include "forms/Form_ToDo.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+#include <algorithm>
+#include <optional>
+
+#include "common/Common.h"
+#include "common/Pictures.h"
+#include "forms/FormLayout.h"
+#include "forms/ToDoListModel.h"
+#include "forms/ToDoListView.h"
+#include "forms/ToDoSort.h"
+
+namespace {
+
+constexpr int ClientWidth = 630;
+constexpr int ClientHeight = 424;
+constexpr int StatBarHeight = 21;
+constexpr int DesignWidths[ClmCount] = {220, 65, 65, 65, 65, 55, 55};
+
+const QString MissingTipsMessage =
+    QStringLiteral("The tips file is missing or corrupted. Try to reinstall this program to recover it.");
+
+// The lines of the tips file; none when it cannot be read. A line ends at CR, LF or CR LF, and
+// a line end at the very end starts no further line.
+std::optional<QStringList> ReadTipLines() {
+  QFile File(AppDir + QStringLiteral("tips.txt"));
+  if (!File.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  const QString Text = QString::fromUtf8(File.readAll());
+  QStringList Lines;
+  qsizetype Start = 0;
+  for (qsizetype I = 0; I < Text.size(); ++I) {
+    const QChar C = Text.at(I);
+    if (C != QLatin1Char('\r') && C != QLatin1Char('\n'))
+      continue;
+    Lines.append(Text.mid(Start, I - Start));
+    if (C == QLatin1Char('\r') && I + 1 < Text.size() && Text.at(I + 1) == QLatin1Char('\n'))
+      ++I;
+    Start = I + 1;
+  }
+  if (Start < Text.size())
+    Lines.append(Text.mid(Start));
+  return Lines;
+}
+
+}  // namespace
+
+TFrmToDo::TFrmToDo(QWidget* Parent)
+    : QWidget(Parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("FrmToDo"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Manage To-Do List"));
+  setWindowIcon(AppIcon());
+  setFixedSize(ClientWidth, ClientHeight);
+  setFont(TahomaFont());
+  CreateToolbar();
+  CreateList();
+  CreateStatusBar();
+  CreateMenus();
+  // Keyboard preview: the window sees each of its keys before the focused control does.
+  qApp->installEventFilter(this);
+  FormCreate();
+  CenterOnScreen(this);
+}
+
+TFrmToDo::~TFrmToDo() { qApp->removeEventFilter(this); }
+
+void TFrmToDo::ConnectCommand(QToolButton* Button, void (TFrmToDo::*Command)()) {
+  connect(Button, &QToolButton::clicked, this, [this, Command] { RunGuarded([this, Command] { (this->*Command)(); }); });
+}
+
+void TFrmToDo::CreateToolbar() {
+  const struct {
+    QToolButton* TFrmToDo::*Field;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    int Left;
+    TToolbarPicture Picture;
+    void (TFrmToDo::*Command)();
+  } Buttons[] = {
+      {&TFrmToDo::SpdBtnAdd, "SpdBtnAdd", "Add", "add a new to-do item", 8, TToolbarPicture::Add, &TFrmToDo::SpdBtnAddClick},
+      {&TFrmToDo::SpdBtnEdit, "SpdBtnEdit", "Edit", "edit the selected to-do item", 57, TToolbarPicture::Edit, &TFrmToDo::SpdBtnEditClick},
+      {&TFrmToDo::SpdBtnDel, "SpdBtnDel", "Delete", "delete selected to-do items", 106, TToolbarPicture::Delete, &TFrmToDo::SpdBtnDelClick},
+      {&TFrmToDo::SpdBtnEmpty, "SpdBtnEmpty", "Empty", "delete all to-do items", 155, TToolbarPicture::Empty, &TFrmToDo::SpdBtnEmptyClick},
+      {&TFrmToDo::SpdBtnUp, "SpdBtnUp", "Up", "move the selected to-do item up by one", 204, TToolbarPicture::Up, nullptr},
+      {&TFrmToDo::SpdBtnDown, "SpdBtnDown", "Down", "move the selected to-do item down by one", 253, TToolbarPicture::Down, nullptr},
+      {&TFrmToDo::SpdBtnOptions, "SpdBtnOptions", "Options", "some operations on to-do list", 302, TToolbarPicture::Options, &TFrmToDo::SpdBtnOptionsClick},
+      {&TFrmToDo::SpdBtnImport, "SpdBtnImport", "Import", "import a to-do list from an external file", 351, TToolbarPicture::Import, &TFrmToDo::SpdBtnImportClick},
+      {&TFrmToDo::SpdBtnExport, "SpdBtnExport", "Export", "export the to-do list to an external file", 400, TToolbarPicture::Export, &TFrmToDo::SpdBtnExportClick},
+      {&TFrmToDo::SpdBtnSettings, "SpdBtnSettings", "Settings", "change settings for to-do list", 474, TToolbarPicture::Settings, &TFrmToDo::SpdBtnSettingsClick},
+      {&TFrmToDo::SpdBtnApply, "SpdBtnApply", "Apply", "apply changes", 523, TToolbarPicture::Apply, &TFrmToDo::SpdBtnApplyClick},
+      {&TFrmToDo::SpdBtnHelp, "SpdBtnHelp", "Help", "display help topic", 572, TToolbarPicture::Help, &TFrmToDo::SpdBtnHelpClick},
+  };
+  for (const auto& Entry : Buttons) {
+    auto* Button = new QToolButton(this);
+    Button->setObjectName(QString::fromLatin1(Entry.Name));
+    Button->setText(QString::fromLatin1(Entry.Caption));
+    Button->setToolTip(QString::fromLatin1(Entry.Hint));
+    Button->setIcon(ToolbarPicture(Entry.Picture));
+    Button->setIconSize(ToolbarPictureSize);
+    Button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Button->setAutoRaise(true);
+    Button->setCursor(Qt::PointingHandCursor);
+    Button->setFocusPolicy(Qt::NoFocus);
+    Button->setGeometry(Entry.Left, 8, 49, 49);
+    this->*Entry.Field = Button;
+    if (Entry.Command)
+      ConnectCommand(Button, Entry.Command);
+  }
+  connect(SpdBtnUp, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpdBtnMove(-1); }); });
+  connect(SpdBtnDown, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpdBtnMove(1); }); });
+}
+
+void TFrmToDo::CreateList() {
+  LV = new TToDoListView(this);
+  LV->setObjectName(QStringLiteral("LV"));
+  LV->setGeometry(8, 64, 613, 333);
+  LVModel = new TToDoListModel(LV);
+  LV->setModel(LVModel);
+  for (int Column = 0; Column < ClmCount; ++Column)
+    LV->setColumnWidth(Column, DesignWidths[Column]);
+  LV->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(LV->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int Column) { RunGuarded([this, Column] { LVColumnClick(Column); }); });
+  connect(LV, &TToDoListView::PicturePressed, this, &TFrmToDo::LVMouseDown);
+  connect(LV, &TToDoListView::KeyDown, this, &TFrmToDo::LVKeyDown);
+  connect(LV, &TToDoListView::RowDoubleClicked, this, &TFrmToDo::LVDblClick);
+  connect(LV, &TToDoListView::EditingStarted, this, [this] { m_InPlaceEditing = true; });
+  connect(LV, &TToDoListView::EditingFinished, this, [this] { m_InPlaceEditing = false; });
+  connect(LV, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& Position) { PopupLV->popup(LV->viewport()->mapToGlobal(Position)); });
+}
+
+void TFrmToDo::CreateStatusBar() {
+  StatBar = new QStatusBar(this);
+  StatBar->setObjectName(QStringLiteral("StatBar"));
+  StatBar->setSizeGripEnabled(false);
+  StatBar->setGeometry(0, ClientHeight - StatBarHeight, ClientWidth, StatBarHeight);
+  StatBarTotal = new QLabel(StatBar);
+  StatBarTotal->setObjectName(QStringLiteral("StatBarTotal"));
+  StatBarTotal->setFixedWidth(100);
+  StatBar->addWidget(StatBarTotal);
+  auto* SecondPanel = new QLabel(StatBar);
+  SecondPanel->setFixedWidth(200);
+  StatBar->addWidget(SecondPanel);
+
+  ImgBulb = new QLabel(StatBar);
+  ImgBulb->setObjectName(QStringLiteral("ImgBulb"));
+  ImgBulb->setPixmap(Picture(TPictureRole::Bulb, devicePixelRatioF()));
+  ImgBulb->setAttribute(Qt::WA_TranslucentBackground);
+  ImgBulb->resize(PictureSize(TPictureRole::Bulb));
+  StatTxtTip = new QLabel(StatBar);
+  StatTxtTip->setObjectName(QStringLiteral("StatTxtTip"));
+  StatTxtNext = AddLinkLabel(StatBar, QStringLiteral("StatTxtNext"), QStringLiteral("Next Tip"),
+                             [this] { RunGuarded([this] { StatTxtNextClick(); }); });
+  // 44 pixels hold the caption in Tahoma; a wider stand-in face still shows it whole.
+  StatTxtNext->resize(std::max(44, StatTxtNext->fontMetrics().horizontalAdvance(StatTxtNext->text()) + 2), 17);
+}
+
+QMenu* TFrmToDo::AddMarkSubmenu(QMenu* Menu, const QString& ObjectName, const QString& Caption,
+                                void (TFrmToDo::*OnClick)(bool)) {
+  QMenu* Submenu = Menu->addMenu(Caption);
+  Submenu->setObjectName(ObjectName);
+  Submenu->menuAction()->setObjectName(ObjectName);
+  for (const bool Yes : {true, false}) {
+    QAction* Entry = Submenu->addAction(Yes ? QStringLiteral("Yes") : QStringLiteral("No"));
+    Entry->setObjectName(ObjectName + (Yes ? QStringLiteral("_Yes") : QStringLiteral("_No")));
+    connect(Entry, &QAction::triggered, this, [this, OnClick, Yes] { RunGuarded([=, this] { (this->*OnClick)(Yes); }); });
+  }
+  m_SomeSelectedActions.append(Submenu->menuAction());
+  return Submenu;
+}
+
+void TFrmToDo::CreateMenus() {
+  const auto AddEntry = [this](QMenu* Menu, const QString& ObjectName, const QString& Caption,
+                               std::function<void()> OnClick) {
+    QAction* Entry = Menu->addAction(Caption);
+    Entry->setObjectName(ObjectName);
+    connect(Entry, &QAction::triggered, this, [OnClick] { RunGuarded(OnClick); });
+    return Entry;
+  };
+  const auto AddSeparator = [](QMenu* Menu, const QString& ObjectName) {
+    Menu->addSeparator()->setObjectName(ObjectName);
+  };
+  const auto AddCategorySubmenu = [this](QMenu* Menu, const QString& ObjectName) {
+    QMenu* Submenu = Menu->addMenu(QStringLiteral("Change category to"));
+    Submenu->setObjectName(ObjectName);
+    Submenu->menuAction()->setObjectName(ObjectName);
+    m_SomeSelectedActions.append(Submenu->menuAction());
+    connect(Menu, &QMenu::aboutToShow, this, [this, Menu, Submenu] { RunGuarded([=, this] { PopupsPopup(Menu, Submenu); }); });
+    return Submenu;
+  };
+
+  PopupOpt = new QMenu(this);
+  PopupOpt->setObjectName(QStringLiteral("PopupOpt"));
+  PopupOpt_SelAll = AddEntry(PopupOpt, QStringLiteral("PopupOpt_SelAll"), QStringLiteral("Select all"),
+                             [this] { PopupOpt_SelAllClick(); });
+  AddEntry(PopupOpt, QStringLiteral("PopupOpt_Invert"), QStringLiteral("Invert selection"), [this] { PopupOpt_InvertClick(); });
+  m_SomeSelectedActions.append(AddEntry(PopupOpt, QStringLiteral("PopupOpt_ClearSel"), QStringLiteral("Clear selection"),
+                                        [this] { PopupOpt_ClearSelClick(); }));
+  AddSeparator(PopupOpt, QStringLiteral("N1"));
+  AddMarkSubmenu(PopupOpt, QStringLiteral("PopupOpt_Display"), QStringLiteral("Display"), &TFrmToDo::PopDisplayClick);
+  AddMarkSubmenu(PopupOpt, QStringLiteral("PopupOpt_Highlight"), QStringLiteral("Highlight"), &TFrmToDo::PopHighlightClick);
+  AddSeparator(PopupOpt, QStringLiteral("N3"));
+  PopupOpt_Categ = AddCategorySubmenu(PopupOpt, QStringLiteral("PopupOpt_Categ"));
+
+  PopupLV = new QMenu(this);
+  PopupLV->setObjectName(QStringLiteral("PopupLV"));
+  QAction* PopupLV_Edit = AddEntry(PopupLV, QStringLiteral("PopupLV_Edit"), QStringLiteral("Edit"),
+                                   [this] { ClickIfEnabled(SpdBtnEdit); });
+  PopupLV->setDefaultAction(PopupLV_Edit);
+  m_OneSelectedActions.append(PopupLV_Edit);
+  m_SomeSelectedActions.append(AddEntry(PopupLV, QStringLiteral("PopupLV_Del"), QStringLiteral("Delete"),
+                                        [this] { ClickIfEnabled(SpdBtnDel); }));
+  AddSeparator(PopupLV, QStringLiteral("N5"));
+  AddMarkSubmenu(PopupLV, QStringLiteral("PopupLV_Display"), QStringLiteral("Display"), &TFrmToDo::PopDisplayClick);
+  AddMarkSubmenu(PopupLV, QStringLiteral("PopupLV_Highlight"), QStringLiteral("Highlight"), &TFrmToDo::PopHighlightClick);
+  AddSeparator(PopupLV, QStringLiteral("N4"));
+  PopupLV_Categ = AddCategorySubmenu(PopupLV, QStringLiteral("PopupLV_Categ"));
+}
+
+void TFrmToDo::FormCreate() {
+  m_IdleUpdater = AttachIdleUpdater(this, [this] { UpdateControls(); });
+  m_InPlaceEditing = false;
+  const int Top = 4;
+  const int TextHeight = StatBar->height() - 6;
+  ImgBulb->move(StatBarTotal->width() + 4, Top);
+  StatTxtNext->setGeometry(StatBar->width() - StatTxtNext->width() - 6, Top, StatTxtNext->width(), TextHeight);
+  const int TipLeft = ImgBulb->geometry().right() + 1 + 4;
+  StatTxtTip->setGeometry(TipLeft, Top, StatTxtNext->x() - TipLeft - 6, TextHeight);
+  // Every opening shows the next tip.
+  StatTxtNextClick();
+  ApplyStoredColumnWidths();
+  RowCountFromList();
+  UpdateControls();
+}
+
+void TFrmToDo::ApplyStoredColumnWidths() {
+  const QStringList& Widths = Settings->ClmWidths();
+  for (int Column = 0; Column < ClmCount && Column < Widths.size(); ++Column) {
+    bool IsNumber = false;
+    const int Width = Widths.at(Column).trimmed().toInt(&IsNumber);
+    // A damaged entry keeps the design width rather than hiding the column.
+    if (IsNumber && Width >= 0)
+      LV->setColumnWidth(Column, Width);
+  }
+}
+
+void TFrmToDo::RowCountFromList() {
+  LVModel->SetRowCount(ToDoList->Count());
+  LVModel->Repaint();
+}
+
+void TFrmToDo::StatTxtNextClick() {
+  const std::optional<QStringList> Lines = ReadTipLines();
+  if (!Lines) {
+    StatTxtTip->setText(MissingTipsMessage);
+    return;
+  }
+  int Index = Settings->TipIndex() + 1;
+  if (Index > Lines->size() - 1)
+    Index = 0;
+  Settings->SetTipIndex(Index);
+  StatTxtTip->setText(Index < Lines->size() ? Lines->at(Index) : MissingTipsMessage);
+}
+
+bool TFrmToDo::event(QEvent* Event) {
+  if (Event->type() == TFormMessage::EventType()) {
+    const auto* Message = static_cast<TFormMessage*>(Event);
+    if (Message->Message == WM_LISTCHANGED)
+      WmListChanged(Message->WParam);
+    return true;
+  }
+  return QWidget::event(Event);
+}
+
+void TFrmToDo::WmListChanged(int WParam) {
+  LVModel->SetRowCount(ToDoList->Count());
+  if (WParam != 0)
+    LV->clearSelection();
+  LVModel->Repaint();
+}
+
+bool TFrmToDo::eventFilter(QObject* Watched, QEvent* Event) {
+  // A key travels from the focused control up to its parents; preview it once, at its start.
+  if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
+    const auto* Widget = static_cast<QWidget*>(Watched);
+    const QWidget* Start = focusWidget() ? focusWidget() : this;
+    if (Widget->window() == this && Widget == Start)
+      FormKeyDown(*static_cast<QKeyEvent*>(Event));
+  }
+  return QWidget::eventFilter(Watched, Event);
+}
+
+void TFrmToDo::FormKeyDown(const QKeyEvent& Key) {
+  if (Key.key() == Qt::Key_F1)
+    ClickIfEnabled(SpdBtnHelp);
+  else if (Key.key() == Qt::Key_A && (Key.modifiers() & Qt::ControlModifier))
+    LV->selectAll();
+}
+
+void TFrmToDo::closeEvent(QCloseEvent* Event) {
+  RunGuarded([this] { FormClose(); });
+  // A failed save has been reported; keeping the window would only repeat it at every close.
+  Event->accept();
+}
+
+void TFrmToDo::FormClose() {
+  // Gone from the screen before the slow save and composition; no user input may sneak in.
+  hide();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QStringList Widths;
+  for (int Column = 0; Column < ClmCount; ++Column)
+    Widths.append(QString::number(LV->columnWidth(Column)));
+  Settings->SetClmWidths(Widths);
+  // The desktop is rebuilt even when the list file could not be written.
+  RunGuarded([] { ToDoList->Save(); });
+  ComposeDesktop();
+}
+
+void TFrmToDo::SpdBtnApplyClick() {
+  if (!Settings->DisplayList() &&
+      AskConfirmation(QStringLiteral("Previously, you chose not to display the to-do list on desktop.\r\r"
+                                     "Do you want to display it now?")))
+    Settings->SetDisplayList(true);
+  // A failed composition is reported and the list is still saved.
+  RunGuarded([] { ComposeDesktop(); });
+  ToDoList->Save();
+}
+
+void TFrmToDo::LVColumnClick(int Column) {
+  if (LVModel->rowCount() == 0)
+    return;
+  LV->selectionModel()->setCurrentIndex(LVModel->index(0, 0), QItemSelectionModel::NoUpdate);
+  LV->clearSelection();
+  // First click ascending, then alternating; another column starts again ascending.
+  const int Arrow = LVModel->SortArrow(Column);
+  if (Arrow == TToDoListModel::NoArrow)
+    LVModel->ClearSortArrows();
+  const bool Ascending = Arrow != TToDoListModel::AscendingArrow;
+  LVModel->SetSortArrow(Column, Ascending ? TToDoListModel::AscendingArrow : TToDoListModel::DescendingArrow);
+  SortToDoList(*ToDoList, TToDoColumn(Column), Ascending);
+  LVModel->Repaint();
+}
+
+void TFrmToDo::LVMouseDown(int Row) {
+  // The row count may still be ahead of a list another window has just shortened.
+  if (Row >= ToDoList->Count())
+    return;
+  TToDoItem* Item = ToDoList->Item(Row);
+  Item->Show = !Item->Show;
+  LVModel->Repaint();
+}
+
+void TFrmToDo::LVKeyDown(int Key) {
+  if (m_InPlaceEditing)
+    return;
+  if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space)
+    ClickIfEnabled(SpdBtnEdit);
+  else if (Key == Qt::Key_Delete)
+    ClickIfEnabled(SpdBtnDel);
+}
+
+void TFrmToDo::LVDblClick(const QPoint& Position) {
+  if (LV->IsOnPicture(Position))
+    return;
+  UpdateControls();
+  ClickIfEnabled(SpdBtnEdit);
+}

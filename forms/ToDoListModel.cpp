@@ -1,0 +1,116 @@
+#include "forms/ToDoListModel.h"
+
+#include <QColor>
+#include <QPixmap>
+
+#include "common/Common.h"
+#include "common/Pictures.h"
+
+namespace {
+
+constexpr int EmptyBoxPicture = 2;
+constexpr int TickedBoxPicture = 3;
+
+const char* const ColumnCaptions[ClmCount] = {
+    "Description", "Category", "Created", "Edited", "Deadline", "Days left", "Highlight",
+};
+
+QString OptionalDay(qint32 Day) { return Day < 0 ? QString() : FormatDay(Day); }
+
+}  // namespace
+
+void TToDoListModel::SetRowCount(int Count) {
+  if (Count > m_RowCount) {
+    beginInsertRows({}, m_RowCount, Count - 1);
+    m_RowCount = Count;
+    endInsertRows();
+  } else if (Count < m_RowCount) {
+    beginRemoveRows({}, Count, m_RowCount - 1);
+    m_RowCount = Count;
+    endRemoveRows();
+  }
+}
+
+void TToDoListModel::Repaint() {
+  if (m_RowCount > 0)
+    emit dataChanged(index(0, 0), index(m_RowCount - 1, ClmCount - 1));
+}
+
+void TToDoListModel::SetSortArrow(int Column, int Arrow) {
+  m_Arrows.at(Column) = Arrow;
+  emit headerDataChanged(Qt::Horizontal, Column, Column);
+}
+
+void TToDoListModel::ClearSortArrows() {
+  m_Arrows.fill(NoArrow);
+  emit headerDataChanged(Qt::Horizontal, 0, ClmCount - 1);
+}
+
+int TToDoListModel::rowCount(const QModelIndex& Parent) const {
+  return Parent.isValid() ? 0 : m_RowCount;
+}
+
+int TToDoListModel::columnCount(const QModelIndex& Parent) const {
+  return Parent.isValid() ? 0 : ClmCount;
+}
+
+TToDoItem* TToDoListModel::RowItem(int Row) const {
+  // The count may run ahead of the list between a change and the window's next update.
+  return Row >= 0 && Row < ToDoList->Count() ? ToDoList->Item(Row) : nullptr;
+}
+
+QString TToDoListModel::ColumnText(const TToDoItem& Item, int Column) {
+  switch (Column) {
+    case ClmDescription: return Item.Description;
+    case ClmCategory: return Item.Category;
+    case ClmCreated: return FormatDay(Item.Created);
+    case ClmEdited: return OptionalDay(Item.Edited);
+    case ClmDeadline: return OptionalDay(Item.Deadline);
+    case ClmDaysLeft:
+      return Item.Deadline < 0 ? QString() : QString::number(qint64(Item.Deadline) - LastDay);
+    default: return Item.Highlight ? QStringLiteral("Yes") : QStringLiteral("No");
+  }
+}
+
+QVariant TToDoListModel::data(const QModelIndex& Index, int Role) const {
+  // Rows are tinted by their number alone; due or highlighted items look the same here.
+  if (Role == Qt::BackgroundRole)
+    return Index.row() % 2 == 0 ? QColor(220, 255, 255) : QColor(Qt::white);
+  const TToDoItem* Item = RowItem(Index.row());
+  if (!Item)
+    return {};
+  if (Role == Qt::DisplayRole || Role == Qt::EditRole)
+    return ColumnText(*Item, Index.column());
+  if (Role == Qt::DecorationRole && Index.column() == ClmDescription)
+    return SmallPicture(Item->Show ? TickedBoxPicture : EmptyBoxPicture);
+  return {};
+}
+
+bool TToDoListModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+  TToDoItem* Item = RowItem(Index.row());
+  if (!Item || Role != Qt::EditRole || Index.column() != ClmDescription)
+    return false;
+  // A blank edit keeps the old text, which the row shows again.
+  const QString Description = TrimText(Value.toString());
+  if (!Description.isEmpty())
+    Item->Description = Description;
+  emit dataChanged(Index, Index);
+  return true;
+}
+
+Qt::ItemFlags TToDoListModel::flags(const QModelIndex& Index) const {
+  Qt::ItemFlags Flags = QAbstractTableModel::flags(Index);
+  if (Index.isValid() && Index.column() == ClmDescription)
+    Flags |= Qt::ItemIsEditable;
+  return Flags;
+}
+
+QVariant TToDoListModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+  if (Orientation != Qt::Horizontal || Section < 0 || Section >= ClmCount)
+    return QAbstractTableModel::headerData(Section, Orientation, Role);
+  if (Role == Qt::DisplayRole)
+    return QString::fromLatin1(ColumnCaptions[Section]);
+  if (Role == Qt::DecorationRole && m_Arrows.at(Section) != NoArrow)
+    return SmallPicture(m_Arrows.at(Section));
+  return QAbstractTableModel::headerData(Section, Orientation, Role);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+// The list view of the Manage window: a report over the list model that tells the window about
+// presses on a row's check-box picture, double clicks, keys and the in-place edit box.
+class TToDoListView : public QTableView {
+  Q_OBJECT
+public:
+  explicit TToDoListView(QWidget* Parent = nullptr);
+
+  // Whether a point of the viewport lies on the picture of a row.
+  bool IsOnPicture(const QPoint& Position) const;
+
+signals:
+  void PicturePressed(int Row);
+  void RowDoubleClicked(const QPoint& Position);
+  void KeyDown(int Key);
+  void EditingStarted();
+  void EditingFinished();
+
+protected:
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
+  void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+
+private:
+  class TDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QRect PictureRect(QStyleOptionViewItem Option, const QModelIndex& Index) const;
+  };
+  TDelegate* m_Delegate;
+};

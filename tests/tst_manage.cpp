@@ -1,0 +1,633 @@
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+#include <optional>
+
+#include "ManageFixture.h"
+#include "common/Pictures.h"
+#include "forms/Form_Input.h"
+#include "forms/Form_Item.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers the item editor with OK or Cancel and remembers its caption.
+void AnswerItemEditor(bool Ok, QString* Caption = nullptr) {
+  WhenModalShows([Ok, Caption](QWidget* Modal) {
+    auto* Editor = qobject_cast<TFrmItem*>(Modal);
+    QVERIFY(Editor);
+    if (Caption)
+      *Caption = Editor->windowTitle();
+    QTest::mouseClick(Ok ? Editor->BitBtnOK : Editor->BitBtn2, Qt::LeftButton);
+  });
+}
+
+void ClickHeader(TFrmToDo* Form, int Column) {
+  QHeaderView* Header = Form->LV->horizontalHeader();
+  const QPoint Center(Header->sectionViewportPosition(Column) + Header->sectionSize(Column) / 2,
+                      Header->height() / 2);
+  QTest::mouseClick(Header->viewport(), Qt::LeftButton, {}, Center);
+}
+
+QList<int> Arrows(TFrmToDo* Form) {
+  QList<int> Result;
+  for (int Column = 0; Column < ClmCount; ++Column)
+    Result.append(Form->LVModel->SortArrow(Column));
+  return Result;
+}
+
+QList<int> ColumnWidths(TFrmToDo* Form) {
+  QList<int> Widths;
+  for (int Column = 0; Column < ClmCount; ++Column)
+    Widths.append(Form->LV->columnWidth(Column));
+  return Widths;
+}
+
+}  // namespace
+
+class TestManage : public QObject {
+  Q_OBJECT
+
+  std::optional<TManageFixture> F;
+
+  // The point in the middle of a row's check-box picture, found as the view hit-tests it.
+  QPoint PictureCenter(int Row) const {
+    const QRect Cell = F->Form->LV->visualRect(F->Form->LVModel->index(Row, 0));
+    int First = -1, Last = -1;
+    for (int X = Cell.left(); X <= Cell.right(); ++X) {
+      if (F->Form->LV->IsOnPicture({X, Cell.center().y()})) {
+        First = First < 0 ? X : First;
+        Last = X;
+      }
+    }
+    return {(First + Last) / 2, Cell.center().y()};
+  }
+
+  // Opens the in-place edit box as a user does: a second, slow click on a selected description.
+  QLineEdit* OpenInPlaceEdit(int Row) {
+    F->ClickRow(Row);
+    const QRect Cell = F->Form->LV->visualRect(F->Form->LVModel->index(Row, 0));
+    QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, QPoint(Cell.right() - 20, Cell.center().y()));
+    QLineEdit* Editor = nullptr;
+    RunLoopUntil([&] { return (Editor = F->Form->LV->viewport()->findChild<QLineEdit*>()) != nullptr; });
+    return Editor;
+  }
+
+private slots:
+  void init() { F.emplace(); }
+  void cleanup() { F.reset(); }
+
+  void showsTheItemsInSevenColumns() {
+    F->AddItem(QStringLiteral("Due today"), TManageFixture::Today, QStringLiteral("Work"));
+    TToDoItem* Late = F->AddItem(QStringLiteral("Late"), TManageFixture::Today - 1);
+    Late->Highlight = true;
+    Late->Show = false;
+    Late->Edited = TManageFixture::Today - 2;
+    F->AddItem(QStringLiteral("Open"));
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QCOMPARE(Form->windowTitle(), QStringLiteral("Manage To-Do List"));
+    QCOMPARE(Form->size(), QSize(630, 424));
+    QCOMPARE(ColumnWidths(Form), (QList<int>{220, 65, 65, 65, 65, 55, 55}));
+    QStringList Captions;
+    for (int Column = 0; Column < ClmCount; ++Column)
+      Captions.append(Form->LVModel->headerData(Column, Qt::Horizontal, Qt::DisplayRole).toString());
+    QCOMPARE(Captions, (QStringList{u"Description"_s, u"Category"_s, u"Created"_s, u"Edited"_s, u"Deadline"_s, u"Days left"_s, u"Highlight"_s}));
+    QCOMPARE(Arrows(Form), QList<int>(ClmCount, -1));
+
+    const QStringList Row0{u"Due today"_s, u"Work"_s, FormatDay(TManageFixture::Today - 10), u""_s,
+                           FormatDay(TManageFixture::Today), u"0"_s, u"No"_s};
+    const QStringList Row1{u"Late"_s, u""_s, FormatDay(TManageFixture::Today - 10), FormatDay(TManageFixture::Today - 2),
+                           FormatDay(TManageFixture::Today - 1), u"-1"_s, u"Yes"_s};
+    const QStringList Row2{u"Open"_s, u""_s, FormatDay(TManageFixture::Today - 10), u""_s, u""_s, u""_s, u"No"_s};
+    for (const auto& [Row, Texts] : {std::pair{0, Row0}, std::pair{1, Row1}, std::pair{2, Row2}})
+      for (int Column = 0; Column < ClmCount; ++Column)
+        QCOMPARE(F->Cell(Row, Column), Texts.at(Column));
+
+    const auto Picture = [Form](int Row) {
+      return Form->LVModel->index(Row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    };
+    QCOMPARE(Picture(0), SmallPicture(3).toImage());
+    QCOMPARE(Picture(1), SmallPicture(2).toImage());
+    QCOMPARE(Form->LVModel->index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(220, 255, 255));
+    QCOMPARE(Form->LVModel->index(1, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    QVERIFY(F->SelectedRows().isEmpty());
+    F->RunUntilIdle();
+    QCOMPARE(Form->StatBarTotal->text(), QStringLiteral("Total: 3 items"));
+  }
+
+  void sortsWithTheSelectionSortsOrder_data() {
+    QTest::addColumn<QStringList>("Descriptions");
+    QTest::addColumn<QList<int>>("Deadlines");  // days from today; 999 for none
+    QTest::addColumn<int>("Column");
+    QTest::addColumn<int>("Clicks");
+    QTest::addColumn<QList<int>>("Order");  // the items by their first position
+    QTest::newRow("b, b, a ascending") << QStringList{u"b"_s, u"b"_s, u"a"_s} << QList<int>{999, 999, 999} << 0 << 1 << QList<int>{2, 1, 0};
+    QTest::newRow("equal keys descending") << QStringList{u"x"_s, u"x"_s} << QList<int>{999, 999} << 0 << 2 << QList<int>{1, 0};
+    QTest::newRow("upper before lower case") << QStringList{u"apple"_s, u"Banana"_s} << QList<int>{999, 999} << 0 << 1 << QList<int>{1, 0};
+    QTest::newRow("prefix first") << QStringList{u"ab"_s, u"a"_s} << QList<int>{999, 999} << 0 << 1 << QList<int>{1, 0};
+    QTest::newRow("days left: none is due today") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << QList<int>{1, 999, 0, -1} << int(ClmDaysLeft) << 1 << QList<int>{3, 1, 2, 0};
+    QTest::newRow("deadline: none first") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << QList<int>{1, 999, 0, -1} << int(ClmDeadline) << 1 << QList<int>{1, 3, 2, 0};
+  }
+
+  void sortsWithTheSelectionSortsOrder() {
+    QFETCH(QStringList, Descriptions);
+    QFETCH(QList<int>, Deadlines);
+    QFETCH(int, Column);
+    QFETCH(int, Clicks);
+    QFETCH(QList<int>, Order);
+    QList<TToDoItem*> Items;
+    for (int Index = 0; Index < Descriptions.size(); ++Index) {
+      const int Days = Deadlines.at(Index);
+      Items.append(F->AddItem(Descriptions.at(Index), Days == 999 ? -1 : TManageFixture::Today + Days));
+    }
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(0);
+    for (int Click = 0; Click < Clicks; ++Click)
+      ClickHeader(Form, Column);
+    for (int Position = 0; Position < Order.size(); ++Position)
+      QCOMPARE(ToDoList->Item(Position), Items.at(Order.at(Position)));
+    QVERIFY(F->SelectedRows().isEmpty());
+    QCOMPARE(Form->LV->currentIndex().row(), 0);
+  }
+
+  void headerArrowsAlternate() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    const QList<int> None(ClmCount, -1);
+    QList<int> Expected = None;
+    for (const int Arrow : {0, 1, 0}) {
+      ClickHeader(Form, ClmCategory);
+      Expected[ClmCategory] = Arrow;
+      QCOMPARE(Arrows(Form), Expected);
+    }
+    ClickHeader(Form, ClmHighlight);
+    Expected = None;
+    Expected[ClmHighlight] = 0;
+    QCOMPARE(Arrows(Form), Expected);
+  }
+
+  void headerClickOnEmptyListDoesNothing() {
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    ClickHeader(Form, 0);
+    QCOMPARE(Arrows(Form), QList<int>(ClmCount, -1));
+    F->RunUntilIdle();
+    QCOMPARE(Form->StatBarTotal->text(), QStringLiteral("Total: 0 items"));
+  }
+
+  void addToFrontMovesTheSelection() {
+    F->AddItems(7);
+    Settings->SetAddToFront(true);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(2);
+    F->ClickRow(5, Qt::ControlModifier);
+    AnswerItemEditor(true);
+    QTest::mouseClick(Form->SpdBtnAdd, Qt::LeftButton);
+    QCOMPARE(ToDoList->Count(), 8);
+    QCOMPARE(Form->LVModel->rowCount(), 8);
+    QCOMPARE(F->SelectedRows(), (QList<int>{3, 6}));
+    const TToDoItem* Item = ToDoList->Item(0);
+    QCOMPARE(Item->Description, QStringLiteral("My New Item"));
+    QCOMPARE(Item->Category, QString());
+    QCOMPARE(Item->Created, TManageFixture::Today);
+    QCOMPARE(Item->Edited, -1);
+    QCOMPARE(Item->Deadline, TManageFixture::Today + 1);
+    QVERIFY(Item->Show);
+    QVERIFY(!Item->Highlight);
+  }
+
+  void addAppendsAndKeepsTheSelection() {
+    F->AddItems(4);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(3);
+    AnswerItemEditor(true);
+    QTest::mouseClick(Form->SpdBtnAdd, Qt::LeftButton);
+    QCOMPARE(ToDoList->Item(4)->Description, QStringLiteral("My New Item"));
+    QCOMPARE(F->SelectedRows(), QList<int>{3});
+  }
+
+  void addThenCancelChangesNothing() {
+    F->AddItems(4);
+    Settings->SetAddToFront(true);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(1);
+    QString Caption;
+    AnswerItemEditor(false, &Caption);
+    QTest::mouseClick(Form->SpdBtnAdd, Qt::LeftButton);
+    QCOMPARE(Caption, QStringLiteral("Add a To-Do Item"));
+    QCOMPARE(ToDoList->Count(), 4);
+    QCOMPARE(Form->LVModel->rowCount(), 4);
+    QCOMPARE(ToDoList->Item(0)->Description, QStringLiteral("item 0"));
+    QCOMPARE(F->SelectedRows(), QList<int>{1});
+  }
+
+  void editStampsTheEditedDayOnlyOnOk() {
+    TToDoItem* Item = F->AddItem(QStringLiteral("one"));
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(0);
+    F->RunUntilIdle();
+    AnswerItemEditor(false);
+    QTest::mouseClick(Form->SpdBtnEdit, Qt::LeftButton);
+    QCOMPARE(Item->Edited, -1);
+    QString Caption;
+    AnswerItemEditor(true, &Caption);
+    QTest::mouseClick(Form->SpdBtnEdit, Qt::LeftButton);
+    QCOMPARE(Caption, QStringLiteral("Edit a To-Do Item"));
+    QCOMPARE(Item->Edited, TManageFixture::Today);
+  }
+
+  void deleteRemovesTheSelectedItems() {
+    F->AddItems(10);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(1);
+    F->ClickRow(4, Qt::ControlModifier);
+    F->ClickRow(7, Qt::ControlModifier);
+    F->RunUntilIdle();
+    ClickMessageBoxButton(QMessageBox::No);
+    QTest::mouseClick(Form->SpdBtnDel, Qt::LeftButton);
+    QCOMPARE(ToDoList->Count(), 10);
+    ClickMessageBoxButton(QMessageBox::Yes);
+    QTest::mouseClick(Form->SpdBtnDel, Qt::LeftButton);
+    QStringList Left;
+    for (int Index = 0; Index < ToDoList->Count(); ++Index)
+      Left.append(ToDoList->Item(Index)->Description.mid(5));
+    QCOMPARE(Left, (QStringList{u"0"_s, u"2"_s, u"3"_s, u"5"_s, u"6"_s, u"8"_s, u"9"_s}));
+    QCOMPARE(Form->LVModel->rowCount(), 7);
+    QVERIFY(F->SelectedRows().isEmpty());
+  }
+
+  void emptyClearsTheList() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->RunUntilIdle();
+    ClickMessageBoxButton(QMessageBox::Yes);
+    QTest::mouseClick(Form->SpdBtnEmpty, Qt::LeftButton);
+    QCOMPARE(ToDoList->Count(), 0);
+    QCOMPARE(Form->LVModel->rowCount(), 0);
+  }
+
+  void enablingFollowsTheSelection_data() {
+    QTest::addColumn<int>("Items");
+    QTest::addColumn<QList<int>>("Selected");
+    QTest::addColumn<QString>("Button");
+    QTest::addColumn<bool>("Enabled");
+    QTest::newRow("Up on row 0") << 3 << QList<int>{0} << "SpdBtnUp" << false;
+    QTest::newRow("Up on row 1") << 3 << QList<int>{1} << "SpdBtnUp" << true;
+    QTest::newRow("Down on the last row") << 3 << QList<int>{2} << "SpdBtnDown" << false;
+    QTest::newRow("Down on row 0") << 3 << QList<int>{0} << "SpdBtnDown" << true;
+    QTest::newRow("two rows: Up") << 3 << QList<int>{0, 1} << "SpdBtnUp" << false;
+    QTest::newRow("two rows: Down") << 3 << QList<int>{0, 1} << "SpdBtnDown" << false;
+    QTest::newRow("two rows: Edit") << 3 << QList<int>{0, 1} << "SpdBtnEdit" << false;
+    QTest::newRow("two rows: Delete") << 3 << QList<int>{0, 1} << "SpdBtnDel" << true;
+    QTest::newRow("no selection: Delete") << 3 << QList<int>{} << "SpdBtnDel" << false;
+    QTest::newRow("empty list: Export") << 0 << QList<int>{} << "SpdBtnExport" << false;
+    QTest::newRow("empty list: Import") << 0 << QList<int>{} << "SpdBtnImport" << true;
+    QTest::newRow("empty list: Empty") << 0 << QList<int>{} << "SpdBtnEmpty" << false;
+  }
+
+  void enablingFollowsTheSelection() {
+    QFETCH(int, Items);
+    QFETCH(QList<int>, Selected);
+    QFETCH(QString, Button);
+    F->AddItems(Items);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    for (const int Row : Selected)
+      F->ClickRow(Row, Qt::ControlModifier);
+    F->RunUntilIdle();
+    auto* Found = Form->findChild<QToolButton*>(Button);
+    QVERIFY(Found);
+    QTEST(Found->isEnabled(), "Enabled");
+  }
+
+  void moveExchangesAndMovesTheSelection() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(1);
+    F->RunUntilIdle();
+    QTest::mouseClick(Form->SpdBtnDown, Qt::LeftButton);
+    QCOMPARE(ToDoList->Item(2)->Description, QStringLiteral("item 1"));
+    QCOMPARE(F->SelectedRows(), QList<int>{2});
+    QCOMPARE(Form->LV->currentIndex().row(), 2);
+  }
+
+  void keysInTheList_data() {
+    QTest::addColumn<QList<int>>("Selected");
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<int>("Editors");
+    QTest::newRow("Enter, one row") << QList<int>{1} << int(Qt::Key_Return) << 1;
+    QTest::newRow("Space, one row") << QList<int>{1} << int(Qt::Key_Space) << 1;
+    QTest::newRow("Enter, two rows") << QList<int>{0, 1} << int(Qt::Key_Return) << 0;
+    QTest::newRow("Delete, no row") << QList<int>{} << int(Qt::Key_Delete) << 0;
+    QTest::newRow("Delete, two rows") << QList<int>{0, 1} << int(Qt::Key_Delete) << 1;
+  }
+
+  void keysInTheList() {
+    QFETCH(QList<int>, Selected);
+    QFETCH(int, Key);
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    for (const int Row : Selected)
+      F->ClickRow(Row, Qt::ControlModifier);
+    F->RunUntilIdle();
+    TModalCounter Modals;
+    QTest::keyClick(Form->LV, Qt::Key(Key));
+    QTEST(Modals.Count, "Editors");
+    QCOMPARE(ToDoList->Count(), 3);
+  }
+
+  void inPlaceEditSuspendsTheListKeys() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QLineEdit* Editor = OpenInPlaceEdit(1);
+    QVERIFY(Editor);
+    F->RunUntilIdle();
+    TModalCounter Modals;
+    for (const Qt::Key Key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Delete})
+      QTest::keyClick(Form->LV, Key);
+    QCOMPARE(Modals.Count, 0);
+    // Esc closes the box; Enter then edits the row again.
+    QTest::keyClick(Editor, Qt::Key_Escape);
+    QTRY_VERIFY(!Form->LV->viewport()->findChild<QLineEdit*>());
+    F->RunUntilIdle();
+    QTest::keyClick(Form->LV, Qt::Key_Return);
+    QCOMPARE(Modals.Count, 1);
+  }
+
+  void f1ShowsTheWindowsHelpTopic() {
+    F->WriteHelpPage(u"todolist.htm"_s);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QTest::keyClick(Form->LV, Qt::Key_F1);
+    QCOMPARE(F->ShownHelpPage(), u"todolist.htm"_s);
+  }
+
+  void ctrlASelectsAllFromTheEditBox() {
+    F->AddItems(4);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QLineEdit* Editor = OpenInPlaceEdit(0);
+    QVERIFY(Editor);
+    QTest::keyClick(Editor, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(F->SelectedRows(), (QList<int>{0, 1, 2, 3}));
+  }
+
+  void inPlaceEditStoresTrimmedText_data() {
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QString>("Stored");
+    QTest::newRow("blanks keep the old text") << "   " << "item 0";
+    QTest::newRow("trimmed") << "  Call the bank\t " << "Call the bank";
+  }
+
+  void inPlaceEditStoresTrimmedText() {
+    QFETCH(QString, Typed);
+    F->AddItems(2);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QLineEdit* Editor = OpenInPlaceEdit(0);
+    QVERIFY(Editor);
+    Editor->selectAll();
+    QTest::keyClicks(Editor, Typed);
+    QTest::keyClick(Editor, Qt::Key_Return);
+    QTEST(ToDoList->Item(0)->Description, "Stored");
+    QTEST(F->Cell(0, 0), "Stored");
+    QCOMPARE(ToDoList->Item(0)->Edited, -1);
+  }
+
+  void checkBoxPressTogglesTheMark() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(2));
+    QVERIFY(!ToDoList->Item(2)->Show);
+    QCOMPARE(F->Cell(2, 0), QStringLiteral("item 2"));
+    QCOMPARE(Form->LVModel->index(2, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(), SmallPicture(2).toImage());
+    QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(2));
+    QVERIFY(ToDoList->Item(2)->Show);
+    QCOMPARE(ToDoList->Item(2)->Edited, -1);
+    QVERIFY(ToDoList->Item(1)->Show);
+  }
+
+  void doubleClickEditsButNotOnTheCheckBox() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(1);
+    F->RunUntilIdle();
+    TModalCounter Modals;
+    QTest::mouseDClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(1));
+    QCOMPARE(Modals.Count, 0);
+    QTest::mouseDClick(F->Viewport(), Qt::LeftButton, {}, F->CellCenter(1, ClmCategory));
+    QCOMPARE(Modals.Count, 1);
+  }
+
+  void tips_data() {
+    QTest::addColumn<std::optional<QByteArray>>("File");
+    QTest::addColumn<int>("Before");
+    QTest::addColumn<QString>("Shown");
+    QTest::addColumn<int>("After");
+    const QString Missing = QStringLiteral("The tips file is missing or corrupted. Try to reinstall this program to recover it.");
+    QTest::newRow("a new user starts at the first") << std::optional<QByteArray>("a\nb\n") << 999 << "a" << 0;
+    QTest::newRow("wraps after the last") << std::optional<QByteArray>("a\nb") << 1 << "a" << 0;
+    QTest::newRow("every line end") << std::optional<QByteArray>("a\r\nb\rc\n") << 1 << "c" << 2;
+    QTest::newRow("empty lines are tips") << std::optional<QByteArray>("a\n\nc") << 0 << "" << 1;
+    QTest::newRow("missing file") << std::optional<QByteArray>() << 5 << Missing << 5;
+    QTest::newRow("empty file") << std::optional<QByteArray>("") << 5 << Missing << 0;
+  }
+
+  void tips() {
+    QFETCH(std::optional<QByteArray>, File);
+    QFETCH(int, Before);
+    if (File)
+      F->WriteTips(*File);
+    else
+      QFile::remove(AppDir + QStringLiteral("tips.txt"));
+    Settings->SetTipIndex(Before);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QTEST(Form->StatTxtTip->text(), "Shown");
+    QTEST(Settings->TipIndex(), "After");
+  }
+
+  void nextTipAdvances() {
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QCOMPARE(Form->StatTxtTip->text(), QStringLiteral("first tip"));
+    QTest::mouseClick(Form->StatTxtNext, Qt::LeftButton);
+    QCOMPARE(Form->StatTxtTip->text(), QStringLiteral("second tip"));
+    QCOMPARE(Settings->TipIndex(), 1);
+  }
+
+  void storedColumnWidths_data() {
+    QTest::addColumn<QStringList>("Stored");
+    QTest::addColumn<QList<int>>("Widths");
+    QTest::newRow("three entries") << QStringList{u"100"_s, u"40"_s, u"30"_s} << QList<int>{100, 40, 30, 65, 65, 55, 55};
+    QTest::newRow("nine entries") << QStringList{u"31"_s, u"32"_s, u"33"_s, u"34"_s, u"35"_s, u"36"_s, u"37"_s, u"38"_s, u"39"_s}
+                                  << QList<int>{31, 32, 33, 34, 35, 36, 37};
+    QTest::newRow("damaged entry") << QStringList{u"abc"_s, u"40"_s} << QList<int>{220, 40, 65, 65, 65, 55, 55};
+  }
+
+  void storedColumnWidths() {
+    QFETCH(QStringList, Stored);
+    QFETCH(QList<int>, Widths);
+    Settings->SetClmWidths(Stored);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QCOMPARE(ColumnWidths(Form), Widths);
+    Form->close();
+    QStringList Written;
+    for (const int Width : Widths)
+      Written.append(QString::number(Width));
+    QCOMPARE(Settings->ClmWidths(), Written);
+  }
+
+  void closingSavesAndComposes() {
+    F->AddItems(2);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    Form->close();
+    QVERIFY(!Form->isVisible());
+    QCOMPARE(F->Desktop->Installs.size(), 1);
+    TToDoList Saved(ToDoList->FileName());
+    Saved.Load();
+    QCOMPARE(Saved.Count(), 2);
+    Saved.ClearItems();
+    QTRY_VERIFY(F->Form.isNull());  // it deletes itself
+  }
+
+  void applyAsksWhenTheListIsHidden_data() {
+    QTest::addColumn<bool>("Yes");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+  }
+
+  void applyAsksWhenTheListIsHidden() {
+    QFETCH(bool, Yes);
+    F->AddItems(2);
+    Settings->SetDisplayList(false);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QString Question;
+    WhenModalShows([&Question, Yes](QWidget* Modal) {
+      auto* Box = qobject_cast<QMessageBox*>(Modal);
+      QVERIFY(Box);
+      Question = Box->text();
+      QTest::mouseClick(Box->button(Yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+    });
+    QTest::mouseClick(Form->SpdBtnApply, Qt::LeftButton);
+    QCOMPARE(Question, QStringLiteral("Previously, you chose not to display the to-do list on desktop.\n\nDo you want to display it now?"));
+    QCOMPARE(Settings->DisplayList(), Yes);
+    QCOMPARE(F->Desktop->Installs.size(), 1);
+    QVERIFY(QFile::exists(ToDoList->FileName()));
+    QVERIFY(Form->isVisible());
+  }
+
+  void listChangedMessage() {
+    F->AddItems(2);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(1);
+    F->AddItem(QStringLiteral("imported"));
+    QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 0));
+    QCOMPARE(Form->LVModel->rowCount(), 3);
+    QCOMPARE(F->SelectedRows(), QList<int>{1});
+    QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1));
+    QVERIFY(F->SelectedRows().isEmpty());
+  }
+
+  void modelStaysConsistentThroughTheCommands() {
+    F->AddItems(5);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QAbstractItemModelTester Tester(Form->LVModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    AnswerItemEditor(true);
+    QTest::mouseClick(Form->SpdBtnAdd, Qt::LeftButton);
+    F->ClickRow(1);
+    F->ClickRow(3, Qt::ControlModifier);
+    F->RunUntilIdle();
+    ClickMessageBoxButton(QMessageBox::Yes);
+    QTest::mouseClick(Form->SpdBtnDel, Qt::LeftButton);
+    ClickHeader(Form, ClmDescription);
+    ToDoList->DeleteItem(0);
+    QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1));
+    ClickMessageBoxButton(QMessageBox::Yes);
+    QTest::mouseClick(Form->SpdBtnEmpty, Qt::LeftButton);
+    QCOMPARE(Form->LVModel->rowCount(), 0);
+  }
+
+  void displayAndHighlightMarkTheSelection() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(0);
+    F->ClickRow(2, Qt::ControlModifier);
+    Form->findChild<QAction*>(QStringLiteral("PopupOpt_Display_No"))->trigger();
+    Form->findChild<QAction*>(QStringLiteral("PopupLV_Highlight_Yes"))->trigger();
+    QCOMPARE((QList<bool>{ToDoList->Item(0)->Show, ToDoList->Item(1)->Show, ToDoList->Item(2)->Show}),
+             (QList<bool>{false, true, false}));
+    QCOMPARE((QList<bool>{ToDoList->Item(0)->Highlight, ToDoList->Item(1)->Highlight, ToDoList->Item(2)->Highlight}),
+             (QList<bool>{true, false, true}));
+  }
+
+  void newCategoryFromTheMenu_data() {
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QString>("Category");
+    QTest::addColumn<QStringList>("Categories");
+    QTest::newRow("other letter case takes the stored name") << "wORK" << "Work" << QStringList{u"Work"_s};
+    QTest::newRow("a new name is added, trimmed") << "  Home " << "Home" << QStringList{u"Work"_s, u"Home"_s};
+  }
+
+  void newCategoryFromTheMenu() {
+    QFETCH(QString, Typed);
+    Settings->SetCategories({QStringLiteral("Work")});
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(0);
+    F->ClickRow(1, Qt::ControlModifier);
+    auto* Submenu = Form->findChild<QMenu*>(QStringLiteral("PopupLV_Categ"));
+    Form->PopupLV->popup(Form->mapToGlobal(QPoint(100, 100)));
+    QTRY_VERIFY(Form->PopupLV->isVisible());
+    QStringList Entries;
+    for (QAction* Entry : Submenu->actions())
+      Entries.append(Entry->isSeparator() ? QStringLiteral("-") : Entry->text());
+    QCOMPARE(Entries, (QStringList{u"(none)"_s, u"Work"_s, u"-"_s, u"Add a new category"_s}));
+    Form->PopupLV->hide();
+    WhenModalShows([Typed](QWidget* Modal) {
+      auto* Prompt = qobject_cast<TFrmInput*>(Modal);
+      QVERIFY(Prompt);
+      QCOMPARE(Prompt->windowTitle(), QStringLiteral("Add a Category"));
+      QTest::keyClicks(Prompt->LblEdtInput, Typed);
+      QTest::mouseClick(Prompt->BitBtnOK, Qt::LeftButton);
+    });
+    Submenu->actions().last()->trigger();
+    QTEST(ToDoList->Item(0)->Category, "Category");
+    QTEST(ToDoList->Item(1)->Category, "Category");
+    QCOMPARE(ToDoList->Item(2)->Category, QString());
+    QTEST(Settings->Categories(), "Categories");
+
+    Submenu->actions().first()->trigger();  // "(none)"
+    QCOMPARE(ToDoList->Item(0)->Category, QString());
+  }
+};
+
+QTEST_MAIN(TestManage)
+#include "tst_manage.moc"
