@@ -1,0 +1,198 @@
+#include <QAbstractTextDocumentLayout>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "common/Common.h"
+
+namespace {
+
+// The topics the program's Help commands and F1 keys open.
+const char* const ProgramTopics[] = {
+    "::/index.htm",
+    "::/todolist.htm",
+    "::/itemdlg.htm",
+    "::/export.htm",
+    "::/import.htm",
+    "::/settings.htm#appearance",
+    "::/settings.htm#listpos",
+    "::/settings.htm#categ",
+    "::/settings.htm#misc",
+};
+
+QString ManualDir() { return AppDir + QStringLiteral("help/"); }
+
+QString ReadText(const QString& Path) {
+  QFile File(Path);
+  return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
+}
+
+// What a page holds once the help window has parsed it, so that markup the viewer drops or
+// misreads cannot pass for a working link.
+struct TPage {
+  QStringList Links;
+  QStringList Anchors;
+  QStringList Pictures;
+  QColor HeadingColor;
+};
+
+void CollectFragments(const QTextBlock& Block, TPage& Page) {
+  for (auto It = Block.begin(); !It.atEnd(); ++It) {
+    const QTextCharFormat Format = It.fragment().charFormat();
+    Page.Anchors += Format.anchorNames();
+    if (Format.isAnchor() && !Format.anchorHref().isEmpty())
+      Page.Links += Format.anchorHref();
+    if (Format.isImageFormat())
+      Page.Pictures += Format.toImageFormat().name();
+  }
+}
+
+TPage ParsePage(const QString& Path) {
+  QTextBrowser Viewer;
+  Viewer.setSource(QUrl::fromLocalFile(Path));
+  TPage Page;
+  for (QTextBlock Block = Viewer.document()->begin(); Block.isValid(); Block = Block.next()) {
+    CollectFragments(Block, Page);
+    if (Block.blockFormat().headingLevel() == 1 && !Page.HeadingColor.isValid())
+      Page.HeadingColor = Block.charFormat().foreground().color();
+  }
+  return Page;
+}
+
+QTextBrowser* VisibleHelpViewer() {
+  for (QWidget* Widget : QApplication::topLevelWidgets()) {
+    if (Widget->objectName() == QLatin1String("HelpViewer") && Widget->isVisible())
+      return qobject_cast<QTextBrowser*>(Widget);
+  }
+  return nullptr;
+}
+
+void CloseHelpViewer() {
+  if (QTextBrowser* Viewer = VisibleHelpViewer())
+    Viewer->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Where the viewer must have scrolled for an anchor: its line at the top, unless the page ends
+// before the anchor could get there.
+int ExpectedScroll(QTextBrowser* Viewer, const QString& Anchor) {
+  if (Anchor.isEmpty())
+    return 0;
+  QTextDocument* Document = Viewer->document();
+  for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next()) {
+    for (auto It = Block.begin(); !It.atEnd(); ++It) {
+      if (It.fragment().charFormat().anchorNames().contains(Anchor)) {
+        const qreal Top = Document->documentLayout()->blockBoundingRect(Block).top();
+        return qMin(qRound(Top), Viewer->verticalScrollBar()->maximum());
+      }
+    }
+  }
+  return -1;
+}
+
+void VerifyViewerShows(const QString& Path, const QString& Anchor) {
+  QTextBrowser* Viewer = VisibleHelpViewer();
+  QVERIFY(Viewer);
+  QCOMPARE(Viewer->source().toLocalFile(), Path);
+  QCOMPARE(Viewer->source().fragment(), Anchor);
+  QTRY_VERIFY(qAbs(Viewer->verticalScrollBar()->value() - ExpectedScroll(Viewer, Anchor)) <= 1);
+}
+
+}  // namespace
+
+class TestHelp : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() {
+    QVERIFY(m_Home.isValid());
+    qputenv("HOME", m_Home.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    // The manual lies beside the test program as it does beside the real one.
+    AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  }
+
+  void cleanup() { CloseHelpViewer(); }
+
+  void topicOpensItsPageAtItsAnchor_data() {
+    QTest::addColumn<QString>("Topic");
+    for (const char* Topic : ProgramTopics)
+      QTest::newRow(Topic) << QString::fromLatin1(Topic);
+  }
+
+  void topicOpensItsPageAtItsAnchor() {
+    QFETCH(QString, Topic);
+    const QString Target = Topic.mid(3);
+    const QString Page = Target.section(QLatin1Char('#'), 0, 0);
+    const QString Anchor = Target.section(QLatin1Char('#'), 1);
+    const QString Path = ManualDir() + Page;
+    QVERIFY2(QFileInfo::exists(Path), qPrintable(Path));
+    if (!Anchor.isEmpty()) {
+      QVERIFY(ReadText(Path).contains(QStringLiteral("name=\"%1\"").arg(Anchor)));
+      QVERIFY(ParsePage(Path).Anchors.contains(Anchor));
+    }
+    ShowHelpTopic(Topic);  // into a new window that is not shown yet
+    VerifyViewerShows(Path, Anchor);
+    if (QTest::currentTestFailed())
+      return;
+    ShowHelpTopic(QStringLiteral("::/index.htm"));
+    ShowHelpTopic(Topic);  // and again in the window already open elsewhere
+    VerifyViewerShows(Path, Anchor);
+  }
+
+  void pageLinksReachPagesAndAnchors_data() {
+    QTest::addColumn<QString>("Page");
+    const QStringList Pages = QDir(ManualDir()).entryList({QStringLiteral("*.htm")}, QDir::Files);
+    QVERIFY(!Pages.isEmpty());
+    for (const QString& Page : Pages)
+      QTest::newRow(qPrintable(Page)) << Page;
+  }
+
+  void pageLinksReachPagesAndAnchors() {
+    QFETCH(QString, Page);
+    const QUrl PageUrl = QUrl::fromLocalFile(ManualDir() + Page);
+    const TPage Content = ParsePage(PageUrl.toLocalFile());
+    QVERIFY(!Content.Links.isEmpty());
+    for (const QString& Link : Content.Links) {
+      QVERIFY2(QUrl(Link).isRelative(), qPrintable(Link));
+      const QUrl Target = PageUrl.resolved(QUrl(Link));
+      const QString TargetPath = Target.toLocalFile();
+      QVERIFY2(QFileInfo(TargetPath).isFile() && TargetPath.endsWith(QLatin1String(".htm")), qPrintable(Link));
+      if (Target.hasFragment())
+        QVERIFY2(ParsePage(TargetPath).Anchors.contains(Target.fragment()), qPrintable(Link));
+    }
+    for (const QString& Picture : Content.Pictures)
+      QVERIFY2(!QImage(PageUrl.resolved(QUrl(Picture)).toLocalFile()).isNull(), qPrintable(Picture));
+  }
+
+  void everyPageUsesTheSharedStyle_data() { pageLinksReachPagesAndAnchors_data(); }
+
+  void everyPageUsesTheSharedStyle() {
+    QFETCH(QString, Page);
+    const QString Text = ReadText(ManualDir() + Page);
+    const QRegularExpression StyleLink(QStringLiteral("<link rel=\"stylesheet\"[^>]*href=\"([^\"]+)\""));
+    const QRegularExpressionMatch Match = StyleLink.match(Text);
+    QVERIFY(Match.hasMatch());
+    QVERIFY(QFileInfo::exists(ManualDir() + Match.captured(1)));
+    QVERIFY(!Text.contains(QLatin1String("<script"), Qt::CaseInsensitive));
+    // The headings' colour comes only from the style sheet, so it shows the sheet was applied.
+    QCOMPARE(ParsePage(ManualDir() + Page).HeadingColor, QColor(0x1d, 0x37, 0x68));
+  }
+
+  void contentsLinkEveryPage() {
+    QStringList Linked;
+    for (const QString& Link : ParsePage(ManualDir() + QStringLiteral("index.htm")).Links)
+      Linked += QUrl(Link).path();
+    for (const QString& Page : QDir(ManualDir()).entryList({QStringLiteral("*.htm")}, QDir::Files))
+      QVERIFY2(Linked.contains(Page), qPrintable(Page));
+  }
+
+private:
+  QTemporaryDir m_Home;
+};
+
+QTEST_MAIN(TestHelp)
+#include "tst_help.moc"
