@@ -1,12 +1,11 @@
 #include "forms/Form_About.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include "common/Common.h"
 #include "common/Pictures.h"
+#include "forms/FormLayout.h"
 
 namespace {
 
@@ -16,39 +15,14 @@ constexpr int Margin = 41;
 constexpr int TextWidth = ClientWidth - 2 * Margin;
 
 QFont Tahoma(int PixelHeight, bool Bold = false) {
-  QFont Font(QStringLiteral("Tahoma"));
-  Font.setPixelSize(PixelHeight);
+  QFont Font = TahomaFont(PixelHeight);
   Font.setBold(Bold);
   return Font;
 }
 
-// A label that reacts to clicks like a link: blue, underlined, with the hand cursor.
-class TLinkLabel : public QLabel {
-public:
-  TLinkLabel(const QString& Text, QWidget* Parent, std::function<void()> OnClick)
-      : QLabel(Text, Parent), m_OnClick(std::move(OnClick)) {
-    QFont LinkFont = Tahoma(11);
-    LinkFont.setUnderline(true);
-    setFont(LinkFont);
-    setStyleSheet(QStringLiteral("color: #0000ff"));
-    setCursor(Qt::PointingHandCursor);
-  }
-
-protected:
-  void mouseReleaseEvent(QMouseEvent* Event) override {
-    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
-      m_OnClick();
-  }
-
-private:
-  std::function<void()> m_OnClick;
-};
-
 }  // namespace
 
-TFrmAbout::TFrmAbout(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TFrmAbout::TFrmAbout(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
   setObjectName(QStringLiteral("FrmAbout"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("About"));
@@ -97,8 +71,7 @@ TFrmAbout::TFrmAbout(QWidget* Parent)
   BitBtnOk->setGeometry(ClientWidth - 16 - 75, ClientHeight - 16 - 25, 75, 25);
   connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
 
-  if (const QScreen* Screen = screen())
-    move(Screen->availableGeometry().center() - rect().center());
+  CenterOnScreen(this);
 }
 
 QLabel* TFrmAbout::AddLabel(const QString& ObjectName, const QString& Text, int Top, int PixelHeight) {
@@ -114,8 +87,7 @@ QLabel* TFrmAbout::AddLink(const QString& ObjectName, const QString& Caption, co
   auto* Title = new QLabel(Caption, this);
   Title->setFont(Tahoma(11, true));
   Title->setGeometry(Margin, Top, 60, 16);
-  auto* Link = new TLinkLabel(Text, this, [this, OnClick] { (this->*OnClick)(); });
-  Link->setObjectName(ObjectName);
+  QLabel* Link = AddLinkLabel(this, ObjectName, Text, [this, OnClick] { (this->*OnClick)(); });
   Link->setGeometry(Margin + 62, Top, TextWidth - 62, 16);
   return Link;
 }
