@@ -17,7 +17,7 @@
 
 #include "common/BitmapFile.h"
 #include "common/Common.h"
-#include "platform/WindowsValuesDesktop.h"
+#include "support/WindowsValuesDesktop.h"
 
 namespace {
 

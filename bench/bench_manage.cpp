@@ -17,8 +17,8 @@
 #include "forms/Form_Item.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoSort.h"
-#include "platform/WindowsValuesDesktop.h"
-#include "tests/support/ReferenceSelectionSort.h"
+#include "support/WindowsValuesDesktop.h"
+#include "support/ReferenceSelectionSort.h"
 
 namespace {
 

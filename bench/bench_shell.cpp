@@ -11,7 +11,7 @@
 #include <xcb/xcb.h>
 #include <cstdio>
 
-#include "tests/e2e/E2eHarness.h"
+#include "e2e/E2eHarness.h"
 
 namespace {
 

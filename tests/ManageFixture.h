@@ -14,7 +14,7 @@
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
-#include "platform/WindowsValuesDesktop.h"
+#include "support/WindowsValuesDesktop.h"
 #include "support/ModalAnswer.h"
 
 // The globals of the management windows in a private folder, with a tips file beside the

@@ -11,7 +11,7 @@
 #include "common/BitmapFile.h"
 #include "common/Composer.h"
 #include "platform/NoDesktop.h"
-#include "platform/WindowsValuesDesktop.h"
+#include "support/WindowsValuesDesktop.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "common/Common.h"
 #include "forms/Form_About.h"
 #include "platform/AutoRun.h"
-#include "platform/WindowsValuesDesktop.h"
+#include "support/WindowsValuesDesktop.h"
 #include "support/ModalAnswer.h"
 
 namespace {

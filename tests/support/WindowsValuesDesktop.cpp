@@ -1,4 +1,4 @@
-#include "platform/WindowsValuesDesktop.h"
+#include "support/WindowsValuesDesktop.h"
 
 #include "common/Common.h"
 
