@@ -23,12 +23,6 @@ constexpr int TimerInterval = 5000;
 // Written once the user has been told how to reach a program that has no tray icon.
 const QString NoTrayRecord = QStringLiteral("notray.flag");
 
-// Menus read "&" as a shortcut marker; category names show it as typed.
-QString MenuText(const QString& Caption) {
-  QString Text = Caption;
-  return Text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 }  // namespace
 
 TFrmMain::TFrmMain(TSingleInstance* Instance, QWidget* Parent)
@@ -168,13 +162,13 @@ void TFrmMain::PopupTrayPopup() {
     });
   };
   const QString& Current = Settings->CurCategory();
-  AddCategory(QStringLiteral("(none)"), Current.isEmpty(), &TFrmMain::PopupTray_CategSubMenuClick);
+  AddCategory(NoCategoryCaption, Current.isEmpty(), &TFrmMain::PopupTray_CategSubMenuClick);
   for (const QString& Name : Settings->Categories())
     AddCategory(Name, Current == Name, &TFrmMain::PopupTray_CategSubMenuClick);
   PopupTray_Categ->addSeparator();
   QAction* All = PopupTray_Categ->addAction(QStringLiteral("All Categories"));
   All->setCheckable(true);
-  All->setChecked(Current == QLatin1String(" "));
+  All->setChecked(Current == AllCategories);
   connect(All, &QAction::triggered, this, [this] { RunGuarded([this] { PopupTray_CategSubMenuAllClick(); }); });
 }
 
@@ -275,7 +269,7 @@ void TFrmMain::PopupTray_CategSubMenuClick(const QString& Caption) {
 }
 
 void TFrmMain::PopupTray_CategSubMenuAllClick() {
-  Settings->SetCurCategory(QStringLiteral(" "));
+  Settings->SetCurCategory(AllCategories);
   ComposeDesktop();
 }
 

@@ -34,6 +34,8 @@ void StartTour();      // the Getting Started Tour beside the program, not waite
 void WriteAutoRun();   // the log-on start entry, after Settings->AutoRun()
 
 // Text and dates (Text.cpp, FormatDay.cpp).
+inline const QString NoCategoryCaption = QStringLiteral("(none)");  // the category named by none
+QString MenuText(const QString& Caption);  // shown as typed, "&" being no shortcut marker
 QString CategoryFromCaption(const QString& Caption);
 QString TrimText(const QString& Text);
 QString FormatDay(qint32 Day);

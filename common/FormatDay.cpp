@@ -9,8 +9,6 @@
 
 namespace {
 
-const QDate DayZero(1899, 12, 30);
-
 QString Padded(int Number, int Digits) {
   return QStringLiteral("%1").arg(Number, Digits, 10, QLatin1Char('0'));
 }

@@ -74,7 +74,7 @@ void DrawBackgroundAndBorder(QPainter& Canvas, const QRect& Panel) {
 
 QString ListTitle() {
   const QString& Category = Settings->CurCategory();
-  if (Category == QLatin1String(" "))
+  if (Category == AllCategories)
     return QStringLiteral("All To-Do Items");
   if (Category.isEmpty())
     return QStringLiteral("Uncategorized Items");
@@ -84,12 +84,12 @@ QString ListTitle() {
 bool IsItemListed(int Index) {
   const TToDoItem& Item = *ToDoList->Item(Index);
   const QString& Category = Settings->CurCategory();
-  return Item.Show && (Category == QLatin1String(" ") || Category == Item.Category);
+  return Item.Show && (Category == AllCategories || Category == Item.Category);
 }
 
 void ExtraInfoLines(int Index, QStringList& Lines) {
   const TToDoItem& Item = *ToDoList->Item(Index);
-  if (Settings->CurCategory() == QLatin1String(" ") && !Item.Category.isEmpty())
+  if (Settings->CurCategory() == AllCategories && !Item.Category.isEmpty())
     Lines.append(QStringLiteral("Category: ") + Item.Category);
   if (Item.Edited < 0)
     Lines.append(QStringLiteral("Created on: ") + FormatDay(Item.Created));

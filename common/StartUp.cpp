@@ -34,7 +34,7 @@ void StartTour() { QProcess::startDetached(AppDir + QStringLiteral("tour"), {}, 
 
 void WriteAutoRun() { SetAutoRunEntry(Settings->AutoRun(), QCoreApplication::applicationFilePath()); }
 
-double CurrentDate() { return double(QDate(1899, 12, 30).daysTo(QDate::currentDate())); }
+double CurrentDate() { return double(DayZero.daysTo(QDate::currentDate())); }
 
 QString UserFolderName() {
   const QString Name = LoginName();

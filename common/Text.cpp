@@ -1,7 +1,12 @@
 #include "common/Common.h"
 
 QString CategoryFromCaption(const QString& Caption) {
-  return Caption == QLatin1String("(none)") ? QString() : Caption;
+  return Caption == NoCategoryCaption ? QString() : Caption;
+}
+
+QString MenuText(const QString& Caption) {
+  QString Text = Caption;
+  return Text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 QString TrimText(const QString& Text) {

@@ -16,12 +16,10 @@
 
 namespace {
 
-const QString NoCategoryCaption = QStringLiteral("(none)");
+// The picker's time of day never enters day numbers.
+QDate DateOfDay(qint32 Day) { return DayZero.addDays(Day); }
 
-// Day numbers count from 30 December 1899; the picker's time of day never enters them.
-QDate DateOfDay(qint32 Day) { return QDate(1899, 12, 30).addDays(Day); }
-
-qint32 DayOfDate(QDate Date) { return qint32(QDate(1899, 12, 30).daysTo(Date)); }
+qint32 DayOfDate(QDate Date) { return qint32(DayZero.daysTo(Date)); }
 
 }  // namespace
 

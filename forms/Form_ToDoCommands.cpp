@@ -13,16 +13,6 @@
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
 
-namespace {
-
-// Menus read "&" as a shortcut marker; category names show it as typed.
-QString MenuText(const QString& Caption) {
-  QString Text = Caption;
-  return Text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-}  // namespace
-
 // The selection as sorted, merged runs of rows, so that counting it costs nothing per row even
 // with every row of a long list selected.
 QList<TFrmToDo::TSpan> TFrmToDo::SelectedSpans() const {
@@ -205,7 +195,7 @@ void TFrmToDo::PopupsPopup(QMenu* /*Menu*/, QMenu* CategoryMenu) {
     QAction* Entry = CategoryMenu->addAction(MenuText(Caption));
     connect(Entry, &QAction::triggered, this, [this, Caption] { RunGuarded([this, Caption] { PopCategSubMenuClick(Caption); }); });
   };
-  AddCategory(QStringLiteral("(none)"));
+  AddCategory(NoCategoryCaption);
   for (const QString& Name : Settings->Categories())
     AddCategory(Name);
   CategoryMenu->addSeparator();

@@ -35,6 +35,9 @@ constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 }  // namespace TColors
 
+// The category view that lists the items of every category.
+inline const QString AllCategories = QStringLiteral(" ");
+
 // Every user preference, stored in "pref.cfg" as the text form of a streamed object.
 class TSettings {
 public:
@@ -118,7 +121,7 @@ private:
   TFont FExtraFont{QStringLiteral("Verdana"), -11, TColors::clGray, 0, 0, fpDefault};
   double FX = 0.630597;
   double FY = 0.074627;
-  QString FCurCategory = QStringLiteral(" ");
+  QString FCurCategory = AllCategories;
   QStringList FCategories;
   bool FAutoRun = true;
   bool FAutoHighlight = true;

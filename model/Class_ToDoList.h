@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
-// One to-do item. Day numbers count whole days since 30 December 1899; -1 means no date.
+// Day numbers count whole days since this date.
+inline const QDate DayZero{1899, 12, 30};
+
+// One to-do item, with day numbers for its dates; -1 means no date.
 struct TToDoItem {
   QString Description;
   QString Category;
