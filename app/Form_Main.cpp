@@ -41,7 +41,7 @@ void TFrmMain::FormCreate() {
   setWindowTitle(MainWindowCaption);
   if (m_Instance) {
     m_Instance->Listen();
-    connect(m_Instance, &TSingleInstance::SecondInstance, this, &TFrmMain::WmSecondInstance);
+    ConnectGuarded(m_Instance, &TSingleInstance::SecondInstance, this, &TFrmMain::WmSecondInstance);
   }
   QApplication::setApplicationDisplayName(ApplicationTitle);
   CreateTrayMenu();
@@ -49,16 +49,16 @@ void TFrmMain::FormCreate() {
   TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
   TrayIcon->setToolTip(ApplicationTitle);
   TrayIcon->setContextMenu(PopupTray);
-  connect(TrayIcon, &QSystemTrayIcon::activated, this, &TFrmMain::TrayIconActivated);
+  ConnectGuarded(TrayIcon, &QSystemTrayIcon::activated, this, &TFrmMain::TrayIconActivated);
   ShowTrayIconIfAvailable();
   m_SingleClick = new QTimer(this);
   m_SingleClick->setSingleShot(true);
-  connect(m_SingleClick, &QTimer::timeout, this, &TFrmMain::TrayIconClick);
+  ConnectGuarded(m_SingleClick, &QTimer::timeout, this, &TFrmMain::TrayIconClick);
   Timer = new QTimer(this);
   Timer->setObjectName(QStringLiteral("Timer"));
-  connect(Timer, &QTimer::timeout, this, [this] { RunGuarded([this] { TimerTimer(); }); });
+  ConnectGuarded(Timer, &QTimer::timeout, this, &TFrmMain::TimerTimer);
   Timer->start(TimerInterval);
-  connect(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::PopupTray_ExitClick);
+  ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::PopupTray_ExitClick);
 
   StartUp();
   Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
@@ -94,7 +94,7 @@ QAction* TFrmMain::AddEntry(QMenu* Menu, const QString& ObjectName, const QStrin
   QAction* Entry = Menu->addAction(TrayMenuPicture(Image), Caption);
   Entry->setObjectName(ObjectName);
   if (OnClick)
-    connect(Entry, &QAction::triggered, this, [this, OnClick] { RunGuarded([this, OnClick] { (this->*OnClick)(); }); });
+    ConnectGuarded(Entry, &QAction::triggered, this, OnClick);
   return Entry;
 }
 
@@ -123,7 +123,7 @@ void TFrmMain::CreateTrayMenu() {
     QAction* Entry = AddEntry(SettingsMenu, QLatin1String(Pages[Tag].Name), QLatin1String(Pages[Tag].Caption),
                               Pages[Tag].Image, nullptr);
     Entry->setData(Tag);
-    connect(Entry, &QAction::triggered, this, [this, Tag] { RunGuarded([this, Tag] { PopupTray_SettingsSubMenuClick(Tag); }); });
+    ConnectGuarded(Entry, &QAction::triggered, this, [this, Tag] { PopupTray_SettingsSubMenuClick(Tag); });
   }
   Separator(PopupTray, QStringLiteral("N2"));
   PopupTray_DisplayList = AddEntry(PopupTray, QStringLiteral("PopupTray_DisplayList"),
@@ -146,7 +146,7 @@ void TFrmMain::CreateTrayMenu() {
   Separator(PopupTray, QStringLiteral("N3"));
   AddEntry(PopupTray, QStringLiteral("PopupTray_Exit"), QStringLiteral("Exit"), 6, &TFrmMain::PopupTray_ExitClick);
 
-  connect(PopupTray, &QMenu::aboutToShow, this, &TFrmMain::PopupTrayPopup);
+  ConnectGuarded(PopupTray, &QMenu::aboutToShow, this, &TFrmMain::PopupTrayPopup);
 }
 
 void TFrmMain::PopupTrayPopup() {
@@ -157,9 +157,7 @@ void TFrmMain::PopupTrayPopup() {
     QAction* Entry = PopupTray_Categ->addAction(MenuText(Caption));
     Entry->setCheckable(true);
     Entry->setChecked(Marked);
-    connect(Entry, &QAction::triggered, this, [this, Caption, OnClick] {
-      RunGuarded([this, Caption, OnClick] { (this->*OnClick)(Caption); });
-    });
+    ConnectGuarded(Entry, &QAction::triggered, this, [this, Caption, OnClick] { (this->*OnClick)(Caption); });
   };
   const QString& Current = Settings->CurCategory();
   AddCategory(NoCategoryCaption, Current.isEmpty(), &TFrmMain::PopupTray_CategSubMenuClick);
@@ -169,7 +167,7 @@ void TFrmMain::PopupTrayPopup() {
   QAction* All = PopupTray_Categ->addAction(QStringLiteral("All Categories"));
   All->setCheckable(true);
   All->setChecked(Current == AllCategories);
-  connect(All, &QAction::triggered, this, [this] { RunGuarded([this] { PopupTray_CategSubMenuAllClick(); }); });
+  ConnectGuarded(All, &QAction::triggered, this, &TFrmMain::PopupTray_CategSubMenuAllClick);
 }
 
 void TFrmMain::TimerTimer() {
@@ -195,7 +193,7 @@ void TFrmMain::WmSecondInstance() {
                           QSystemTrayIcon::Information, 10000);
   } else {
     // Without a tray, starting the program again is the way back to it.
-    RunGuarded([this] { PopupTray_ToDoClick(); });
+    PopupTray_ToDoClick();
   }
 }
 
@@ -243,7 +241,7 @@ void TFrmMain::TrayIconActivated(QSystemTrayIcon::ActivationReason Reason) {
     m_SingleClick->start(QApplication::doubleClickInterval());
   } else if (Reason == QSystemTrayIcon::DoubleClick) {
     m_SingleClick->stop();
-    RunGuarded([this] { PopupTray_ToDoClick(); });
+    PopupTray_ToDoClick();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "model/Class_Settings.h"
 #include "model/Class_ToDoList.h"
@@ -64,6 +65,27 @@ bool AskConfirmation(const QString& Format, const QVariantList& Args = {});
 void ShowFailure(const std::exception& Failure);
 // Runs a command, the timer's work or a window's closing; a failure ends it in the error box.
 void RunGuarded(const std::function<void()>& Work);
+
+// Connects a signal to a command that runs under the standard error box. The command is a
+// member function of Receiver or a callable, taking the signal's arguments or none.
+template <class TSender, class TSignal, class TReceiver, class TCommand>
+QMetaObject::Connection ConnectGuarded(TSender* Sender, TSignal Signal, TReceiver* Receiver,
+                                       TCommand Command) {
+  // The explicit return type keeps Qt's argument-count probe from instantiating the body.
+  const auto Run = [Receiver, Command](const auto&... Args) -> void {
+    RunGuarded([&] {
+      if constexpr (std::is_invocable_v<TCommand, TReceiver*, decltype(Args)...>)
+        std::invoke(Command, Receiver, Args...);
+      else if constexpr (std::is_invocable_v<TCommand, TReceiver*>)
+        std::invoke(Command, Receiver);
+      else if constexpr (std::is_invocable_v<TCommand, decltype(Args)...>)
+        std::invoke(Command, Args...);
+      else
+        std::invoke(Command);
+    });
+  };
+  return QObject::connect(Sender, Signal, Receiver, Run);
+}
 void OpenDocument(const QString& Target);
 void ShowHelpTopic(const QString& Topic);
 QString MyDocumentsFolder();
@@ -125,7 +147,7 @@ TForm* ShowSingleForm() {
 }
 
 // Runs a form's update handler each time the event queue runs empty while the form is shown
-// and no modal dialog blocks it; owned by the form.
+// and no modal dialog blocks it, under the standard error box; owned by the form.
 class TIdleUpdater : public QObject {
   Q_OBJECT
 public:

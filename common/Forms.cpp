@@ -36,7 +36,7 @@ void TIdleUpdater::Idle() {
   // A modal dialog above the form blocks it, and so pauses its updates.
   const QWidget* Modal = QApplication::activeModalWidget();
   if (m_Form->isVisible() && (!Modal || Modal == m_Form))
-    m_Handler();
+    RunGuarded(m_Handler);
 }
 
 TIdleUpdater* AttachIdleUpdater(QWidget* Form, std::function<void()> Handler) {

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <functional>
 
+#include "common/Common.h"
+
 namespace {
 
 class TLinkLabel : public QLabel {
@@ -16,7 +18,7 @@ public:
 protected:
   void mouseReleaseEvent(QMouseEvent* Event) override {
     if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
-      m_OnClick();
+      RunGuarded(m_OnClick);
   }
 
 private:

@@ -23,7 +23,7 @@ TFrmInput::TFrmInput(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
   BitBtnOK->setDefault(true);
   BitBtn2 = AddDialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Cancel"), {200, 68, 89, 25});
   BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  connect(BitBtnOK, &QPushButton::clicked, this, &TFrmInput::BitBtnOKClick);
+  ConnectGuarded(BitBtnOK, &QPushButton::clicked, this, &TFrmInput::BitBtnOKClick);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   CenterOnScreen(this);
 }

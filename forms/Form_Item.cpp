@@ -40,7 +40,7 @@ TFrmItem::TFrmItem(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
                                       "click the \"Add a new category\" label to the right."));
   AddEditLabel(CmbCateg, QStringLiteral("Choose an category for this item:"))->setFixedWidth(249);
   LblAddCateg = AddLinkLabel(this, QStringLiteral("LblAddCateg"), QStringLiteral("Add a new category"),
-                             [this] { RunGuarded([this] { LblAddCategClick(); }); });
+                             [this] { LblAddCategClick(); });
   LblAddCateg->move(173, 99);
 
   ChkDeadline = new QCheckBox(QStringLiteral("Specify a deadline of this item"), this);
@@ -65,8 +65,8 @@ TFrmItem::TFrmItem(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
   BitBtnOK->setDefault(true);
   BitBtn2 = AddDialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Cancel"), {200, 248, 73, 25});
   BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  connect(BitBtnHelp, &QPushButton::clicked, this, &TFrmItem::BitBtnHelpClick);
-  connect(BitBtnOK, &QPushButton::clicked, this, &TFrmItem::BitBtnOKClick);
+  ConnectGuarded(BitBtnHelp, &QPushButton::clicked, this, &TFrmItem::BitBtnHelpClick);
+  ConnectGuarded(BitBtnOK, &QPushButton::clicked, this, &TFrmItem::BitBtnOKClick);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   // F1 from any control of the dialog, as the window previews its keys.
   auto* HelpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);

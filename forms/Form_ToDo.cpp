@@ -75,7 +75,7 @@ TFrmToDo::TFrmToDo(QWidget* Parent)
 TFrmToDo::~TFrmToDo() { qApp->removeEventFilter(this); }
 
 void TFrmToDo::ConnectCommand(QToolButton* Button, void (TFrmToDo::*Command)()) {
-  connect(Button, &QToolButton::clicked, this, [this, Command] { RunGuarded([this, Command] { (this->*Command)(); }); });
+  ConnectGuarded(Button, &QToolButton::clicked, this, Command);
 }
 
 void TFrmToDo::CreateToolbar() {
@@ -117,8 +117,8 @@ void TFrmToDo::CreateToolbar() {
     if (Entry.Command)
       ConnectCommand(Button, Entry.Command);
   }
-  connect(SpdBtnUp, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpdBtnMove(-1); }); });
-  connect(SpdBtnDown, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpdBtnMove(1); }); });
+  ConnectGuarded(SpdBtnUp, &QToolButton::clicked, this, [this] { SpdBtnMove(-1); });
+  ConnectGuarded(SpdBtnDown, &QToolButton::clicked, this, [this] { SpdBtnMove(1); });
 }
 
 void TFrmToDo::CreateList() {
@@ -130,11 +130,10 @@ void TFrmToDo::CreateList() {
   for (int Column = 0; Column < ClmCount; ++Column)
     LV->setColumnWidth(Column, DesignWidths[Column]);
   LV->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(LV->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          [this](int Column) { RunGuarded([this, Column] { LVColumnClick(Column); }); });
-  connect(LV, &TToDoListView::PicturePressed, this, &TFrmToDo::LVMouseDown);
-  connect(LV, &TToDoListView::KeyDown, this, &TFrmToDo::LVKeyDown);
-  connect(LV, &TToDoListView::RowDoubleClicked, this, &TFrmToDo::LVDblClick);
+  ConnectGuarded(LV->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmToDo::LVColumnClick);
+  ConnectGuarded(LV, &TToDoListView::PicturePressed, this, &TFrmToDo::LVMouseDown);
+  ConnectGuarded(LV, &TToDoListView::KeyDown, this, &TFrmToDo::LVKeyDown);
+  ConnectGuarded(LV, &TToDoListView::RowDoubleClicked, this, &TFrmToDo::LVDblClick);
   connect(LV, &TToDoListView::EditingStarted, this, [this] { m_InPlaceEditing = true; });
   connect(LV, &TToDoListView::EditingFinished, this, [this] { m_InPlaceEditing = false; });
   connect(LV, &QWidget::customContextMenuRequested, this,
@@ -162,7 +161,7 @@ void TFrmToDo::CreateStatusBar() {
   StatTxtTip = new QLabel(StatBar);
   StatTxtTip->setObjectName(QStringLiteral("StatTxtTip"));
   StatTxtNext = AddLinkLabel(StatBar, QStringLiteral("StatTxtNext"), QStringLiteral("Next Tip"),
-                             [this] { RunGuarded([this] { StatTxtNextClick(); }); });
+                             [this] { StatTxtNextClick(); });
   // 44 pixels hold the caption in Tahoma; a wider stand-in face still shows it whole.
   StatTxtNext->resize(std::max(44, StatTxtNext->fontMetrics().horizontalAdvance(StatTxtNext->text()) + 2), 17);
 }
@@ -175,7 +174,7 @@ QMenu* TFrmToDo::AddMarkSubmenu(QMenu* Menu, const QString& ObjectName, const QS
   for (const bool Yes : {true, false}) {
     QAction* Entry = Submenu->addAction(Yes ? QStringLiteral("Yes") : QStringLiteral("No"));
     Entry->setObjectName(ObjectName + (Yes ? QStringLiteral("_Yes") : QStringLiteral("_No")));
-    connect(Entry, &QAction::triggered, this, [this, OnClick, Yes] { RunGuarded([=, this] { (this->*OnClick)(Yes); }); });
+    ConnectGuarded(Entry, &QAction::triggered, this, [this, OnClick, Yes] { (this->*OnClick)(Yes); });
   }
   m_SomeSelectedActions.append(Submenu->menuAction());
   return Submenu;
@@ -186,7 +185,7 @@ void TFrmToDo::CreateMenus() {
                                std::function<void()> OnClick) {
     QAction* Entry = Menu->addAction(Caption);
     Entry->setObjectName(ObjectName);
-    connect(Entry, &QAction::triggered, this, [OnClick] { RunGuarded(OnClick); });
+    ConnectGuarded(Entry, &QAction::triggered, this, OnClick);
     return Entry;
   };
   const auto AddSeparator = [](QMenu* Menu, const QString& ObjectName) {
@@ -197,7 +196,7 @@ void TFrmToDo::CreateMenus() {
     Submenu->setObjectName(ObjectName);
     Submenu->menuAction()->setObjectName(ObjectName);
     m_SomeSelectedActions.append(Submenu->menuAction());
-    connect(Menu, &QMenu::aboutToShow, this, [this, Menu, Submenu] { RunGuarded([=, this] { PopupsPopup(Menu, Submenu); }); });
+    ConnectGuarded(Menu, &QMenu::aboutToShow, this, [this, Menu, Submenu] { PopupsPopup(Menu, Submenu); });
     return Submenu;
   };
 

@@ -193,14 +193,14 @@ void TFrmToDo::PopupsPopup(QMenu* /*Menu*/, QMenu* CategoryMenu) {
   CategoryMenu->clear();
   const auto AddCategory = [this, CategoryMenu](const QString& Caption) {
     QAction* Entry = CategoryMenu->addAction(MenuText(Caption));
-    connect(Entry, &QAction::triggered, this, [this, Caption] { RunGuarded([this, Caption] { PopCategSubMenuClick(Caption); }); });
+    ConnectGuarded(Entry, &QAction::triggered, this, [this, Caption] { PopCategSubMenuClick(Caption); });
   };
   AddCategory(NoCategoryCaption);
   for (const QString& Name : Settings->Categories())
     AddCategory(Name);
   CategoryMenu->addSeparator();
   QAction* NewCategory = CategoryMenu->addAction(QStringLiteral("Add a new category"));
-  connect(NewCategory, &QAction::triggered, this, [this] { RunGuarded([this] { PopNewCategClick(); }); });
+  ConnectGuarded(NewCategory, &QAction::triggered, this, &TFrmToDo::PopNewCategClick);
 }
 
 void TFrmToDo::PopCategSubMenuClick(const QString& Caption) { SetSelectedCategory(CategoryFromCaption(Caption)); }

@@ -1,4 +1,5 @@
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
@@ -25,6 +26,29 @@ protected:
 };
 
 class TOtherForm : public QWidget {};
+
+// A command whose every way of being connected fails, to see where the failure ends.
+class TFailingCommand : public QObject {
+public:
+  int Taken = -1;
+  void Take(int Value) {
+    Taken = Value;
+    throw std::runtime_error("Unable to take it");
+  }
+  void Fail() { throw std::runtime_error("Unable to do it"); }
+};
+
+// The text of the error box that Work brings up, after clicking its OK; empty if none came.
+QString FailureBoxText(const std::function<void()>& Work) {
+  QString Text;
+  WhenModalShows([&Text](QWidget* Modal) {
+    auto* Box = qobject_cast<QMessageBox*>(Modal);
+    Text = Box->text();
+    QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  Work();
+  return Text;
+}
 
 QMessageBox* OpenMessageBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
@@ -89,6 +113,36 @@ private slots:
     QCOMPARE(Title, ApplicationTitle);
     QCOMPARE(Icon, QMessageBox::Critical);
     QVERIFY(!OpenMessageBox());
+  }
+
+  void connectGuardedEndsFailuresInTheErrorBox() {
+    QSpinBox Source;
+    TFailingCommand Command;
+    ConnectGuarded(&Source, &QSpinBox::valueChanged, &Command, &TFailingCommand::Take);
+    QCOMPARE(FailureBoxText([&] { Source.setValue(7); }), QStringLiteral("Unable to take it"));
+    QCOMPARE(Command.Taken, 7);
+    QSpinBox Other;
+    ConnectGuarded(&Other, &QSpinBox::valueChanged, &Command, &TFailingCommand::Fail);
+    QCOMPARE(FailureBoxText([&] { Other.setValue(3); }), QStringLiteral("Unable to do it"));
+    QSpinBox Third;
+    ConnectGuarded(&Third, &QSpinBox::valueChanged, &Command, [&Command](int Value) { Command.Take(Value + 1); });
+    QCOMPARE(FailureBoxText([&] { Third.setValue(4); }), QStringLiteral("Unable to take it"));
+    QCOMPARE(Command.Taken, 5);
+  }
+
+  void idleUpdaterEndsFailuresInTheErrorBox() {
+    TTestForm Form;
+    bool Failed = false;
+    AttachIdleUpdater(&Form, [&Failed] {
+      if (std::exchange(Failed, true))
+        return;
+      throw std::runtime_error("Unable to update");
+    });
+    QCOMPARE(FailureBoxText([&] {
+               Form.show();
+               RunLoopUntil([&Failed] { return Failed && !OpenMessageBox(); });
+             }),
+             QStringLiteral("Unable to update"));
   }
 
   void activateOpenForm() {
