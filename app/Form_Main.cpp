@@ -12,6 +12,7 @@
 #include "common/Common.h"
 #include "common/Pictures.h"
 #include "forms/Form_About.h"
+#include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
 #include "platform/DesktopBackend.h"
 #include "platform/SingleInstance.h"
@@ -249,7 +250,7 @@ void TFrmMain::TrayIconClick() { PopupTray->popup(QCursor::pos()); }
 
 void TFrmMain::PopupTray_ToDoClick() { ShowSingleForm<TFrmToDo>(); }
 
-void TFrmMain::PopupTray_SettingsSubMenuClick(int) {}
+void TFrmMain::PopupTray_SettingsSubMenuClick(int Tag) { ShowSettings(Tag, true); }
 
 void TFrmMain::PopupTray_DisplayListClick() {
   Settings->SetDisplayList(!Settings->DisplayList());

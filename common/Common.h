@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -41,6 +42,12 @@ QString CategoryFromCaption(const QString& Caption);
 QString TrimText(const QString& Text);
 QString FormatDay(qint32 Day);
 QString FormatDayWith(qint32 Day, const QString& Pattern);
+
+// Pixels from fractions, and the screen the list goes on (Metrics.cpp).
+// Nearest integer, exact halves to the even neighbour (the default floating-point rounding
+// mode); values outside int, NaN included, are held at the nearest end.
+int RoundHalfEven(double Value);
+QSize ScreenSize();  // the primary screen in device pixels; throws when there is none
 
 // The desktop picture (ListRenderer.cpp, Composer.cpp).
 QString ListTitle();

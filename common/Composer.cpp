@@ -20,19 +20,6 @@ namespace {
 // Wallpapers beyond this decoded size count as no picture rather than exhausting memory.
 constexpr qint64 MaxPictureBytes = 256LL * 1024 * 1024;
 
-// Nearest integer, exact halves to the even neighbour (the default floating-point rounding
-// mode); values outside int, NaN included, are held at the nearest end.
-int RoundHalfEven(double Value) {
-  if (std::isnan(Value))
-    return 0;
-  const double Rounded = std::nearbyint(Value);
-  if (Rounded <= std::numeric_limits<int>::min())
-    return std::numeric_limits<int>::min();
-  if (Rounded >= std::numeric_limits<int>::max())
-    return std::numeric_limits<int>::max();
-  return static_cast<int>(Rounded);
-}
-
 // Letter case aside, one file has other spellings (a doubled '/', a folder reached through a
 // link); taking our own output for the user's picture would draw every list over the last one.
 bool IsOwnPicture(const QString& Path, const QString& Own) {
@@ -40,13 +27,6 @@ bool IsOwnPicture(const QString& Path, const QString& Own) {
     return true;
   const QString Canonical = QFileInfo(Path).canonicalFilePath();
   return !Canonical.isEmpty() && Canonical == QFileInfo(Own).canonicalFilePath();
-}
-
-QSize ScreenSize() {
-  const QScreen* Screen = QGuiApplication::primaryScreen();
-  if (!Screen)
-    throw std::runtime_error("There is no screen to put the to-do list on.");
-  return Screen->size() * Screen->devicePixelRatio();
 }
 
 // Copies Source 1:1 with its top-left corner at (Left, Top), cut at every edge of Target.

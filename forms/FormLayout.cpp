@@ -10,9 +10,9 @@
 
 namespace {
 
-class TLinkLabel : public QLabel {
+class TClickLabel : public QLabel {
 public:
-  TLinkLabel(const QString& Text, QWidget* Parent, std::function<void()> OnClick)
+  TClickLabel(const QString& Text, QWidget* Parent, std::function<void()> OnClick)
       : QLabel(Text, Parent), m_OnClick(std::move(OnClick)) {}
 
 protected:
@@ -55,15 +55,21 @@ QPushButton* AddDialogButton(QWidget* Form, const QString& ObjectName, const QSt
   return Button;
 }
 
+QLabel* AddClickLabel(QWidget* Parent, const QString& ObjectName, const QString& Text,
+                      std::function<void()> OnClick) {
+  auto* Label = new TClickLabel(Text, Parent, std::move(OnClick));
+  Label->setObjectName(ObjectName);
+  Label->setCursor(Qt::PointingHandCursor);
+  return Label;
+}
+
 QLabel* AddLinkLabel(QWidget* Parent, const QString& ObjectName, const QString& Text,
                      std::function<void()> OnClick) {
-  auto* Link = new TLinkLabel(Text, Parent, std::move(OnClick));
-  Link->setObjectName(ObjectName);
+  QLabel* Link = AddClickLabel(Parent, ObjectName, Text, std::move(OnClick));
   QFont LinkFont = TahomaFont();
   LinkFont.setUnderline(true);
   Link->setFont(LinkFont);
   Link->setStyleSheet(QStringLiteral("color: #0000ff"));
-  Link->setCursor(Qt::PointingHandCursor);
   Link->adjustSize();
   return Link;
 }

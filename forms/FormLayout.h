@@ -23,6 +23,9 @@ void CenterOnScreen(QWidget* Form);
 QLabel* AddEditLabel(QWidget* Control, const QString& Text);
 QPushButton* AddDialogButton(QWidget* Form, const QString& ObjectName, const QString& Caption,
                              const QRect& Geometry);
+// A label that runs OnClick under the standard error box when clicked, with a hand cursor.
+QLabel* AddClickLabel(QWidget* Parent, const QString& ObjectName, const QString& Text,
+                      std::function<void()> OnClick);
 // A label that works as a link: blue, underlined, hand cursor; a click on it runs OnClick under
 // the standard error box.
 QLabel* AddLinkLabel(QWidget* Parent, const QString& ObjectName, const QString& Text,

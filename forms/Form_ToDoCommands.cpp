@@ -9,6 +9,7 @@
 #include "common/Common.h"
 #include "forms/CategoryNames.h"
 #include "forms/Form_Item.h"
+#include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
@@ -158,7 +159,7 @@ void TFrmToDo::SpdBtnImportClick() {}
 
 void TFrmToDo::SpdBtnExportClick() {}
 
-void TFrmToDo::SpdBtnSettingsClick() {}
+void TFrmToDo::SpdBtnSettingsClick() { ShowSettings(TFrmSetting::PageAppearance, false); }
 
 void TFrmToDo::SpdBtnHelpClick() { ShowHelpTopic(QStringLiteral("::/todolist.htm")); }
 

@@ -1,0 +1,313 @@
+#include "forms/Form_Setting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "common/Common.h"
+#include "common/Pictures.h"
+#include "forms/CategoryNames.h"
+#include "forms/FormLayout.h"
+#include "forms/Form_Input.h"
+#include "forms/Form_ToDo.h"
+#include "forms/ListPositionPreview.h"
+#include "forms/SettingControls.h"
+
+namespace {
+
+constexpr int ClientWidth = 497;
+constexpr int ClientHeight = 323;
+
+const char* const HelpTopics[TFrmSetting::PageCount] = {
+    "::/settings.htm#appearance", "::/settings.htm#listpos", "::/settings.htm#categ",
+    "::/settings.htm#misc"};
+
+// The tabs show the pictures of the tray menu's settings entries.
+QIcon PageIcon(int Page) {
+  constexpr int TrayPictures[TFrmSetting::PageCount] = {7, 9, 2, 8};
+  return TrayMenuPicture(TrayPictures[Page]);
+}
+
+const QString DuplicateCategoryMessage =
+    QStringLiteral("Category with the name \"%s\" already exists.");
+
+// The spin's typed text counts even before the field loses the focus; Qt keeps it in range.
+int SpinValue(QSpinBox* Spin) {
+  Spin->interpretText();
+  return Spin->value();
+}
+
+}  // namespace
+
+TFrmSetting::TFrmSetting(QWidget* Parent)
+    : QWidget(Parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("FrmSetting"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Settings"));
+  setFixedSize(ClientWidth, ClientHeight);
+  setFont(TahomaFont());
+
+  PageCtrl = new QTabWidget(this);
+  PageCtrl->setObjectName(QStringLiteral("PageCtrl"));
+  PageCtrl->setGeometry(8, 8, ClientWidth - 16, 274);
+  PageCtrl->addTab(CreateAppearancePage(), PageIcon(PageAppearance), QStringLiteral("Appearance"));
+  PageCtrl->addTab(CreateListPositionPage(), PageIcon(PageListPosition),
+                   QStringLiteral("List Position"));
+  PageCtrl->addTab(CreateCategoriesPage(), PageIcon(PageCategories), QStringLiteral("Categories"));
+  PageCtrl->addTab(CreateMiscellaneousPage(), PageIcon(PageMiscellaneous),
+                   QStringLiteral("Miscellaneous"));
+  CreateButtons();
+  FormCreate();
+  CenterOnScreen(this);
+}
+
+void TFrmSetting::CreateButtons() {
+  BitBtnHelp = AddDialogButton(this, QStringLiteral("BitBtnHelp"), QStringLiteral("Help"), {8, 290, 75, 25});
+  BitBtnApply = AddDialogButton(this, QStringLiteral("BitBtnApply"), QStringLiteral("Apply"), {248, 290, 75, 25});
+  BitBtnOK = AddDialogButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"), {330, 290, 75, 25});
+  BitBtnCancel = AddDialogButton(this, QStringLiteral("BitBtnCancel"), QStringLiteral("Cancel"), {412, 290, 75, 25});
+  BitBtnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+  BitBtnApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  BitBtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  ConnectGuarded(BitBtnHelp, &QPushButton::clicked, this, &TFrmSetting::BitBtnHelpClick);
+  ConnectGuarded(BitBtnApply, &QPushButton::clicked, this, &TFrmSetting::BitBtnApplyClick);
+  ConnectGuarded(BitBtnOK, &QPushButton::clicked, this, &TFrmSetting::BitBtnOKClick);
+  ConnectGuarded(BitBtnCancel, &QPushButton::clicked, this, &TFrmSetting::BitBtnCancelClick);
+}
+
+void TFrmSetting::FormCreate() {
+  AttachIdleUpdater(this, [this] { UpdateControls(); });
+  ShpBorderColor->SetColor(Settings->BorderColor());
+  ShpBkColor->SetColor(Settings->BkColor());
+  ShpHighlightColor->SetColor(Settings->HighlightColor());
+  LblTitle->SetFont(Settings->TitleFont());
+  LblItem->SetFont(Settings->ItemFont());
+  LblExtra->SetFont(Settings->ExtraFont());
+  SpinBorderWidth->setValue(Settings->BorderWidth());
+  SpinListWidth->setValue(Settings->ListWidth());
+  SpinLineSpace->setValue(Settings->LineSpace());
+  SpinItemSpace->setValue(Settings->ItemSpace());
+  SpinTransparency->setValue(Settings->Transparency());
+  ChkExtraInfo->setChecked(Settings->DisplayExtraInfo());
+  PanelList->move(RoundHalfEven(PanelScreen->width() * Settings->X()),
+                  RoundHalfEven(PanelScreen->height() * Settings->Y()));
+  LstBxCategModel->SetCount(Settings->Categories().size());
+  ChkAutoHighlight->setChecked(Settings->AutoHighlight());
+  SpinDueDays->setValue(Settings->DueDays());
+  ChkAddToFront->setChecked(Settings->AddToFront());
+  ChkDisplayList->setChecked(Settings->DisplayList());
+  CmbDateFormat->setEditText(Settings->DateFormat());
+  ChkAutoRun->setChecked(Settings->AutoRun());
+  // The boxes were set above without a question; only a user's clearing asks from now on.
+  ConnectGuarded(ChkDisplayList, &QCheckBox::clicked, this, &TFrmSetting::ChkDisplayListClick);
+  ConnectGuarded(ChkAutoRun, &QCheckBox::clicked, this, &TFrmSetting::ChkAutoRunClick);
+}
+
+void TFrmSetting::ShowPage(int Index) {
+  PageCtrl->setCurrentIndex(Index);
+  show();
+}
+
+void TFrmSetting::UpdateControls() {
+  const QSize Screen = ScreenSize();
+  const int ListHeight = MeasureListHeight(LblTitle->Font(), LblItem->Font(), LblExtra->Font(),
+                                           SpinBorderWidth->value(), SpinItemSpace->value(),
+                                           SpinLineSpace->value(), ChkExtraInfo->isChecked());
+  PanelList->resize(
+      RoundHalfEven(double(SpinListWidth->value()) / Screen.width() * PanelScreen->width()),
+      RoundHalfEven(double(ListHeight) / Screen.height() * PanelScreen->height()));
+  const bool HasSelection = SelectedCategory() >= 0;
+  BtnRen->setEnabled(HasSelection);
+  BtnDel->setEnabled(HasSelection);
+  SpinDueDays->setEnabled(ChkAutoHighlight->isChecked());
+  // Each font is previewed on the colour it is drawn on in the list.
+  LblTitle->SetBackground(ShpBorderColor->Color());
+  LblItem->SetBackground(ShpBkColor->Color());
+  LblExtra->SetBackground(ShpBkColor->Color());
+  const QString Pattern = CmbDateFormat->currentText();
+  LblDateEg->setText(FormatText(QStringLiteral("Today is %s,\rYesterday is %s."),
+                                {FormatDayWith(LastDay, Pattern), FormatDayWith(LastDay - 1, Pattern)})
+                         .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+}
+
+void TFrmSetting::ChooseColor(TColorShape* Shape) {
+  TColor Color = Shape->Color();
+  if (ChooseColorValue(this, Color))
+    Shape->SetColor(Color);
+}
+
+void TFrmSetting::ChooseFont(TFontLabel* Label) {
+  TFont Font = Label->Font();
+  if (ChooseFontWithEffects(this, Font))
+    Label->SetFont(Font);
+}
+
+int TFrmSetting::SelectedCategory() const {
+  const QModelIndexList Selected = LstBxCateg->selectionModel()->selectedIndexes();
+  return Selected.isEmpty() ? -1 : Selected.first().row();
+}
+
+void TFrmSetting::CategoriesChanged() {
+  LstBxCategModel->SetCount(Settings->Categories().size());
+  ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 0);
+}
+
+void TFrmSetting::BtnAddClick() {
+  QString Name;
+  if (!InputName(QStringLiteral("Add a Category"), QStringLiteral("Enter a name for the new category"), Name))
+    return;
+  QStringList Names = Settings->Categories();
+  if (FindCategoryName(Names, Name) >= 0) {
+    ShowError(DuplicateCategoryMessage, {Name});
+    return;
+  }
+  Names.append(Name);
+  Settings->SetCategories(Names);
+  LstBxCategModel->SetCount(Names.size());
+}
+
+void TFrmSetting::BtnRenClick() {
+  const int Index = SelectedCategory();
+  if (Index < 0)
+    return;
+  QStringList Names = Settings->Categories();
+  const QString Old = Names.at(Index);
+  QString New = Old;
+  if (!InputName(QStringLiteral("Rename Category"), QStringLiteral("Enter a new name for the category"), New) ||
+      New.compare(Old, Qt::CaseInsensitive) == 0)
+    return;
+  if (FindCategoryName(Names, New) >= 0) {
+    ShowError(DuplicateCategoryMessage, {New});
+    return;
+  }
+  for (int Item = 0; Item < ToDoList->Count(); ++Item) {
+    if (ToDoList->Item(Item)->Category == Old)
+      ToDoList->Item(Item)->Category = New;
+  }
+  Names[Index] = New;
+  Settings->SetCategories(Names);
+  // The desktop keeps showing the category under its new name.
+  if (Settings->CurCategory() == Old)
+    Settings->SetCurCategory(New);
+  CategoriesChanged();
+}
+
+void TFrmSetting::BtnDelClick() {
+  const int Index = SelectedCategory();
+  if (Index < 0)
+    return;
+  QStringList Names = Settings->Categories();
+  const QString Name = Names.at(Index);
+  if (!AskConfirmation(QStringLiteral("Are you sure you want to delete the category \"%s\"?\r\r"
+                                      "Deleting a category will not delete the items in that category."),
+                       {Name}))
+    return;
+  for (int Item = 0; Item < ToDoList->Count(); ++Item) {
+    if (ToDoList->Item(Item)->Category == Name)
+      ToDoList->Item(Item)->Category.clear();
+  }
+  Names.removeAt(Index);
+  Settings->SetCategories(Names);
+  // A desktop showing a category that no longer exists would list nothing under its name.
+  if (Settings->CurCategory() == Name)
+    Settings->SetCurCategory(AllCategories);
+  CategoriesChanged();
+}
+
+void TFrmSetting::ChkDisplayListClick() {
+  if (!ChkDisplayList->isChecked() &&
+      !AskConfirmation(QStringLiteral("Are you sure you want to hide the to-do list from desktop?")))
+    ChkDisplayList->setChecked(true);
+}
+
+void TFrmSetting::ChkAutoRunClick() {
+  if (!ChkAutoRun->isChecked() && !AskConfirmation(QStringLiteral("Are you sure you want to disable auto-run?")))
+    ChkAutoRun->setChecked(true);
+}
+
+void TFrmSetting::BitBtnApplyClick() {
+  Settings->SetBorderColor(ShpBorderColor->Color());
+  Settings->SetBkColor(ShpBkColor->Color());
+  Settings->SetHighlightColor(ShpHighlightColor->Color());
+  Settings->SetTitleFont(LblTitle->Font());
+  Settings->SetItemFont(LblItem->Font());
+  Settings->SetExtraFont(LblExtra->Font());
+  Settings->SetBorderWidth(SpinValue(SpinBorderWidth));
+  Settings->SetListWidth(SpinValue(SpinListWidth));
+  Settings->SetLineSpace(SpinValue(SpinLineSpace));
+  Settings->SetItemSpace(SpinValue(SpinItemSpace));
+  Settings->SetTransparency(SpinValue(SpinTransparency));
+  Settings->SetDisplayExtraInfo(ChkExtraInfo->isChecked());
+  Settings->SetX(double(PanelList->x()) / PanelScreen->width());
+  Settings->SetY(double(PanelList->y()) / PanelScreen->height());
+  Settings->SetAutoHighlight(ChkAutoHighlight->isChecked());
+  Settings->SetDueDays(SpinValue(SpinDueDays));
+  Settings->SetAddToFront(ChkAddToFront->isChecked());
+  Settings->SetDisplayList(ChkDisplayList->isChecked());
+  Settings->SetDateFormat(CmbDateFormat->currentText());
+  Settings->SetAutoRun(ChkAutoRun->isChecked());
+  // The settings are saved even when the composition failed; its error is shown after that.
+  std::exception_ptr Failure;
+  try {
+    ComposeDesktop();
+  } catch (...) {
+    Failure = std::current_exception();
+  }
+  Settings->Save();
+  if (Failure)
+    std::rethrow_exception(Failure);
+}
+
+void TFrmSetting::BitBtnOKClick() {
+  RunGuarded([this] { ClickIfEnabled(BitBtnApply); });
+  close();
+}
+
+void TFrmSetting::BitBtnCancelClick() { close(); }
+
+void TFrmSetting::BitBtnHelpClick() {
+  ShowHelpTopic(QLatin1String(HelpTopics[PageCtrl->currentIndex()]));
+}
+
+void TFrmSetting::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_F1)
+    ClickIfEnabled(BitBtnHelp);
+  else if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
+    ClickIfEnabled(BitBtnOK);
+  else if (Event->key() == Qt::Key_Escape)
+    ClickIfEnabled(BitBtnCancel);
+  else
+    QWidget::keyPressEvent(Event);
+}
+
+bool TFrmSetting::event(QEvent* Event) {
+  if (Event->type() == TFormMessage::EventType()) {
+    const auto* Message = static_cast<TFormMessage*>(Event);
+    if (Message->Message == WM_SETTINGSPAGE)
+      WmSettingsPage(Message->WParam);
+    else if (Message->Message == WM_CATEGCHANGED)
+      WmCategChanged();
+    return true;
+  }
+  return QWidget::event(Event);
+}
+
+void TFrmSetting::WmSettingsPage(int Index) {
+  if (Index >= 0 && Index < PageCount)
+    PageCtrl->setCurrentIndex(Index);
+}
+
+void TFrmSetting::WmCategChanged() { LstBxCategModel->SetCount(Settings->Categories().size()); }
+
+void ShowSettings(int Page, bool SwitchPage) {
+  if (ActivateOpenForm<TFrmSetting>(true, SwitchPage ? WM_SETTINGSPAGE : 0, Page))
+    return;
+  (new TFrmSetting)->ShowPage(Page);
+}

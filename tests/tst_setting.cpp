@@ -1,0 +1,283 @@
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QAbstractItemModelTester>
+#include <QTabWidget>
+
+#include "ManageFixture.h"
+#include "forms/Form_Input.h"
+#include "forms/Form_Setting.h"
+#include "forms/SettingControls.h"
+
+namespace {
+
+// Clicks a button of the next message box and hands back its text.
+void AnswerMessageBox(QMessageBox::StandardButton Which, QString* Text = nullptr) {
+  WhenModalShows([Which, Text](QWidget* Modal) {
+    auto* Box = qobject_cast<QMessageBox*>(Modal);
+    QVERIFY(Box);
+    if (Text)
+      *Text = Box->text();
+    Box->button(Which)->click();
+  });
+}
+
+// Answers the name prompt with Text and OK; with Message, then answers the error box that
+// follows and hands back its text.
+void AnswerNamePrompt(const QString& Text, QString* Message = nullptr) {
+  WhenModalShows([Text, Message](QWidget* Modal) {
+    auto* Prompt = qobject_cast<TFrmInput*>(Modal);
+    QVERIFY(Prompt);
+    Prompt->LblEdtInput->setText(Text);
+    if (Message)
+      AnswerMessageBox(QMessageBox::Ok, Message);
+    Prompt->BitBtnOK->click();
+  });
+}
+
+}  // namespace
+
+class TestSetting : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TManageFixture> m_Fixture;
+  QPointer<TFrmSetting> m_Form;
+
+  TFrmSetting* Open(int Page = TFrmSetting::PageAppearance) {
+    m_Form = new TFrmSetting;
+    m_Form->ShowPage(Page);
+    if (!QTest::qWaitForWindowExposed(m_Form.data()))
+      return nullptr;
+    TManageFixture::RunUntilIdle();
+    return m_Form.data();
+  }
+
+  void SelectCategory(int Row) {
+    m_Form->LstBxCateg->setCurrentIndex(m_Form->LstBxCategModel->index(Row));
+  }
+
+private slots:
+  void init() { m_Fixture = std::make_unique<TManageFixture>(); }
+  void cleanup() {
+    delete m_Form.data();
+    m_Fixture.reset();
+  }
+
+  void previewStartsAtTheStoredPosition() {
+    Settings->SetX(0.630597);
+    Settings->SetY(0.074627);
+    TFrmSetting* Form = Open(TFrmSetting::PageListPosition);
+    QCOMPARE(Form->PanelList->pos(), QPoint(169, 15));
+    const QSize Screen = ScreenSize();
+    Form->SpinListWidth->setValue(270);
+    TManageFixture::RunUntilIdle();
+    QCOMPARE(Form->PanelList->width(), RoundHalfEven(270.0 / Screen.width() * 268));
+    const int Before = Form->PanelList->height();
+    Settings->SetCurCategory(AllCategories);
+    TManageFixture::AddItems(5);
+    TManageFixture::RunUntilIdle();
+    QVERIFY(Form->PanelList->height() > Before);  // the list grew while the window was open
+  }
+
+  void applyStoresThePreviewPositionExactly_data() {
+    QTest::addColumn<QPoint>("Position");
+    QTest::addColumn<double>("X");
+    QTest::addColumn<double>("Y");
+    QTest::newRow("middle") << QPoint(134, 0) << 0.5 << 0.0;
+    QTest::newRow("off the left edge") << QPoint(-67, 201) << -0.25 << 1.0;
+  }
+  void applyStoresThePreviewPositionExactly() {
+    QFETCH(QPoint, Position);
+    QFETCH(double, X);
+    QFETCH(double, Y);
+    TFrmSetting* Form = Open(TFrmSetting::PageListPosition);
+    Form->PanelList->move(Position);
+    QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
+    QCOMPARE(Settings->X(), X);
+    QCOMPARE(Settings->Y(), Y);
+    QVERIFY(QFile::exists(UserDir + QStringLiteral("pref.cfg")));
+    QCOMPARE(m_Fixture->Desktop->Installs.size(), 1);
+  }
+
+  void pressOnThePictureCentresAndDragMovesTheRectangle() {
+    TFrmSetting* Form = Open(TFrmSetting::PageListPosition);
+    QWidget* List = Form->PanelList;
+    const QSize Size = List->size();
+    QTest::mousePress(Form->findChild<QLabel*>(QStringLiteral("Image1")), Qt::RightButton, {},
+                      {100, 100});
+    QCOMPARE(List->pos(), QPoint(100 - Size.width() / 2, 100 - Size.height() / 2));
+    const QPoint Start = List->pos();
+    QTest::mousePress(List, Qt::LeftButton, {}, {2, 2});
+    QMouseEvent Move(QEvent::MouseMove, QPointF(-28, 12), List->mapToGlobal(QPointF(-28, 12)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(List, &Move);
+    QTest::mouseRelease(List, Qt::LeftButton, {}, {-28, 12});
+    QCOMPARE(List->pos(), Start + QPoint(-30, 10));
+  }
+
+  void applyTakesEveryControl() {
+    TFrmSetting* Form = Open();
+    WhenModalShows([](QWidget* Modal) {
+      auto* Dialog = qobject_cast<QColorDialog*>(Modal);
+      QVERIFY(Dialog);
+      Dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+      QTest::mouseClick(Dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                        Qt::LeftButton);
+    });
+    QTest::mouseClick(Form->LblBkColor, Qt::LeftButton);
+    QCOMPARE(Settings->BkColor(), TColor(0xFFDFDF));  // not before Apply
+    Form->SpinTransparency->setValue(40);
+    Form->CmbDateFormat->setEditText(QStringLiteral("dd mmm"));
+    QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
+    QCOMPARE(Settings->BkColor(), TColor(0x563412));
+    QCOMPARE(Settings->Transparency(), 40);
+    QCOMPARE(Settings->DateFormat(), QStringLiteral("dd mmm"));
+    TSettings Saved(UserDir + QStringLiteral("pref.cfg"));
+    Saved.Load();
+    QCOMPARE(Saved.BkColor(), TColor(0x563412));
+  }
+
+  void fontDialogChoosesFaceAndColor() {
+    TFrmSetting* Form = Open();
+    WhenModalShows([](QWidget* Modal) {
+      WhenModalShows([](QWidget* ColorModal) {
+        auto* Colors = qobject_cast<QColorDialog*>(ColorModal);
+        QVERIFY(Colors);
+        Colors->setCurrentColor(QColor(0, 128, 0));
+        QTest::mouseClick(Colors->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+      });
+      QTest::mouseClick(Modal->findChild<QPushButton*>(QStringLiteral("FontColor")), Qt::LeftButton);
+      QTest::mouseClick(Modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                        Qt::LeftButton);
+    });
+    QTest::mouseClick(Form->LblItem, Qt::LeftButton);
+    QCOMPARE(Form->LblItem->Font().Color, TColor(0x008000));
+    QCOMPARE(Form->LblItem->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    QVERIFY(Form->LblItem->Font().Height < 0);
+    QTest::mouseClick(Form->BitBtnOK, Qt::LeftButton);
+    QCOMPARE(Settings->ItemFont().Color, TColor(0x008000));
+    QTRY_VERIFY(!m_Form);  // OK closes and frees the window
+  }
+
+  void dateExampleFollowsTyping() {
+    TFrmSetting* Form = Open(TFrmSetting::PageMiscellaneous);
+    Form->CmbDateFormat->lineEdit()->clear();
+    QTest::keyClicks(Form->CmbDateFormat->lineEdit(), QStringLiteral("yyyy"));
+    TManageFixture::RunUntilIdle();
+    const QString Year = FormatDayWith(LastDay, QStringLiteral("yyyy"));
+    QCOMPARE(Form->LblDateEg->text(),
+             QStringLiteral("Today is %1,\nYesterday is %2.")
+                 .arg(Year, FormatDayWith(LastDay - 1, QStringLiteral("yyyy"))));
+    QCOMPARE(Settings->DateFormat(), QStringLiteral("mm/dd/yy"));
+  }
+
+  void clearingABoxAsks_data() {
+    QTest::addColumn<QString>("Box");
+    QTest::addColumn<bool>("Yes");
+    QTest::newRow("display list, No") << QStringLiteral("ChkDisplayList") << false;
+    QTest::newRow("display list, Yes") << QStringLiteral("ChkDisplayList") << true;
+    QTest::newRow("auto-run, No") << QStringLiteral("ChkAutoRun") << false;
+  }
+  void clearingABoxAsks() {
+    QFETCH(QString, Box);
+    QFETCH(bool, Yes);
+    TFrmSetting* Form = Open(TFrmSetting::PageMiscellaneous);
+    auto* Check = Form->findChild<QCheckBox*>(Box);
+    AnswerMessageBox(Yes ? QMessageBox::Yes : QMessageBox::No);
+    Check->click();
+    QCOMPARE(Check->isChecked(), !Yes);
+    QTest::mouseClick(Form->BitBtnCancel, Qt::LeftButton);
+    QVERIFY(Settings->DisplayList() && Settings->AutoRun());  // only Apply stores the boxes
+  }
+
+  void categoriesAddRenameDelete() {
+    Settings->SetCategories({QStringLiteral("Home"), QStringLiteral("Work")});
+    Settings->SetCurCategory(QStringLiteral("Work"));
+    TManageFixture::AddItem(QStringLiteral("a"), -1, QStringLiteral("Work"));
+    TManageFixture::AddItem(QStringLiteral("b"), -1, QStringLiteral("work"));
+    TFrmSetting* Form = Open(TFrmSetting::PageCategories);
+    QAbstractItemModelTester Tester(Form->LstBxCategModel);
+    QVERIFY(!Form->BtnRen->isEnabled());
+
+    QString Message;
+    AnswerNamePrompt(QStringLiteral("HOME"), &Message);
+    QTest::mouseClick(Form->BtnAdd, Qt::LeftButton);
+    QCOMPARE(Message, QStringLiteral("Category with the name \"HOME\" already exists."));
+    AnswerNamePrompt(QStringLiteral("Errands"));
+    QTest::mouseClick(Form->BtnAdd, Qt::LeftButton);
+    QCOMPARE(Form->LstBxCategModel->rowCount(), 3);
+
+    SelectCategory(1);
+    TManageFixture::RunUntilIdle();
+    AnswerNamePrompt(QStringLiteral("WORK"));  // letter case alone: nothing happens
+    QTest::mouseClick(Form->BtnRen, Qt::LeftButton);
+    QCOMPARE(Settings->Categories().at(1), QStringLiteral("Work"));
+    AnswerNamePrompt(QStringLiteral("errands"), &Message);
+    QTest::mouseClick(Form->BtnRen, Qt::LeftButton);
+    QCOMPARE(Message, QStringLiteral("Category with the name \"errands\" already exists."));
+    AnswerNamePrompt(QStringLiteral("Job"));
+    QTest::mouseClick(Form->BtnRen, Qt::LeftButton);
+    QCOMPARE(Settings->Categories(), (QStringList{QStringLiteral("Home"), QStringLiteral("Job"),
+                                                  QStringLiteral("Errands")}));
+    QCOMPARE(ToDoList->Item(0)->Category, QStringLiteral("Job"));
+    QCOMPARE(ToDoList->Item(1)->Category, QStringLiteral("work"));  // exact case only
+    QCOMPARE(Settings->CurCategory(), QStringLiteral("Job"));
+
+    AnswerMessageBox(QMessageBox::Yes, &Message);
+    QTest::mouseClick(Form->BtnDel, Qt::LeftButton);
+    QVERIFY(Message.contains(QStringLiteral("\"Job\"")));
+    QCOMPARE(Settings->Categories(), (QStringList{QStringLiteral("Home"), QStringLiteral("Errands")}));
+    QCOMPARE(ToDoList->Count(), 2);
+    QCOMPARE(ToDoList->Item(0)->Category, QString());
+    QCOMPARE(ToDoList->Item(1)->Category, QStringLiteral("work"));
+    QCOMPARE(Settings->CurCategory(), AllCategories);
+
+    QTest::mouseClick(Form->BitBtnCancel, Qt::LeftButton);
+    QCOMPARE(Settings->Categories().size(), 2);  // Cancel keeps category changes
+  }
+
+  void opensAtItsPageOnceAtMost() {
+    ShowSettings(TFrmSetting::PageCategories, true);
+    m_Form = FindOpenForm<TFrmSetting>();
+    QVERIFY(m_Form);
+    QCOMPARE(m_Form->PageCtrl->currentIndex(), int(TFrmSetting::PageCategories));
+    ShowSettings(TFrmSetting::PageListPosition, true);
+    QCOMPARE(FindOpenForm<TFrmSetting>(), m_Form.data());
+    QCOMPARE(m_Form->PageCtrl->currentIndex(), int(TFrmSetting::PageListPosition));
+    ShowSettings(TFrmSetting::PageAppearance, false);  // the Manage window's way: no switch
+    QCOMPARE(m_Form->PageCtrl->currentIndex(), int(TFrmSetting::PageListPosition));
+    SendFormMessage(m_Form, WM_SETTINGSPAGE, 4);
+    QCOMPARE(m_Form->PageCtrl->currentIndex(), int(TFrmSetting::PageListPosition));
+  }
+
+  void helpOpensThePageTopic_data() {
+    QTest::addColumn<int>("Page");
+    QTest::addColumn<QString>("Anchor");
+    QTest::newRow("appearance") << 0 << QStringLiteral("appearance");
+    QTest::newRow("misc") << 3 << QStringLiteral("misc");
+  }
+  void helpOpensThePageTopic() {
+    QFETCH(int, Page);
+    QFETCH(QString, Anchor);
+    m_Fixture->WriteHelpPage(QStringLiteral("settings.htm"));
+    TFrmSetting* Form = Open(Page);
+    QTest::keyClick(Form->SpinBorderWidth, Qt::Key_F1, Qt::ShiftModifier);
+    QCOMPARE(TManageFixture::ShownHelpPage(), QStringLiteral("settings.htm"));
+    for (QWidget* Widget : QApplication::topLevelWidgets()) {
+      if (Widget->objectName() == QLatin1String("HelpViewer") && Widget->isVisible()) {
+        QCOMPARE(Widget->property("source").toUrl().fragment(), Anchor);
+        Widget->close();
+      }
+    }
+  }
+};
+
+QTEST_MAIN(TestSetting)
+#include "tst_setting.moc"
