@@ -217,7 +217,7 @@ QSize PictureSize(TPictureRole Role) {
   return RolePicture(Role).Size;
 }
 
-QPixmap Picture(TPictureRole Role, qreal DevicePixelRatio) {
+QPixmap Picture(TPictureRole Role, qreal DevicePixelRatio, QSize Size) {
   const TRolePicture Wanted = RolePicture(Role);
-  return PixmapOf(Wanted.Name, Wanted.Size, DevicePixelRatio);
+  return PixmapOf(Wanted.Name, Size.isEmpty() ? Wanted.Size : Size, DevicePixelRatio);
 }

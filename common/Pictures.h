@@ -37,4 +37,5 @@ QPixmap SmallPicture(int Index, qreal DevicePixelRatio = 1);
 // A toolbar button's picture, with its greyed form as the icon's disabled mode.
 QIcon ToolbarPicture(TToolbarPicture Button);
 QSize PictureSize(TPictureRole Role);
-QPixmap Picture(TPictureRole Role, qreal DevicePixelRatio = 1);
+// At its own size, or at Size where one is given.
+QPixmap Picture(TPictureRole Role, qreal DevicePixelRatio = 1, QSize Size = {});

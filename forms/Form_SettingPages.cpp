@@ -128,7 +128,9 @@ QWidget* TFrmSetting::CreateListPositionPage() {
   auto* Page = new QWidget;
   Page->setObjectName(QStringLiteral("TabListPosition"));
   PanelScreen = new TListPositionPreview(Page);
-  PanelScreen->move(8, 12);
+  const QSize Room = TListPositionPreview::Room;
+  PanelScreen->move(8 + (Room.width() - PanelScreen->width()) / 2,
+                    12 + (Room.height() - PanelScreen->height()) / 2);
   PanelList = PanelScreen->PanelList;
   AddText(Page,
           QStringLiteral("- Assume the dark blue area on the left is your desktop screen.\n\n"

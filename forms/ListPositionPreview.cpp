@@ -1,18 +1,33 @@
 #include "forms/ListPositionPreview.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QMouseEvent>
 
 #include "common/Pictures.h"
 
+namespace {
+
+// The primary screen's shape at the largest size that fits the room.
+QSize PreviewSize() {
+  const QScreen* Screen = QGuiApplication::primaryScreen();
+  if (!Screen || Screen->size().isEmpty())
+    return TListPositionPreview::Room;
+  return Screen->size().scaled(TListPositionPreview::Room, Qt::KeepAspectRatio);
+}
+
+}  // namespace
+
 TListPositionPreview::TListPositionPreview(QWidget* Parent) : QFrame(Parent) {
   setObjectName(QStringLiteral("PanelScreen"));
-  setFixedSize(ScreenWidth, ScreenHeight);
+  const QSize Size = PreviewSize();
+  setFixedSize(Size);
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(0, 0, ScreenWidth, ScreenHeight);
-  Image1->setPixmap(Picture(TPictureRole::DesktopScreen, devicePixelRatioF()));
+  Image1->setGeometry(0, 0, Size.width(), Size.height());
+  Image1->setPixmap(Picture(TPictureRole::DesktopScreen, devicePixelRatioF(), Size));
   Image1->setToolTip(QStringLiteral("desktop screen"));
   Image1->installEventFilter(this);
 

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QSize>
 
 class QLabel;
 
@@ -11,8 +12,8 @@ class QLabel;
 class TListPositionPreview : public QFrame {
   Q_OBJECT
 public:
-  static constexpr int ScreenWidth = 268;
-  static constexpr int ScreenHeight = 201;
+  // The room the preview has; the screen's own proportions fit into it.
+  static constexpr QSize Room{268, 201};
 
   explicit TListPositionPreview(QWidget* Parent);
 

@@ -13,6 +13,7 @@
 #include "ManageFixture.h"
 #include "forms/Form_Input.h"
 #include "forms/Form_Setting.h"
+#include "forms/ListPositionPreview.h"
 #include "forms/SettingControls.h"
 
 namespace {
@@ -74,15 +75,27 @@ private slots:
     Settings->SetY(0.074627);
     TFrmSetting* Form = Open(TFrmSetting::PageListPosition);
     QCOMPARE(Form->PanelList->pos(), QPoint(169, 15));
-    const QSize Screen = ScreenSize();
+    QCOMPARE(ScreenSize(), QSize(1024, 768));
+    Form->SpinListWidth->setValue(300);
+    TManageFixture::RunUntilIdle();
+    QCOMPARE(Form->PanelList->width(), 79);
     Form->SpinListWidth->setValue(270);
     TManageFixture::RunUntilIdle();
-    QCOMPARE(Form->PanelList->width(), RoundHalfEven(270.0 / Screen.width() * 268));
+    QCOMPARE(Form->PanelList->width(), 71);  // at the next idle moment, before Apply
     const int Before = Form->PanelList->height();
     Settings->SetCurCategory(AllCategories);
     TManageFixture::AddItems(5);
     TManageFixture::RunUntilIdle();
     QVERIFY(Form->PanelList->height() > Before);  // the list grew while the window was open
+  }
+
+  // Run once more on a 16:9 screen (see CMakeLists.txt).
+  void previewKeepsTheScreensShape() {
+    TFrmSetting* Form = Open(TFrmSetting::PageListPosition);
+    const QSize Screen = ScreenSize();
+    const QSize Preview = Form->PanelScreen->size();
+    QCOMPARE(Preview, Screen.scaled(TListPositionPreview::Room, Qt::KeepAspectRatio));
+    QCOMPARE(Form->PanelScreen->Image1->size(), Preview);
   }
 
   void applyStoresThePreviewPositionExactly_data() {
@@ -141,6 +154,24 @@ private slots:
     TSettings Saved(UserDir + QStringLiteral("pref.cfg"));
     Saved.Load();
     QCOMPARE(Saved.BkColor(), TColor(0x563412));
+  }
+
+  void enterIsOkAndEscIsCancel_data() {
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<int>("Stored");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 40;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << 85;
+  }
+  void enterIsOkAndEscIsCancel() {
+    QFETCH(int, Key);
+    QFETCH(int, Stored);
+    TFrmSetting* Form = Open();
+    Form->SpinTransparency->setFocus();
+    Form->SpinTransparency->selectAll();
+    QTest::keyClicks(Form->SpinTransparency, QStringLiteral("40"));
+    QTest::keyClick(Form->SpinTransparency, Qt::Key(Key));
+    QCOMPARE(Settings->Transparency(), Stored);
+    QTRY_VERIFY(!m_Form);
   }
 
   void fontDialogChoosesFaceAndColor() {
