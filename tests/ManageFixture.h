@@ -14,6 +14,7 @@
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
+#include "support/HelpWindow.h"
 #include "support/WindowsValuesDesktop.h"
 #include "support/ModalAnswer.h"
 
@@ -64,11 +65,8 @@ public:
 
   // The page the help window shows; empty when none is open.
   static QString ShownHelpPage() {
-    for (QWidget* Widget : QApplication::topLevelWidgets()) {
-      if (Widget->objectName() == QLatin1String("HelpViewer") && Widget->isVisible())
-        return Widget->property("source").toUrl().fileName();
-    }
-    return {};
+    QTextBrowser* Viewer = VisibleHelpViewer();
+    return Viewer ? Viewer->source().fileName() : QString();
   }
 
   static TToDoItem* AddItem(const QString& Description, qint32 Deadline = -1, const QString& Category = {}) {

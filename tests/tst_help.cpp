@@ -1,4 +1,6 @@
 #include <QAbstractTextDocumentLayout>
+#include <QDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -7,6 +9,8 @@
 #include <QtTest>
 
 #include "common/Common.h"
+#include "support/HelpWindow.h"
+#include "support/ModalAnswer.h"
 
 namespace {
 
@@ -62,18 +66,22 @@ TPage ParsePage(const QString& Path) {
   return Page;
 }
 
-QTextBrowser* VisibleHelpViewer() {
-  for (QWidget* Widget : QApplication::topLevelWidgets()) {
-    if (Widget->objectName() == QLatin1String("HelpViewer") && Widget->isVisible())
-      return qobject_cast<QTextBrowser*>(Widget);
-  }
-  return nullptr;
+void CloseHelpViewer() {
+  if (QWidget* Window = VisibleHelpWindow())
+    Window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void CloseHelpViewer() {
-  if (QTextBrowser* Viewer = VisibleHelpViewer())
-    Viewer->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// A click as the window system delivers it, so that a window a modal dialog blocks never sees it.
+void ClickThroughWindow(QWidget* Control) {
+  QWidget* Window = Control->window();
+  QTest::mouseClick(Window->windowHandle(), Qt::LeftButton, {},
+                    Control->mapTo(Window, Control->rect().center()));
+}
+
+QString PageShown() {
+  QTextBrowser* Viewer = VisibleHelpViewer();
+  return Viewer ? Viewer->source().fileName() : QString();
 }
 
 // Where the viewer must have scrolled for an anchor: its line at the top, unless the page ends
@@ -141,6 +149,62 @@ private slots:
     ShowHelpTopic(QStringLiteral("::/index.htm"));
     ShowHelpTopic(Topic);  // and again in the window already open elsewhere
     VerifyViewerShows(Path, Anchor);
+  }
+
+  void backReturnsAndCloseEnds() {
+    ShowHelpTopic(QStringLiteral("::/index.htm"));
+    QWidget* Window = VisibleHelpWindow();
+    QVERIFY(Window);
+    auto* Back = Window->findChild<QPushButton*>(QStringLiteral("HelpBack"));
+    QVERIFY(Back);
+    QVERIFY(!Back->isEnabled());
+    ShowHelpTopic(QStringLiteral("::/settings.htm#categ"));
+    QVERIFY(Back->isEnabled());
+    QTest::mouseClick(Back, Qt::LeftButton);
+    QCOMPARE(PageShown(), QStringLiteral("index.htm"));
+    QVERIFY(!Back->isEnabled());
+    QTest::mouseClick(Window->findChild<QPushButton*>(QStringLiteral("HelpClose")), Qt::LeftButton);
+    QVERIFY(!VisibleHelpWindow());
+  }
+
+  void contentsShowsTheIndex() {
+    ShowHelpTopic(QStringLiteral("::/settings.htm#misc"));
+    QTest::mouseClick(VisibleHelpWindow()->findChild<QPushButton*>(QStringLiteral("HelpContents")),
+                      Qt::LeftButton);
+    QCOMPARE(PageShown(), QStringLiteral("index.htm"));
+  }
+
+  // Help is mostly asked for from modal dialogs; the manual must take clicks while one is open,
+  // whether it opened from the dialog or was open before it.
+  void usableWhileAModalDialogIsOpen_data() {
+    QTest::addColumn<bool>("OpenBefore");
+    QTest::newRow("opened from the dialog") << false;
+    QTest::newRow("open before the dialog") << true;
+  }
+
+  void usableWhileAModalDialogIsOpen() {
+    QFETCH(bool, OpenBefore);
+    if (OpenBefore)
+      ShowHelpTopic(QStringLiteral("::/index.htm"));
+    QDialog Dialog;
+    QStringList Seen;
+    WhenModalShows([&Seen, OpenBefore](QWidget* Modal) {
+      if (!OpenBefore)
+        ShowHelpTopic(QStringLiteral("::/index.htm"));
+      ShowHelpTopic(QStringLiteral("::/itemdlg.htm"));
+      Seen += PageShown();
+      if (QWidget* Window = VisibleHelpWindow()) {
+        ClickThroughWindow(Window->findChild<QPushButton*>(QStringLiteral("HelpBack")));
+        Seen += PageShown();
+        ClickThroughWindow(Window->findChild<QPushButton*>(QStringLiteral("HelpClose")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      }
+      Seen += VisibleHelpWindow() ? QStringLiteral("open") : QStringLiteral("closed");
+      Modal->close();
+    });
+    Dialog.exec();
+    QCOMPARE(Seen, (QStringList{QStringLiteral("itemdlg.htm"), QStringLiteral("index.htm"),
+                                QStringLiteral("closed")}));
   }
 
   void pageLinksReachPagesAndAnchors_data() {

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "common/Common.h"
+#include "support/HelpWindow.h"
 #include "support/ModalAnswer.h"
 
 namespace {
@@ -198,32 +199,23 @@ private slots:
     QTemporaryDir Dir;
     AppDir = Dir.path() + QLatin1Char('/');
     ShowHelpTopic(QStringLiteral("::/settings.htm#categ"));  // no manual: nothing happens
-    QVERIFY(!FindHelpViewer());
+    QVERIFY(!VisibleHelpViewer());
     QVERIFY(QDir(AppDir).mkdir(QStringLiteral("help")));
     QFile Page(AppDir + QStringLiteral("help/settings.htm"));
     QVERIFY(Page.open(QIODevice::WriteOnly));
     Page.write("<html><body><h1>Settings</h1><p style='margin-top:2000px'><a name='categ'>Categories</a></p></body></html>");
     Page.close();
     ShowHelpTopic(QStringLiteral("::/settings.htm#categ"));
-    QTextBrowser* Viewer = FindHelpViewer();
+    QTextBrowser* Viewer = VisibleHelpViewer();
     QVERIFY(Viewer);
     QCOMPARE(Viewer->source().fileName(), QStringLiteral("settings.htm"));
     QCOMPARE(Viewer->source().fragment(), QStringLiteral("categ"));
     ShowHelpTopic(QStringLiteral("::/settings.htm#misc"));
-    QCOMPARE(FindHelpViewer(), Viewer);  // one help window
-    Viewer->close();
+    QCOMPARE(VisibleHelpViewer(), Viewer);  // one help window
+    Viewer->window()->close();
   }
 
   void myDocumentsFolderExists() { QVERIFY(QFileInfo(MyDocumentsFolder()).isDir()); }
-
-private:
-  static QTextBrowser* FindHelpViewer() {
-    for (QWidget* Widget : QApplication::topLevelWidgets()) {
-      if (Widget->objectName() == QLatin1String("HelpViewer") && Widget->isVisible())
-        return qobject_cast<QTextBrowser*>(Widget);
-    }
-    return nullptr;
-  }
 };
 
 QTEST_MAIN(TestHelpers)
