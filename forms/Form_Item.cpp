@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include "common/Common.h"
+#include "common/Pictures.h"
 #include "forms/CategoryNames.h"
 #include "forms/FormLayout.h"
 
@@ -59,7 +60,7 @@ TFrmItem::TFrmItem(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
   ChkAlwaysHighlight->setGeometry(24, 208, 249, 17);
 
   BitBtnHelp = AddDialogButton(this, QStringLiteral("BitBtnHelp"), QStringLiteral("Help"), {24, 248, 73, 25});
-  BitBtnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+  BitBtnHelp->setIcon(ToolbarPicture(TToolbarPicture::Help));
   BitBtnOK = AddDialogButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"), {120, 248, 73, 25});
   BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   BitBtnOK->setDefault(true);
@@ -95,6 +96,8 @@ void TFrmItem::SelectCategory(const QString& Name) {
 
 void TFrmItem::LoadItem(const TToDoItem& Item) {
   LblEdtDescription->setText(Item.Description);
+  // The dialog opens on the description; typing replaces it, as in any text field entered.
+  LblEdtDescription->selectAll();
   SelectCategory(Item.Category);
   const bool HasDeadline = Item.Deadline > 0;
   ChkDeadline->setChecked(HasDeadline);

@@ -89,6 +89,16 @@ private slots:
     QCOMPARE(Item.Edited, -1);
   }
 
+  void typingReplacesTheDescription() {
+    TToDoItem Item = MakeItem(u"My New Item"_s);
+    QVERIFY(RunEditor(Item, [](TFrmItem* Editor) {
+      QTRY_VERIFY(Editor->LblEdtDescription->hasFocus());
+      QTest::keyClicks(QApplication::focusWidget(), u"Pay rent"_s);
+      ClickOk(Editor);
+    }));
+    QCOMPARE(Item.Description, u"Pay rent"_s);
+  }
+
   void deadlineBox_data() {
     QTest::addColumn<qint32>("Deadline");
     QTest::addColumn<bool>("Tick");  // clicks the box before OK
@@ -164,9 +174,15 @@ private slots:
     RunEditor(Item, [&Shown](TFrmItem* Editor) {
       QTest::keyClick(Editor->CmbCateg, Qt::Key_F1);
       Shown = TManageFixture::ShownHelpPage();
+      // The manual takes clicks while the editor is open: its Close button works.
+      if (QWidget* Help = VisibleHelpWindow()) {
+        auto* Close = Help->findChild<QWidget*>(u"HelpClose"_s);
+        QTest::mouseClick(Help->windowHandle(), Qt::LeftButton, {}, Close->mapTo(Help, Close->rect().center()));
+      }
       QTest::mouseClick(Editor->BitBtn2, Qt::LeftButton);
     });
     QCOMPARE(Shown, u"itemdlg.htm"_s);
+    QVERIFY(!VisibleHelpWindow());
   }
 
   void cancelStoresNothing() {
