@@ -44,7 +44,6 @@ void TFrmMain::FormCreate() {
     m_Instance->Listen();
     ConnectGuarded(m_Instance, &TSingleInstance::SecondInstance, this, &TFrmMain::WmSecondInstance);
   }
-  QApplication::setApplicationDisplayName(ApplicationTitle);
   CreateTrayMenu();
   TrayIcon = new QSystemTrayIcon(AppIcon(), this);
   TrayIcon->setObjectName(QStringLiteral("TrayIcon"));

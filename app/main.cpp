@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/Form_Main.h"
+#include "common/Pictures.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 
@@ -8,6 +9,8 @@ int main(int argc, char* argv[]) {
   QApplication App(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tasklume"));
   QApplication::setDesktopFileName(QStringLiteral("tasklume"));
+  // Every window and dialog takes this icon; its drawings are rendered only when asked for.
+  QApplication::setWindowIcon(AppIcon());
   // The program lives in the tray: closing a window never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
   TSingleInstance Instance(QStringLiteral("A85577AD-41CD-4254-9492-4CBF7329CF58"),

@@ -26,7 +26,6 @@ TFrmAbout::TFrmAbout(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
   setObjectName(QStringLiteral("FrmAbout"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("About"));
-  setWindowIcon(AppIcon());
   setFixedSize(ClientWidth, ClientHeight);
   setAutoFillBackground(true);
   QPalette White = palette();

@@ -59,7 +59,6 @@ TFrmToDo::TFrmToDo(QWidget* Parent)
   setObjectName(QStringLiteral("FrmToDo"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Manage To-Do List"));
-  setWindowIcon(AppIcon());
   setFixedSize(ClientWidth, ClientHeight);
   setFont(TahomaFont());
   CreateToolbar();
