@@ -47,6 +47,29 @@ TTrayIcon FindTrayIcon(TE2eHarness& X) {
   return {};
 }
 
+// The shown window whose title begins with Title; 0 when there is none.
+quint32 WindowTitled(TE2eHarness& X, const QProcessEnvironment& Environment, const QString& Title) {
+  QByteArray Found;
+  X.Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u'^' + Title}, Environment, 5000, &Found);
+  return Found.split('\n').constFirst().trimmed().toUInt();
+}
+
+// The title that taskbars and title bars show, which may differ from the old-style WM_NAME.
+QString ShownTitle(TE2eHarness& X, const QProcessEnvironment& Environment, quint32 Window) {
+  QByteArray Property;
+  X.Run(u"xprop"_s, {u"-id"_s, QString::number(Window), u"-notype"_s, u"_NET_WM_NAME"_s}, Environment, 5000,
+        &Property);
+  static const QRegularExpression Value(uR"re(^_NET_WM_NAME = "(.*)"\s*$)re"_s);
+  return Value.match(QString::fromUtf8(Property)).captured(1);
+}
+
+// Whether the window hands the taskbars an icon of its own.
+bool HasIcon(TE2eHarness& X, const QProcessEnvironment& Environment, quint32 Window) {
+  QByteArray Property;
+  X.Run(u"xprop"_s, {u"-id"_s, QString::number(Window), u"_NET_WM_ICON"_s}, Environment, 5000, &Property);
+  return Property.contains("Icon (");
+}
+
 // The blue title band of the panel, blended into the red wallpaper.
 bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }
 
@@ -126,6 +149,27 @@ private slots:
     QCOMPARE(Program->exitCode(), 0);
     QVERIFY(QFile::exists(m_UserDir + u"pref.cfg"_s));
     QVERIFY(QFile::exists(m_X->Home() + u"/.config/autostart/tasklume.desktop"_s));
+  }
+
+  void windowsShowTheirOwnCaptionAndTheIcon() {
+    m_X->Start(m_Program, {}, m_Environment);
+    TTrayIcon Icon;
+    QTRY_VERIFY_WITH_TIMEOUT((Icon = FindTrayIcon(*m_X)).Found, 10000);
+    const QPoint Centre = Icon.Geometry.center();
+    QCOMPARE(m_X->Run(u"xdotool"_s, {u"mousemove"_s, QString::number(Centre.x()), QString::number(Centre.y()),
+                                      u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s},
+                      m_Environment, 5000, nullptr), 0);
+    quint32 Manage = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((Manage = WindowTitled(*m_X, m_Environment, u"Manage To-Do List"_s)) != 0, 10000);
+    QCOMPARE(ShownTitle(*m_X, m_Environment, Manage), u"Manage To-Do List"_s);
+    QVERIFY(HasIcon(*m_X, m_Environment, Manage));
+    // Add, the first toolbar button, opens the item editor.
+    QCOMPARE(m_X->Run(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, QString::number(Manage), u"32"_s, u"32"_s,
+                                      u"click"_s, u"1"_s}, m_Environment, 5000, nullptr), 0);
+    quint32 Editor = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((Editor = WindowTitled(*m_X, m_Environment, u"Add a To-Do Item"_s)) != 0, 10000);
+    QCOMPARE(ShownTitle(*m_X, m_Environment, Editor), u"Add a To-Do Item"_s);
+    QVERIFY(HasIcon(*m_X, m_Environment, Editor));
   }
 
   void sessionEndEndsLikeExit() {
