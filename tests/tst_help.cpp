@@ -246,6 +246,17 @@ private slots:
     QCOMPARE(ParsePage(ManualDir() + Page).HeadingColor, QColor(0x1d, 0x37, 0x68));
   }
 
+  // The windows' captions say "color" and "center"; the manual names them the same way.
+  void spellsAsTheCaptions_data() { pageLinksReachPagesAndAnchors_data(); }
+
+  void spellsAsTheCaptions() {
+    QFETCH(QString, Page);
+    static const QRegularExpression British(QStringLiteral("\\b(colour|centre|centred|grey)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch Match = British.match(ReadText(ManualDir() + Page));
+    QVERIFY2(!Match.hasMatch(), qPrintable(Match.captured()));
+  }
+
   void contentsLinkEveryPage() {
     QStringList Linked;
     for (const QString& Link : ParsePage(ManualDir() + QStringLiteral("index.htm")).Links)
