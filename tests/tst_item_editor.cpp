@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <functional>
 
 #include "ManageFixture.h"
@@ -183,6 +184,15 @@ private slots:
     });
     QCOMPARE(Shown, u"itemdlg.htm"_s);
     QVERIFY(!VisibleHelpWindow());
+  }
+
+  void helpButtonShowsTheManageWindowsHelpPicture() {
+    TFrmToDo* Manage = F->Open();
+    QVERIFY(Manage);
+    TFrmItem Editor;
+    const QSize Side = Editor.BitBtnHelp->iconSize();
+    QCOMPARE(Editor.BitBtnHelp->icon().pixmap(Side, 1.0).toImage(),
+             Manage->SpdBtnHelp->icon().pixmap(Side, 1.0).toImage());
   }
 
   void cancelStoresNothing() {
