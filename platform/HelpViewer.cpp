@@ -43,8 +43,8 @@ THelpWindow::THelpWindow() {
   m_Browser->setOpenExternalLinks(true);
 
   auto* Buttons = new QHBoxLayout;
-  QPushButton* Back = AddButton(Buttons, QStringLiteral("HelpBack"), QStringLiteral("Back"),
-                                QStyle::SP_ArrowBack);
+  QPushButton* Back =
+      AddButton(Buttons, QStringLiteral("HelpBack"), QStringLiteral("Back"), QStyle::SP_ArrowBack);
   Back->setEnabled(false);
   Back->setShortcut(QKeySequence::Back);
   connect(m_Browser, &QTextBrowser::backwardAvailable, Back, &QPushButton::setEnabled);

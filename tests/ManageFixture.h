@@ -15,8 +15,8 @@
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
 #include "support/HelpWindow.h"
-#include "support/WindowsValuesDesktop.h"
 #include "support/ModalAnswer.h"
+#include "support/WindowsValuesDesktop.h"
 
 // The globals of the management windows in a private folder, with a tips file beside the
 // "program" and a desktop that keeps its values in memory.
