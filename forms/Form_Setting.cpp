@@ -72,7 +72,7 @@ void TFrmSetting::CreateButtons() {
   BitBtnApply = AddDialogButton(this, QStringLiteral("BitBtnApply"), QStringLiteral("Apply"), {248, 290, 75, 25});
   BitBtnOK = AddDialogButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"), {330, 290, 75, 25});
   BitBtnCancel = AddDialogButton(this, QStringLiteral("BitBtnCancel"), QStringLiteral("Cancel"), {412, 290, 75, 25});
-  BitBtnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+  BitBtnHelp->setIcon(ToolbarPicture(TToolbarPicture::Help));
   BitBtnApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
   BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   BitBtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));

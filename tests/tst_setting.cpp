@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QAbstractItemModelTester>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "ManageFixture.h"
 #include "forms/Form_Input.h"
@@ -301,12 +302,19 @@ private slots:
     TFrmSetting* Form = Open(Page);
     QTest::keyClick(Form->SpinBorderWidth, Qt::Key_F1, Qt::ShiftModifier);
     QCOMPARE(TManageFixture::ShownHelpPage(), QStringLiteral("settings.htm"));
-    for (QWidget* Widget : QApplication::topLevelWidgets()) {
-      if (Widget->objectName() == QLatin1String("HelpViewer") && Widget->isVisible()) {
-        QCOMPARE(Widget->property("source").toUrl().fragment(), Anchor);
-        Widget->close();
-      }
-    }
+    QTextBrowser* Viewer = VisibleHelpViewer();
+    QVERIFY(Viewer);
+    QCOMPARE(Viewer->source().fragment(), Anchor);
+    Viewer->window()->close();
+  }
+
+  void helpButtonShowsTheManageWindowsHelpPicture() {
+    TFrmToDo* Manage = m_Fixture->Open();
+    QVERIFY(Manage);
+    TFrmSetting* Form = Open();
+    const QSize Side = Form->BitBtnHelp->iconSize();
+    QCOMPARE(Form->BitBtnHelp->icon().pixmap(Side, 1.0).toImage(),
+             Manage->SpdBtnHelp->icon().pixmap(Side, 1.0).toImage());
   }
 };
 
