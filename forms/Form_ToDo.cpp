@@ -239,7 +239,7 @@ void TFrmToDo::FormCreate() {
   // Every opening shows the next tip.
   StatTxtNextClick();
   ApplyStoredColumnWidths();
-  RowCountFromList();
+  LVModel->SyncRowCount();
   UpdateControls();
 }
 
@@ -252,11 +252,6 @@ void TFrmToDo::ApplyStoredColumnWidths() {
     if (IsNumber && Width >= 0)
       LV->setColumnWidth(Column, Width);
   }
-}
-
-void TFrmToDo::RowCountFromList() {
-  LVModel->SetRowCount(ToDoList->Count());
-  LVModel->Repaint();
 }
 
 void TFrmToDo::StatTxtNextClick() {
@@ -283,7 +278,7 @@ bool TFrmToDo::event(QEvent* Event) {
 }
 
 void TFrmToDo::WmListChanged(int WParam) {
-  LVModel->SetRowCount(ToDoList->Count());
+  LVModel->SyncRowCount();
   if (WParam != 0)
     LV->clearSelection();
   LVModel->Repaint();
@@ -339,7 +334,6 @@ void TFrmToDo::SpdBtnApplyClick() {
 void TFrmToDo::LVColumnClick(int Column) {
   if (LVModel->rowCount() == 0)
     return;
-  LV->selectionModel()->setCurrentIndex(LVModel->index(0, 0), QItemSelectionModel::NoUpdate);
   LV->clearSelection();
   // First click ascending, then alternating; another column starts again ascending.
   const int Arrow = LVModel->SortArrow(Column);
@@ -347,17 +341,15 @@ void TFrmToDo::LVColumnClick(int Column) {
     LVModel->ClearSortArrows();
   const bool Ascending = Arrow != TToDoListModel::AscendingArrow;
   LVModel->SetSortArrow(Column, Ascending ? TToDoListModel::AscendingArrow : TToDoListModel::DescendingArrow);
-  SortToDoList(*ToDoList, TToDoColumn(Column), Ascending);
-  LVModel->Repaint();
+  LVModel->Sort(TToDoColumn(Column), Ascending);
+  // The focus stays on the first row rather than travelling with its item.
+  LV->selectionModel()->setCurrentIndex(LVModel->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void TFrmToDo::LVMouseDown(int Row) {
-  // The row count may still be ahead of a list another window has just shortened.
-  if (Row >= ToDoList->Count())
-    return;
   TToDoItem* Item = ToDoList->Item(Row);
   Item->Show = !Item->Show;
-  LVModel->Repaint();
+  LVModel->RowsChanged(Row, Row);
 }
 
 void TFrmToDo::LVKeyDown(int Key) {
@@ -374,4 +366,13 @@ void TFrmToDo::LVDblClick(const QPoint& Position) {
     return;
   UpdateControls();
   ClickIfEnabled(SpdBtnEdit);
+}
+
+void InsertToDoItems(int Index, const QList<TToDoItem*>& Items) {
+  if (TFrmToDo* Form = FindOpenForm<TFrmToDo>()) {
+    Form->LVModel->InsertItems(Index, Items);
+    return;
+  }
+  for (int Offset = 0; Offset < Items.size(); ++Offset)
+    ToDoList->Insert(Index + Offset, Items.at(Offset));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <utility>
 
 class QAction;
@@ -11,6 +12,7 @@ class QToolButton;
 class TIdleUpdater;
 class TToDoListModel;
 class TToDoListView;
+struct TToDoItem;
 
 // The "Manage To-Do List" window: every item of ToDoList in a sortable report, with the commands
 // that add, edit, delete, reorder and mark items. It works on the live list; Apply and closing
@@ -67,10 +69,7 @@ private:
 
   QList<TSpan> SelectedSpans() const;
   QList<int> SelectedRows() const;
-  int SelectedRowCount() const;
-  void SelectSpans(const QList<TSpan>& Spans);
-  void SelectRow(int Row, bool Selected);
-  void RowCountFromList();
+  void ChangeSelectedItems(const std::function<void(TToDoItem&)>& Change);
 
   void LVColumnClick(int Column);
   void LVMouseDown(int Row);
@@ -108,3 +107,7 @@ private:
   QList<QAction*> m_SomeSelectedActions;  // enabled with at least one row selected
   QAction* PopupOpt_SelAll = nullptr;
 };
+
+// Inserts items into ToDoList at Index, which takes them over; an open Manage window shows them
+// where they went and keeps its selection on the same items.
+void InsertToDoItems(int Index, const QList<TToDoItem*>& Items);

@@ -39,24 +39,13 @@ QList<int> TFrmToDo::SelectedRows() const {
   return Rows;
 }
 
-int TFrmToDo::SelectedRowCount() const {
-  int Count = 0;
-  for (const auto& [First, Last] : SelectedSpans())
-    Count += Last - First + 1;
-  return Count;
-}
-
-void TFrmToDo::SelectSpans(const QList<TSpan>& Spans) {
-  QItemSelection Selection;
-  for (const auto& [First, Last] : Spans)
-    Selection.select(LVModel->index(First, 0), LVModel->index(Last, ClmCount - 1));
-  LV->selectionModel()->select(Selection, QItemSelectionModel::ClearAndSelect);
-}
-
-void TFrmToDo::SelectRow(int Row, bool Selected) {
-  LV->selectionModel()->select(LVModel->index(Row, 0), (Selected ? QItemSelectionModel::Select
-                                                                 : QItemSelectionModel::Deselect) |
-                                                           QItemSelectionModel::Rows);
+// Applies a change to every selected item and tells the view which rows changed.
+void TFrmToDo::ChangeSelectedItems(const std::function<void(TToDoItem&)>& Change) {
+  for (const auto& [First, Last] : SelectedSpans()) {
+    for (int Row = First; Row <= Last; ++Row)
+      Change(*ToDoList->Item(Row));
+    LVModel->RowsChanged(First, Last);
+  }
 }
 
 void TFrmToDo::UpdateControls() {
@@ -87,64 +76,45 @@ void TFrmToDo::SpdBtnAddClick() {
   Item->Deadline = LastDay + 1;
   if (!EditToDoItem(Item.get(), QStringLiteral("Add a To-Do Item")))
     return;
-  if (Settings->AddToFront()) {
-    QList<TSpan> Spans = SelectedSpans();
-    ToDoList->Insert(0, Item.release());
-    LVModel->SetRowCount(ToDoList->Count());
-    for (TSpan& Span : Spans)
-      Span = {Span.first + 1, Span.second + 1};
-    SelectSpans(Spans);
-  } else {
-    ToDoList->Add(Item.release());
-    LVModel->SetRowCount(ToDoList->Count());
-  }
-  LVModel->Repaint();
+  if (Settings->AddToFront())
+    LVModel->InsertItems(0, {Item.release()});
+  else
+    LVModel->AppendItem(Item.release());
 }
 
 void TFrmToDo::SpdBtnEditClick() {
   const QList<int> Rows = SelectedRows();
-  if (Rows.isEmpty() || Rows.first() >= ToDoList->Count())
+  if (Rows.size() != 1)
     return;
   TToDoItem* Item = ToDoList->Item(Rows.first());
   if (!EditToDoItem(Item, QStringLiteral("Edit a To-Do Item")))
     return;
   Item->Edited = LastDay;
-  LVModel->Repaint();
+  LVModel->RowsChanged(Rows.first(), Rows.first());
 }
 
 void TFrmToDo::SpdBtnDelClick() {
   if (!AskConfirmation(QStringLiteral("Are you sure you want to delete selected items?")))
     return;
-  const QList<int> Rows = SelectedRows();
-  LV->clearSelection();
-  // From the end, so that the rows still to go keep their numbers.
-  for (auto Row = Rows.crbegin(); Row != Rows.crend(); ++Row)
-    if (*Row < ToDoList->Count())
-      ToDoList->DeleteItem(*Row);
-  LVModel->SetRowCount(ToDoList->Count());
-  LVModel->Repaint();
+  // The selected rows go, so no row stays selected.
+  LVModel->DeleteRows(SelectedRows());
 }
 
 void TFrmToDo::SpdBtnEmptyClick() {
   if (!AskConfirmation(QStringLiteral("Are you sure you want to clear all to-do items?")))
     return;
-  LVModel->SetRowCount(0);
-  ToDoList->ClearItems();
-  LVModel->Repaint();
+  LVModel->ClearItems();
 }
 
 void TFrmToDo::SpdBtnMove(int Step) {
   const QList<int> Rows = SelectedRows();
   if (Rows.size() != 1)
     return;
-  const int From = Rows.first();
-  const int To = From + Step;
-  if (To < 0 || To >= ToDoList->Count())
+  const int To = Rows.first() + Step;
+  if (To < 0 || To >= LVModel->rowCount())
     return;
-  ToDoList->Exchange(From, To);
-  LVModel->Repaint();
-  SelectRow(From, false);
-  SelectRow(To, true);
+  // The selection travels with the item; the focus goes with it even when it was elsewhere.
+  LVModel->MoveRow(Rows.first(), Step);
   LV->selectionModel()->setCurrentIndex(LVModel->index(To, 0), QItemSelectionModel::NoUpdate);
 }
 
@@ -176,17 +146,11 @@ void TFrmToDo::PopupOpt_InvertClick() {
 void TFrmToDo::PopupOpt_ClearSelClick() { LV->clearSelection(); }
 
 void TFrmToDo::PopDisplayClick(bool Yes) {
-  for (const int Row : SelectedRows())
-    if (Row < ToDoList->Count())
-      ToDoList->Item(Row)->Show = Yes;
-  LVModel->Repaint();
+  ChangeSelectedItems([Yes](TToDoItem& Item) { Item.Show = Yes; });
 }
 
 void TFrmToDo::PopHighlightClick(bool Yes) {
-  for (const int Row : SelectedRows())
-    if (Row < ToDoList->Count())
-      ToDoList->Item(Row)->Highlight = Yes;
-  LVModel->Repaint();
+  ChangeSelectedItems([Yes](TToDoItem& Item) { Item.Highlight = Yes; });
 }
 
 void TFrmToDo::PopupsPopup(QMenu* /*Menu*/, QMenu* CategoryMenu) {
@@ -213,8 +177,5 @@ void TFrmToDo::PopNewCategClick() {
 }
 
 void TFrmToDo::SetSelectedCategory(const QString& Category) {
-  for (const int Row : SelectedRows())
-    if (Row < ToDoList->Count())
-      ToDoList->Item(Row)->Category = Category;
-  LVModel->Repaint();
+  ChangeSelectedItems([&Category](TToDoItem& Item) { Item.Category = Category; });
 }

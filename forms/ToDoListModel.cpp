@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <algorithm>
 
 #include "common/Common.h"
 #include "common/Pictures.h"
@@ -19,7 +20,79 @@ QString OptionalDay(qint32 Day) { return Day < 0 ? QString() : FormatDay(Day); }
 
 }  // namespace
 
-void TToDoListModel::SetRowCount(int Count) {
+void TToDoListModel::InsertItems(int Row, const QList<TToDoItem*>& Items) {
+  if (Items.isEmpty())
+    return;
+  beginInsertRows({}, Row, Row + int(Items.size()) - 1);
+  for (int Offset = 0; Offset < Items.size(); ++Offset)
+    ToDoList->Insert(Row + Offset, Items.at(Offset));
+  m_RowCount = ToDoList->Count();
+  endInsertRows();
+}
+
+void TToDoListModel::DeleteRows(QList<int> Rows) {
+  std::sort(Rows.begin(), Rows.end());
+  Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+  // Runs of neighbouring rows go at once, from the end, so the rows still to go keep their numbers.
+  for (qsizetype Last = Rows.size() - 1; Last >= 0;) {
+    qsizetype First = Last;
+    while (First > 0 && Rows.at(First - 1) == Rows.at(First) - 1)
+      --First;
+    beginRemoveRows({}, Rows.at(First), Rows.at(Last));
+    for (int Row = Rows.at(Last); Row >= Rows.at(First); --Row)
+      ToDoList->DeleteItem(Row);
+    m_RowCount = ToDoList->Count();
+    endRemoveRows();
+    Last = First - 1;
+  }
+}
+
+void TToDoListModel::ClearItems() {
+  if (m_RowCount == 0) {
+    ToDoList->ClearItems();
+    return;
+  }
+  beginRemoveRows({}, 0, m_RowCount - 1);
+  ToDoList->ClearItems();
+  m_RowCount = 0;
+  endRemoveRows();
+}
+
+void TToDoListModel::MoveRow(int Row, int Step) {
+  const int Other = Row + Step;
+  // A move's destination is the row the moved one goes before, counted before the move.
+  const int Before = Step < 0 ? Other : Other + 1;
+  beginMoveRows({}, Row, Row, {}, Before);
+  ToDoList->Exchange(Row, Other);
+  endMoveRows();
+}
+
+void TToDoListModel::Sort(TToDoColumn Column, bool Ascending) {
+  emit layoutAboutToBeChanged({}, VerticalSortHint);
+  const QList<int> Origins = SortToDoList(*ToDoList, Column, Ascending);
+  QList<int> NewRows(Origins.size());
+  for (int Position = 0; Position < Origins.size(); ++Position)
+    NewRows[Origins.at(Position)] = Position;
+  const QModelIndexList Before = persistentIndexList();
+  QModelIndexList After;
+  After.reserve(Before.size());
+  for (const QModelIndex& Index : Before)
+    After.append(index(NewRows.at(Index.row()), Index.column()));
+  changePersistentIndexList(Before, After);
+  emit layoutChanged({}, VerticalSortHint);
+}
+
+void TToDoListModel::RowsChanged(int First, int Last) {
+  emit dataChanged(index(First, 0), index(Last, ClmCount - 1));
+}
+
+void TToDoListModel::Repaint() {
+  if (m_RowCount > 0)
+    RowsChanged(0, m_RowCount - 1);
+}
+
+void TToDoListModel::SyncRowCount() {
+  const int Count = ToDoList->Count();
   if (Count > m_RowCount) {
     beginInsertRows({}, m_RowCount, Count - 1);
     m_RowCount = Count;
@@ -29,11 +102,6 @@ void TToDoListModel::SetRowCount(int Count) {
     m_RowCount = Count;
     endRemoveRows();
   }
-}
-
-void TToDoListModel::Repaint() {
-  if (m_RowCount > 0)
-    emit dataChanged(index(0, 0), index(m_RowCount - 1, ClmCount - 1));
 }
 
 void TToDoListModel::SetSortArrow(int Column, int Arrow) {
@@ -55,7 +123,7 @@ int TToDoListModel::columnCount(const QModelIndex& Parent) const {
 }
 
 TToDoItem* TToDoListModel::RowItem(int Row) const {
-  // The count may run ahead of the list between a change and the window's next update.
+  // A list changed behind the model may be shorter than its rows until the window hears of it.
   return Row >= 0 && Row < ToDoList->Count() ? ToDoList->Item(Row) : nullptr;
 }
 

@@ -7,8 +7,9 @@
 
 struct TToDoItem;
 
-// The Manage window's list as a virtual report: it keeps only a row count, set by the window, and
-// reads item i of ToDoList for row i whenever the view asks.
+// The Manage window's list as a virtual report: row i shows item i of ToDoList, read whenever the
+// view asks. Changes made through it are reported as what they are (rows inserted where they go,
+// removed, moved, re-sorted), so the view keeps its selection and focus on the same items.
 class TToDoListModel : public QAbstractTableModel {
   Q_OBJECT
 public:
@@ -18,9 +19,20 @@ public:
   static constexpr int NoArrow = -1;
   static constexpr int AscendingArrow = 0;
   static constexpr int DescendingArrow = 1;
-
-  void SetRowCount(int Count);
+  // Inserts the items into ToDoList at Row, which takes them over.
+  void InsertItems(int Row, const QList<TToDoItem*>& Items);
+  void AppendItem(TToDoItem* Item) { InsertItems(m_RowCount, {Item}); }
+  // Frees the items of the given rows.
+  void DeleteRows(QList<int> Rows);
+  void ClearItems();
+  // Exchanges a row with its neighbour above (Step -1) or below (Step 1).
+  void MoveRow(int Row, int Step);
+  void Sort(TToDoColumn Column, bool Ascending);
+  // The items of the rows changed in place.
+  void RowsChanged(int First, int Last);
   void Repaint();
+  // Follows a change of ToDoList made behind the model: rows are added or dropped at the end.
+  void SyncRowCount();
   int SortArrow(int Column) const { return m_Arrows.at(Column); }
   void SetSortArrow(int Column, int Arrow);
   void ClearSortArrows();

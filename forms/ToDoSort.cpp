@@ -124,7 +124,12 @@ QList<qint64> SortKeys(const TToDoList& List, TToDoColumn Column) {
   return Keys;
 }
 
-void SortToDoList(TToDoList& List, TToDoColumn Column, bool Ascending) {
-  for (const auto& [Position, Pick] : SelectionSortExchanges(SortKeys(List, Column), Ascending))
+QList<int> SortToDoList(TToDoList& List, TToDoColumn Column, bool Ascending) {
+  QList<int> Origins(List.Count());
+  std::iota(Origins.begin(), Origins.end(), 0);
+  for (const auto& [Position, Pick] : SelectionSortExchanges(SortKeys(List, Column), Ascending)) {
     List.Exchange(Position, Pick);
+    std::swap(Origins[Position], Origins[Pick]);
+  }
+  return Origins;
 }

@@ -20,5 +20,6 @@ QList<std::pair<int, int>> SelectionSortExchanges(QList<qint64> Keys, bool Ascen
 // The sort key of every item of List by one column, as integers: texts become their ranks.
 QList<qint64> SortKeys(const TToDoList& List, TToDoColumn Column);
 
-// Puts ToDoList in order by one column, with the selection sort's order of equal keys.
-void SortToDoList(TToDoList& List, TToDoColumn Column, bool Ascending);
+// Puts ToDoList in order by one column, with the selection sort's order of equal keys; gives for
+// each new position the position its item came from.
+QList<int> SortToDoList(TToDoList& List, TToDoColumn Column, bool Ascending);

@@ -42,6 +42,26 @@ QList<int> Arrows(TFrmToDo* Form) {
   return Result;
 }
 
+// What a model told its views, one line per change of its rows.
+class TChangeRecorder : public QObject {
+public:
+  explicit TChangeRecorder(QAbstractItemModel* Model) {
+    connect(Model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int First, int Last) {
+      Changes.append(u"inserted %1-%2"_s.arg(First).arg(Last));
+    });
+    connect(Model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int First, int Last) {
+      Changes.append(u"removed %1-%2"_s.arg(First).arg(Last));
+    });
+    connect(Model, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int First, int, const QModelIndex&, int Before) {
+              Changes.append(u"moved %1 before %2"_s.arg(First).arg(Before));
+            });
+    connect(Model, &QAbstractItemModel::layoutChanged, this, [this] { Changes.append(u"re-sorted"_s); });
+    connect(Model, &QAbstractItemModel::modelReset, this, [this] { Changes.append(u"reset"_s); });
+  }
+  QStringList Changes;
+};
+
 QList<int> ColumnWidths(TFrmToDo* Form) {
   QList<int> Widths;
   for (int Column = 0; Column < ClmCount; ++Column)
@@ -69,14 +89,23 @@ class TestManage : public QObject {
     return {(First + Last) / 2, Cell.center().y()};
   }
 
-  // Opens the in-place edit box as a user does: a second, slow click on a selected description.
-  QLineEdit* OpenInPlaceEdit(int Row) {
-    F->ClickRow(Row);
+  // Clicks a row's description away from its check box.
+  void ClickDescription(int Row, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) const {
     const QRect Cell = F->Form->LV->visualRect(F->Form->LVModel->index(Row, 0));
-    QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, QPoint(Cell.right() - 20, Cell.center().y()));
+    QTest::mouseClick(F->Viewport(), Qt::LeftButton, Modifiers, QPoint(Cell.right() - 20, Cell.center().y()));
+  }
+
+  QLineEdit* WaitForEditBox() const {
     QLineEdit* Editor = nullptr;
     RunLoopUntil([&] { return (Editor = F->Form->LV->viewport()->findChild<QLineEdit*>()) != nullptr; });
     return Editor;
+  }
+
+  // Opens the in-place edit box as a user does: a second, slow click on a selected description.
+  QLineEdit* OpenInPlaceEdit(int Row) {
+    F->ClickRow(Row);
+    ClickDescription(Row);
+    return WaitForEditBox();
   }
 
 private slots:
@@ -196,6 +225,7 @@ private slots:
     QCOMPARE(ToDoList->Count(), 8);
     QCOMPARE(Form->LVModel->rowCount(), 8);
     QCOMPARE(F->SelectedRows(), (QList<int>{3, 6}));
+    QCOMPARE(Form->LV->currentIndex().row(), 6);
     const TToDoItem* Item = ToDoList->Item(0);
     QCOMPARE(Item->Description, QStringLiteral("My New Item"));
     QCOMPARE(Item->Category, QString());
@@ -571,6 +601,72 @@ private slots:
     ClickMessageBoxButton(QMessageBox::Yes);
     QTest::mouseClick(Form->SpdBtnEmpty, Qt::LeftButton);
     QCOMPARE(Form->LVModel->rowCount(), 0);
+  }
+
+  void modelReportsWhatReallyChanged_data() {
+    QTest::addColumn<QString>("Command");
+    QTest::addColumn<QList<int>>("Selected");
+    QTest::addColumn<QStringList>("Changes");
+    QTest::newRow("add at the front") << "SpdBtnAdd" << QList<int>{2} << QStringList{u"inserted 0-0"_s};
+    QTest::newRow("delete scattered rows") << "SpdBtnDel" << QList<int>{1, 4, 5, 7}
+                                           << QStringList{u"removed 7-7"_s, u"removed 4-5"_s, u"removed 1-1"_s};
+    QTest::newRow("up") << "SpdBtnUp" << QList<int>{1} << QStringList{u"moved 1 before 0"_s};
+    QTest::newRow("down") << "SpdBtnDown" << QList<int>{1} << QStringList{u"moved 1 before 3"_s};
+    QTest::newRow("empty") << "SpdBtnEmpty" << QList<int>{} << QStringList{u"removed 0-9"_s};
+  }
+
+  void modelReportsWhatReallyChanged() {
+    QFETCH(QString, Command);
+    QFETCH(QList<int>, Selected);
+    F->AddItems(10);
+    Settings->SetAddToFront(true);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    for (const int Row : Selected)
+      F->ClickRow(Row, Qt::ControlModifier);
+    F->RunUntilIdle();
+    QAbstractItemModelTester Tester(Form->LVModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TChangeRecorder Recorder(Form->LVModel);
+    if (Command == u"SpdBtnAdd"_s)
+      AnswerItemEditor(true);
+    else if (Command == u"SpdBtnDel"_s || Command == u"SpdBtnEmpty"_s)
+      ClickMessageBoxButton(QMessageBox::Yes);
+    QTest::mouseClick(Form->findChild<QToolButton*>(Command), Qt::LeftButton);
+    QTEST(Recorder.Changes, "Changes");
+    QCOMPARE(Form->LVModel->rowCount(), ToDoList->Count());
+  }
+
+  // Whatever points at a row (the focus, an open edit box) follows its item through a re-sort.
+  void sortCarriesRowReferencesWithTheItems() {
+    for (const char* Description : {"c", "a", "b"})
+      F->AddItem(QString::fromLatin1(Description));
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    TChangeRecorder Recorder(Form->LVModel);
+    const QPersistentModelIndex ItemC = Form->LVModel->index(0, ClmCategory);
+    ClickHeader(Form, ClmDescription);
+    QCOMPARE(Recorder.Changes, QStringList{u"re-sorted"_s});
+    QCOMPARE(ToDoList->Item(2)->Description, u"c"_s);
+    QCOMPARE(ItemC.row(), 2);
+    QCOMPARE(ItemC.column(), int(ClmCategory));
+  }
+
+  void insertingKeepsTheSelectionOnItsItems() {
+    F->AddItems(2);
+    auto* Early = new TToDoItem;
+    InsertToDoItems(1, {Early});  // no window open
+    QCOMPARE(ToDoList->Item(1), Early);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(1);
+    const QList<TToDoItem*> Imported{new TToDoItem, new TToDoItem};
+    InsertToDoItems(0, Imported);
+    QCOMPARE(ToDoList->Count(), 5);
+    QCOMPARE(ToDoList->Item(0), Imported.at(0));
+    QCOMPARE(ToDoList->Item(1), Imported.at(1));
+    QCOMPARE(Form->LVModel->rowCount(), 5);
+    QCOMPARE(F->SelectedRows(), QList<int>{3});
+    QCOMPARE(Form->LV->currentIndex().row(), 3);
   }
 
   void displayAndHighlightMarkTheSelection() {
