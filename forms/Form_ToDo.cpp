@@ -309,9 +309,9 @@ void TFrmToDo::closeEvent(QCloseEvent* Event) {
 }
 
 void TFrmToDo::FormClose() {
-  // Gone from the screen before the slow save and composition; no user input may sneak in.
+  // Gone from the screen before the slow save and composition. The event loop is not run here:
+  // a second start handled meanwhile would open a new window while this one still saves.
   hide();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   QStringList Widths;
   for (int Column = 0; Column < ClmCount; ++Column)
     Widths.append(QString::number(LV->columnWidth(Column)));

@@ -543,6 +543,27 @@ private slots:
     QTRY_VERIFY(F->Form.isNull());  // it deletes itself
   }
 
+  // A second start arriving while the window closes opens a new window only once the list is saved.
+  void closingRunsNoOtherEventsBeforeItSaved() {
+    F->AddItems(2);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    std::optional<bool> SavedBefore;
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, &SavedBefore] {
+          SavedBefore = QFile::exists(ToDoList->FileName());
+          F->Form = ShowSingleForm<TFrmToDo>();
+        },
+        Qt::QueuedConnection);
+    Form->close();
+    QVERIFY(!SavedBefore.has_value());
+    QCOMPARE(F->Desktop->Installs.size(), 1);
+    QTRY_VERIFY(SavedBefore.has_value());
+    QVERIFY(*SavedBefore);
+    QVERIFY(F->Form && F->Form != Form);
+  }
+
   void applyAsksWhenTheListIsHidden_data() {
     QTest::addColumn<bool>("Yes");
     QTest::newRow("No") << false;
