@@ -178,7 +178,7 @@ QVariant TToDoListModel::headerData(int Section, Qt::Orientation Orientation, in
     return QAbstractTableModel::headerData(Section, Orientation, Role);
   if (Role == Qt::DisplayRole)
     return QString::fromLatin1(ColumnCaptions[Section]);
-  if (Role == Qt::DecorationRole && m_Arrows.at(Section) != NoArrow)
+  if (Role == SortArrowRole && m_Arrows.at(Section) != NoArrow)
     return SmallPicture(m_Arrows.at(Section));
   return QAbstractTableModel::headerData(Section, Orientation, Role);
 }

@@ -19,6 +19,10 @@ public:
   static constexpr int NoArrow = -1;
   static constexpr int AscendingArrow = 0;
   static constexpr int DescendingArrow = 1;
+  // The header data role that gives a column's arrow picture; a decoration would take room from
+  // the caption and make the header taller.
+  static constexpr int SortArrowRole = Qt::UserRole;
+
   // Inserts the items into ToDoList at Row, which takes them over.
   void InsertItems(int Row, const QList<TToDoItem*>& Items);
   void AppendItem(TToDoItem* Item) { InsertItems(m_RowCount, {Item}); }

@@ -2,9 +2,45 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 
+#include "forms/ToDoListModel.h"
 #include "forms/ToDoSort.h"
+
+namespace {
+
+// Where the triangle lies inside the arrow pictures.
+const QRect ArrowInPicture(5, 6, 8, 5);
+
+}  // namespace
+
+TToDoListHeader::TToDoListHeader(QWidget* Parent) : QHeaderView(Qt::Horizontal, Parent) {
+  // Captions sit low, under the arrow's strip.
+  setDefaultAlignment(Qt::AlignLeft | Qt::AlignBottom);
+}
+
+QSize TToDoListHeader::sizeHint() const {
+  return QHeaderView::sizeHint() + QSize(0, ArrowInPicture.height() + 1);
+}
+
+void TToDoListHeader::paintSection(QPainter* Painter, const QRect& Rect, int Section) const {
+  // Qt 6.4's section painting leaves the painter clipped to nothing.
+  Painter->save();
+  QHeaderView::paintSection(Painter, Rect, Section);
+  Painter->restore();
+  const QPixmap Arrow =
+      model()->headerData(Section, orientation(), TToDoListModel::SortArrowRole).value<QPixmap>();
+  if (Arrow.isNull())
+    return;
+  const qreal Scale = Arrow.devicePixelRatio();
+  const QRectF Source(QPointF(ArrowInPicture.topLeft()) * Scale, QSizeF(ArrowInPicture.size()) * Scale);
+  const QRectF Target(Rect.center().x() - ArrowInPicture.width() / 2 + 1, Rect.top() + 1,
+                      ArrowInPicture.width(), ArrowInPicture.height());
+  Painter->drawPixmap(Target, Arrow, Source);
+}
 
 QRect TToDoListView::TDelegate::PictureRect(QStyleOptionViewItem Option, const QModelIndex& Index) const {
   initStyleOption(&Option, Index);
@@ -14,8 +50,19 @@ QRect TToDoListView::TDelegate::PictureRect(QStyleOptionViewItem Option, const Q
   return Style->subElementRect(QStyle::SE_ItemViewItemDecoration, &Option, Option.widget);
 }
 
+QWidget* TToDoListView::TDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                                               const QModelIndex& /*Index*/) const {
+  // Qt's own text editor widens with its text over the next columns; this box keeps to its cell.
+  auto* Editor = new QLineEdit(Parent);
+  const QWidget* View = Option.widget;
+  Editor->setFrame((View ? View->style() : QApplication::style())
+                       ->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, View));
+  return Editor;
+}
+
 TToDoListView::TToDoListView(QWidget* Parent)
     : QTableView(Parent), m_Delegate(new TDelegate(this)) {
+  setHorizontalHeader(new TToDoListHeader(this));
   setItemDelegate(m_Delegate);
   setSelectionBehavior(SelectRows);
   setSelectionMode(ExtendedSelection);
@@ -27,7 +74,6 @@ TToDoListView::TToDoListView(QWidget* Parent)
   verticalHeader()->setDefaultSectionSize(19);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(true);
-  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   // The selection stays as visible when the list loses the focus.
   QPalette Colours = palette();
   for (const auto Role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -45,8 +91,17 @@ bool TToDoListView::IsOnPicture(const QPoint& Position) const {
   return m_Delegate->PictureRect(Option, Index).contains(Position);
 }
 
+bool TToDoListView::IsSoleFocusedRow(int Row) const {
+  const QItemSelection Selection = selectionModel()->selection();
+  return currentIndex().row() == Row && Selection.size() == 1 && Selection.first().top() == Row &&
+         Selection.first().bottom() == Row;
+}
+
 void TToDoListView::mousePressEvent(QMouseEvent* Event) {
   const QPoint Position = Event->position().toPoint();
+  // Only a click on the row that already was the one selected and focused opens the edit box; a
+  // click on one row of several selects it alone.
+  m_PressOnSoleFocusedRow = IsSoleFocusedRow(indexAt(Position).row());
   if (Event->button() == Qt::LeftButton && IsOnPicture(Position))
     emit PicturePressed(indexAt(Position).row());
   QTableView::mousePressEvent(Event);
@@ -64,9 +119,14 @@ void TToDoListView::keyPressEvent(QKeyEvent* Event) {
 }
 
 bool TToDoListView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) {
+  // F2 edits the description of the focused row, whichever of its cells has the focus.
+  if (Trigger == EditKeyPressed && Index.column() != ClmDescription)
+    return edit(Index.siblingAtColumn(ClmDescription), Trigger, Event);
   // A click on the check box of a selected row toggles the mark; it opens no edit box.
-  if (Trigger == SelectedClicked && Event && Event->type() == QEvent::MouseButtonRelease &&
-      IsOnPicture(static_cast<QMouseEvent*>(Event)->position().toPoint()))
+  if (Trigger == SelectedClicked &&
+      (!m_PressOnSoleFocusedRow ||
+       (Event && Event->type() == QEvent::MouseButtonRelease &&
+        IsOnPicture(static_cast<QMouseEvent*>(Event)->position().toPoint()))))
     return false;
   const bool WasEditing = state() == EditingState;
   const bool Opened = QTableView::edit(Index, Trigger, Event);

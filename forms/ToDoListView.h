@@ -1,7 +1,21 @@
 #pragma once
 
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+// The header of the Manage window's list: a column's sort arrow is drawn small above the middle
+// of its caption, in a strip kept for it, so the caption keeps its whole width and the header
+// its height whether an arrow shows or not.
+class TToDoListHeader : public QHeaderView {
+  Q_OBJECT
+public:
+  explicit TToDoListHeader(QWidget* Parent = nullptr);
+  QSize sizeHint() const override;
+
+protected:
+  void paintSection(QPainter* Painter, const QRect& Rect, int Section) const override;
+};
 
 // The list view of the Manage window: a report over the list model that tells the window about
 // presses on a row's check-box picture, double clicks, keys and the in-place edit box.
@@ -32,6 +46,11 @@ private:
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QRect PictureRect(QStyleOptionViewItem Option, const QModelIndex& Index) const;
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                          const QModelIndex& Index) const override;
   };
+  bool IsSoleFocusedRow(int Row) const;
+
   TDelegate* m_Delegate;
+  bool m_PressOnSoleFocusedRow = false;
 };

@@ -62,6 +62,19 @@ public:
   QStringList Changes;
 };
 
+// Whether a pixel of the arrow pictures' colour lies in the area.
+bool HasArrowPixel(const QImage& Picture, const QRect& Area) {
+  const QColor Arrow(0x26, 0x33, 0x4d);
+  for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+    for (int X = Area.left(); X <= Area.right(); ++X) {
+      const QColor Pixel = Picture.pixelColor(X, Y);
+      if (qAbs(Pixel.red() - Arrow.red()) + qAbs(Pixel.green() - Arrow.green()) + qAbs(Pixel.blue() - Arrow.blue()) < 60)
+        return true;
+    }
+  }
+  return false;
+}
+
 QList<int> ColumnWidths(TFrmToDo* Form) {
   QList<int> Widths;
   for (int Column = 0; Column < ClmCount; ++Column)
@@ -400,6 +413,66 @@ private slots:
     F->RunUntilIdle();
     QTest::keyClick(Form->LV, Qt::Key_Return);
     QCOMPARE(Modals.Count, 1);
+  }
+
+  void clickOnOneOfSeveralSelectedRowsSelectsItAlone() {
+    F->AddItems(4);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(0);
+    F->ClickRow(1, Qt::ControlModifier);
+    F->ClickRow(2, Qt::ControlModifier);
+    ClickDescription(1);
+    QCOMPARE(F->SelectedRows(), QList<int>{1});
+    QCOMPARE(Form->LV->currentIndex().row(), 1);
+    QVERIFY(!Form->LV->viewport()->findChild<QLineEdit*>());
+    // Now the one selected and focused row: a further slow click edits it.
+    ClickDescription(1);
+    QLineEdit* Editor = WaitForEditBox();
+    QVERIFY(Editor);
+    QCOMPARE(Editor->text(), u"item 1"_s);
+  }
+
+  void f2EditsTheDescriptionInItsCellOnly() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(1);
+    QTest::keyClick(Form->LV, Qt::Key_F2);
+    QLineEdit* Editor = WaitForEditBox();
+    QVERIFY(Editor);
+    QCOMPARE(Editor->text(), u"item 1"_s);
+    QTest::keyClicks(Editor, QString(80, u'w'));
+    const QRect Cell = Form->LV->visualRect(Form->LVModel->index(1, ClmDescription));
+    QVERIFY2(Cell.contains(Editor->geometry()), qPrintable(u"edit box %1,%2 %3x%4 beyond the cell"_s.arg(
+        Editor->x()).arg(Editor->y()).arg(Editor->width()).arg(Editor->height())));
+  }
+
+  // The arrow takes no room from a caption and leaves the header as tall as it was.
+  void sortArrowKeepsTheCaptionsWhole() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QHeaderView* Header = Form->LV->horizontalHeader();
+    const int Height = Header->height();
+    const int HintedHeight = Header->sizeHint().height();
+    for (int Column = 0; Column < ClmCount; ++Column) {
+      ClickHeader(Form, Column);
+      QCOMPARE(Arrows(Form).at(Column), 0);
+      QCOMPARE(Header->sizeHint().height(), HintedHeight);
+      // The header lays a decoration out in front of the caption, in the caption's room.
+      QVERIFY(Form->LVModel->headerData(Column, Qt::Horizontal, Qt::DecorationRole).isNull());
+      QStyleOptionHeader Option;
+      Option.initFrom(Header);
+      Option.rect = QRect(Header->sectionViewportPosition(Column), 0, Header->sectionSize(Column), Height);
+      const QString Caption = Form->LVModel->headerData(Column, Qt::Horizontal, Qt::DisplayRole).toString();
+      QVERIFY2(Header->fontMetrics().horizontalAdvance(Caption) <=
+                   Header->style()->subElementRect(QStyle::SE_HeaderLabel, &Option, Header).width(),
+               qPrintable(Caption));
+      // The arrow shows inside its own column.
+      const QImage Picture = Header->viewport()->grab(Option.rect).toImage();
+      QVERIFY2(HasArrowPixel(Picture, QRect(Option.rect.width() / 2 - 6, 0, 12, 8)), qPrintable(Caption));
+    }
   }
 
   void f1ShowsTheWindowsHelpTopic() {
