@@ -13,7 +13,7 @@
 namespace {
 
 // Where the triangle lies inside the arrow pictures.
-const QRect ArrowInPicture(5, 6, 8, 5);
+constexpr QRect ArrowInPicture(5, 6, 8, 5);
 
 }  // namespace
 
@@ -36,7 +36,8 @@ void TToDoListHeader::paintSection(QPainter* Painter, const QRect& Rect, int Sec
   if (Arrow.isNull())
     return;
   const qreal Scale = Arrow.devicePixelRatio();
-  const QRectF Source(QPointF(ArrowInPicture.topLeft()) * Scale, QSizeF(ArrowInPicture.size()) * Scale);
+  const QRectF Source(QPointF(ArrowInPicture.topLeft()) * Scale,
+                      QSizeF(ArrowInPicture.size()) * Scale);
   const QRectF Target(Rect.center().x() - ArrowInPicture.width() / 2 + 1, Rect.top() + 1,
                       ArrowInPicture.width(), ArrowInPicture.height());
   Painter->drawPixmap(Target, Arrow, Source);
