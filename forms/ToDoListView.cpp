@@ -52,7 +52,7 @@ QRect TToDoListView::TDelegate::PictureRect(QStyleOptionViewItem Option, const Q
 }
 
 QWidget* TToDoListView::TDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
-                                               const QModelIndex& /*Index*/) const {
+                                                const QModelIndex& /*Index*/) const {
   // Qt's own text editor widens with its text over the next columns; this box keeps to its cell.
   auto* Editor = new QLineEdit(Parent);
   const QWidget* View = Option.widget;

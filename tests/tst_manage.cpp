@@ -46,17 +46,20 @@ QList<int> Arrows(TFrmToDo* Form) {
 class TChangeRecorder : public QObject {
 public:
   explicit TChangeRecorder(QAbstractItemModel* Model) {
-    connect(Model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int First, int Last) {
-      Changes.append(u"inserted %1-%2"_s.arg(First).arg(Last));
-    });
-    connect(Model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int First, int Last) {
-      Changes.append(u"removed %1-%2"_s.arg(First).arg(Last));
-    });
+    connect(Model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int First, int Last) {
+              Changes.append(u"inserted %1-%2"_s.arg(First).arg(Last));
+            });
+    connect(Model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int First, int Last) {
+              Changes.append(u"removed %1-%2"_s.arg(First).arg(Last));
+            });
     connect(Model, &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int First, int, const QModelIndex&, int Before) {
               Changes.append(u"moved %1 before %2"_s.arg(First).arg(Before));
             });
-    connect(Model, &QAbstractItemModel::layoutChanged, this, [this] { Changes.append(u"re-sorted"_s); });
+    connect(Model, &QAbstractItemModel::layoutChanged, this,
+            [this] { Changes.append(u"re-sorted"_s); });
     connect(Model, &QAbstractItemModel::modelReset, this, [this] { Changes.append(u"reset"_s); });
   }
   QStringList Changes;
@@ -68,7 +71,9 @@ bool HasArrowPixel(const QImage& Picture, const QRect& Area) {
   for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
     for (int X = Area.left(); X <= Area.right(); ++X) {
       const QColor Pixel = Picture.pixelColor(X, Y);
-      if (qAbs(Pixel.red() - Arrow.red()) + qAbs(Pixel.green() - Arrow.green()) + qAbs(Pixel.blue() - Arrow.blue()) < 60)
+      const int Distance = qAbs(Pixel.red() - Arrow.red()) + qAbs(Pixel.green() - Arrow.green()) +
+                           qAbs(Pixel.blue() - Arrow.blue());
+      if (Distance < 60)
         return true;
     }
   }
@@ -105,7 +110,8 @@ class TestManage : public QObject {
   // Clicks a row's description away from its check box.
   void ClickDescription(int Row, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) const {
     const QRect Cell = F->Form->LV->visualRect(F->Form->LVModel->index(Row, 0));
-    QTest::mouseClick(F->Viewport(), Qt::LeftButton, Modifiers, QPoint(Cell.right() - 20, Cell.center().y()));
+    QTest::mouseClick(F->Viewport(), Qt::LeftButton, Modifiers,
+                      QPoint(Cell.right() - 20, Cell.center().y()));
   }
 
   QLineEdit* WaitForEditBox() const {
@@ -444,8 +450,7 @@ private slots:
     QCOMPARE(Editor->text(), u"item 1"_s);
     QTest::keyClicks(Editor, QString(80, u'w'));
     const QRect Cell = Form->LV->visualRect(Form->LVModel->index(1, ClmDescription));
-    QVERIFY2(Cell.contains(Editor->geometry()), qPrintable(u"edit box %1,%2 %3x%4 beyond the cell"_s.arg(
-        Editor->x()).arg(Editor->y()).arg(Editor->width()).arg(Editor->height())));
+    QCOMPARE(Cell.united(Editor->geometry()), Cell);
   }
 
   // The arrow takes no room from a caption and leaves the header as tall as it was.
@@ -464,14 +469,17 @@ private slots:
       QVERIFY(Form->LVModel->headerData(Column, Qt::Horizontal, Qt::DecorationRole).isNull());
       QStyleOptionHeader Option;
       Option.initFrom(Header);
-      Option.rect = QRect(Header->sectionViewportPosition(Column), 0, Header->sectionSize(Column), Height);
-      const QString Caption = Form->LVModel->headerData(Column, Qt::Horizontal, Qt::DisplayRole).toString();
+      Option.rect =
+          QRect(Header->sectionViewportPosition(Column), 0, Header->sectionSize(Column), Height);
+      const QString Caption =
+          Form->LVModel->headerData(Column, Qt::Horizontal, Qt::DisplayRole).toString();
       QVERIFY2(Header->fontMetrics().horizontalAdvance(Caption) <=
                    Header->style()->subElementRect(QStyle::SE_HeaderLabel, &Option, Header).width(),
                qPrintable(Caption));
       // The arrow shows inside its own column.
       const QImage Picture = Header->viewport()->grab(Option.rect).toImage();
-      QVERIFY2(HasArrowPixel(Picture, QRect(Option.rect.width() / 2 - 6, 0, 12, 8)), qPrintable(Caption));
+      QVERIFY2(HasArrowPixel(Picture, QRect(Option.rect.width() / 2 - 6, 0, 12, 8)),
+               qPrintable(Caption));
     }
   }
 
@@ -701,9 +709,11 @@ private slots:
     QTest::addColumn<QString>("Command");
     QTest::addColumn<QList<int>>("Selected");
     QTest::addColumn<QStringList>("Changes");
-    QTest::newRow("add at the front") << "SpdBtnAdd" << QList<int>{2} << QStringList{u"inserted 0-0"_s};
-    QTest::newRow("delete scattered rows") << "SpdBtnDel" << QList<int>{1, 4, 5, 7}
-                                           << QStringList{u"removed 7-7"_s, u"removed 4-5"_s, u"removed 1-1"_s};
+    QTest::newRow("add at the front")
+        << "SpdBtnAdd" << QList<int>{2} << QStringList{u"inserted 0-0"_s};
+    QTest::newRow("delete scattered rows")
+        << "SpdBtnDel" << QList<int>{1, 4, 5, 7}
+        << QStringList{u"removed 7-7"_s, u"removed 4-5"_s, u"removed 1-1"_s};
     QTest::newRow("up") << "SpdBtnUp" << QList<int>{1} << QStringList{u"moved 1 before 0"_s};
     QTest::newRow("down") << "SpdBtnDown" << QList<int>{1} << QStringList{u"moved 1 before 3"_s};
     QTest::newRow("empty") << "SpdBtnEmpty" << QList<int>{} << QStringList{u"removed 0-9"_s};
@@ -719,7 +729,8 @@ private slots:
     for (const int Row : Selected)
       F->ClickRow(Row, Qt::ControlModifier);
     F->RunUntilIdle();
-    QAbstractItemModelTester Tester(Form->LVModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester Tester(Form->LVModel,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     TChangeRecorder Recorder(Form->LVModel);
     if (Command == u"SpdBtnAdd"_s)
       AnswerItemEditor(true);
