@@ -95,7 +95,7 @@ private slots:
   void withoutRuntimeFolderTheRendezvousIsTheUsersAlone_data() {
     QTest::addColumn<QString>("Squat");
     QTest::addColumn<QString>("Folder");
-    QTest::newRow("nothing taken") << "" << "tmp/tasklume-%1";
+    QTest::newRow("nothing taken") << "" << "tmp/tasklume-UID";
     QTest::newRow("taken, open to all") << "open" << ".cache/tasklume";
     QTest::newRow("taken, a link") << "link" << ".cache/tasklume";
     QTest::newRow("taken by another user") << "owner" << ".cache/tasklume";
@@ -140,7 +140,7 @@ private slots:
     }
     QProcess& First = Copy.Start();
     QTRY_VERIFY(QFile::exists(Copy.Data(QStringLiteral("started.flag"))));
-    const QString Used = Home.filePath(Folder.arg(::geteuid()));
+    const QString Used = Home.filePath(QString(Folder).replace(QStringLiteral("UID"), QString::number(::geteuid())));
     QTRY_VERIFY(QFile::exists(Used + QLatin1Char('/') + SocketName));
     QCOMPARE(QFileInfo(Used).permissions() & 0x0077, QFile::Permissions());  // nothing for group or others
     QProcess& Second = Copy.Start();
