@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -60,11 +61,13 @@ void TFrmMain::FormCreate() {
   Timer->start(TimerInterval);
   ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::PopupTray_ExitClick);
 
-  StartUp();
+  const bool DataMoved = StartUp();
   Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
   Settings->Load();
   ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
   ToDoList->Load();
+  if (DataMoved)
+    TellWhereTheDataLives();
   WatchDesktopChanges();
 }
 
@@ -234,6 +237,21 @@ void TFrmMain::TellHowToReachTheProgram() {
                      "Tasklume keeps running and keeps your list on the desktop. To manage your "
                      "list, start Tasklume again from the application menu: the running program "
                      "then opens \"Manage To-Do List\"."));
+}
+
+void TFrmMain::TellWhereTheDataLives() {
+  auto* Box = new QMessageBox(
+      QMessageBox::Information, ApplicationTitle,
+      QStringLiteral("The folder beside the program cannot be written, or other users could change "
+                     "it, so Tasklume keeps your data in a folder of your own.\n\n"
+                     "Your to-do list and settings were copied there and now live in:\n%1")
+          .arg(QDir::toNativeSeparators(UserDir)),
+      QMessageBox::Ok);
+  Box->setObjectName(QStringLiteral("MsgDataMoved"));
+  Box->setAttribute(Qt::WA_DeleteOnClose);
+  // Not waited on: the desktop list is composed while the box waits for the user.
+  Box->setModal(false);
+  Box->show();
 }
 
 void TFrmMain::TrayIconActivated(QSystemTrayIcon::ActivationReason Reason) {

@@ -36,6 +36,7 @@ private:
   void WatchDesktopChanges();
   bool ShowTrayIconIfAvailable();
   void TellHowToReachTheProgram();
+  void TellWhereTheDataLives();
 
   void TrayIconActivated(QSystemTrayIcon::ActivationReason Reason);
   void TrayIconClick();

@@ -30,8 +30,13 @@ extern std::unique_ptr<TToDoList> ToDoList;
 // Start-up paths and today (StartUp.cpp).
 double CurrentDate();
 QString UserFolderName();
-QString UserDirFor(const QString& ApplicationDir);  // beside the program, else the XDG data home
-void StartUp();
+// Beside the program when no other user can write there, else the XDG data home.
+QString UserDirFor(const QString& ApplicationDir);
+// Copies the list and settings left beside the program into Dir, never over data Dir holds;
+// true when any came over.
+bool AdoptDataBesideProgram(const QString& ApplicationDir, const QString& Dir);
+// True when this start moved the user's data from beside the program to UserDir.
+bool StartUp();
 void StartTour();      // the Getting Started Tour beside the program, not waited for
 void WriteAutoRun();   // the log-on start entry, after Settings->AutoRun()
 

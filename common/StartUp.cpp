@@ -9,14 +9,27 @@
 
 #include "platform/AutoRun.h"
 #include "platform/LoginName.h"
+#include "platform/UserOnlyFolder.h"
 
 namespace {
 
 // Its absence makes a start the first one, which introduces the program with the tour.
 const QString FirstStartRecord = QStringLiteral("started.flag");
 
-bool IsUsableFolder(const QString& Path) {
-  return QDir().mkpath(Path) && QFileInfo(Path).isWritable();
+// The user's data, which follows the user when it cannot stay beside the program.
+const QString UserDataFiles[] = {QStringLiteral("list.cfg"), QStringLiteral("pref.cfg")};
+
+QString PerUserDataFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/tasklume/") + UserFolderName();
+}
+
+// A copy that never replaces what is there, closed to other users like the folder it lands in.
+bool CopyNew(const QString& From, const QString& To) {
+  if (!IsOwnedByUser(From) || QFile::exists(To) || !QFile::copy(From, To))
+    return false;
+  QFile::setPermissions(To, QFile::ReadOwner | QFile::WriteOwner);
+  return true;
 }
 
 void StartTourOnFirstStart() {
@@ -30,7 +43,12 @@ void StartTourOnFirstStart() {
 
 }  // namespace
 
-void StartTour() { QProcess::startDetached(AppDir + QStringLiteral("tour"), {}, AppDir); }
+void StartTour() {
+  const QString Tour = AppDir + QStringLiteral("tour");
+  // Where another user could have put it, a "tour" is never run.
+  if (IsProtectedFromOtherUsers(AppDir) && IsProtectedFromOtherUsers(Tour))
+    QProcess::startDetached(Tour, {}, AppDir);
+}
 
 void WriteAutoRun() { SetAutoRunEntry(Settings->AutoRun(), QCoreApplication::applicationFilePath()); }
 
@@ -42,16 +60,29 @@ QString UserFolderName() {
 }
 
 QString UserDirFor(const QString& ApplicationDir) {
+  // Beside the program only where no other user can plant or read the data.
   const QString BesideProgram = ApplicationDir + UserFolderName();
-  if (IsUsableFolder(BesideProgram))
+  if (IsWritableByUserAlone(ApplicationDir) && MakeUserOnlyFolder(BesideProgram))
     return BesideProgram;
-  // A system-wide install cannot write beside itself; the user's data still needs a home.
-  const QString PerUser = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                          QStringLiteral("/tasklume/") + UserFolderName();
-  return IsUsableFolder(PerUser) ? PerUser : BesideProgram;
+  // A system-wide install or a shared folder. Should this fail too, the errors name this folder.
+  const QString PerUser = PerUserDataFolder();
+  MakeUserOnlyFolder(PerUser);
+  return PerUser;
 }
 
-void StartUp() {
+bool AdoptDataBesideProgram(const QString& ApplicationDir, const QString& Dir) {
+  const QString BesideProgram = ApplicationDir + UserFolderName();
+  if (BesideProgram == Dir || !IsOwnedByUser(BesideProgram))
+    return false;
+  bool Adopted = false;
+  for (const QString& Name : UserDataFiles)
+    Adopted = CopyNew(BesideProgram + Name, Dir + Name) || Adopted;
+  // The tour was seen there already.
+  CopyNew(BesideProgram + FirstStartRecord, Dir + FirstStartRecord);
+  return Adopted;
+}
+
+bool StartUp() {
   LastDay = qint32(CurrentDate());
   const QString ApplicationDir = QCoreApplication::applicationDirPath();
   if (!ApplicationDir.isEmpty()) {
@@ -59,5 +90,7 @@ void StartUp() {
     QDir::setCurrent(AppDir);
   }
   UserDir = UserDirFor(AppDir);
+  const bool Adopted = AdoptDataBesideProgram(AppDir, UserDir);
   StartTourOnFirstStart();
+  return Adopted;
 }

@@ -7,20 +7,33 @@
 
 namespace {
 
-// The executable as one Exec argument: in double quotes with the characters that are special
-// there escaped, then the desktop file's own string escapes (a backslash doubled) and "%%" for
-// a per cent sign, which Exec would read as a field code.
-QString ExecArgument(const QString& Path) {
+// One Exec argument: in double quotes with the characters that are special there escaped, then
+// the desktop file's own string escapes (a backslash doubled, line breaks and tabs spelled out)
+// and "%%" for a per cent sign, which Exec would read as a field code.
+QString ExecArgument(const QString& Text) {
   QString Quoted;
-  for (const QChar C : Path) {
+  for (const QChar C : Text) {
     if (C == QLatin1Char('"') || C == QLatin1Char('`') || C == QLatin1Char('$') || C == QLatin1Char('\\'))
       Quoted += QLatin1Char('\\');
     Quoted += C;
   }
   Quoted = QLatin1Char('"') + Quoted + QLatin1Char('"');
   Quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  Quoted.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+  Quoted.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+  Quoted.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
   Quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
   return Quoted;
+}
+
+// GLib 2.74 looks for the program that Exec names before it turns "%%" back into "%", finds none
+// in a path with a per cent sign and drops the entry; there the shell starts the program, which
+// it gets as an argument, never as code.
+QString ExecLine(const QString& ExecutablePath) {
+  if (!ExecutablePath.contains(QLatin1Char('%')))
+    return ExecArgument(ExecutablePath);
+  return QStringLiteral("/bin/sh -c ") + ExecArgument(QStringLiteral("exec \"$0\"")) + QLatin1Char(' ') +
+         ExecArgument(ExecutablePath);
 }
 
 QByteArray EntryText(const QString& ExecutablePath) {
@@ -32,7 +45,7 @@ QByteArray EntryText(const QString& ExecutablePath) {
                         "Icon=tasklume\n"
                         "Terminal=false\n"
                         "X-GNOME-Autostart-enabled=true\n")
-      .arg(ExecArgument(ExecutablePath))
+      .arg(ExecLine(ExecutablePath))
       .toUtf8();
 }
 

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "platform/LoginName.h"
+#include "platform/UserOnlyFolder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,13 +24,19 @@ constexpr int StartingInstanceWaitMs = 10000;
 // How long a start waits for the running instance to handle its announcement.
 constexpr int AnswerWaitMs = 10000;
 
-// The user's private runtime folder keeps other users from squatting on the names.
+// A folder that only this user can enter keeps other users from squatting on the names: the
+// session's runtime folder, else one of the user's own in the shared temporary folder, else (when
+// another user took that name first) one in the user's cache.
 QString RendezvousFolder() {
-  QString Folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (Folder.isEmpty())
-    Folder = QDir::tempPath();
-  QDir().mkpath(Folder);
-  return Folder + QLatin1Char('/');
+  const QString Runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (Runtime.startsWith(QLatin1Char('/')) && TakeRuntimeFolder(Runtime))
+    return Runtime + QLatin1Char('/');
+  const QString Shared = QDir::tempPath() + QStringLiteral("/tasklume-") + QString::number(::geteuid());
+  if (TakeRuntimeFolder(Shared))
+    return Shared + QLatin1Char('/');
+  const QString Cache =
+      QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tasklume");
+  return MakeUserOnlyFolder(Cache) ? Cache + QLatin1Char('/') : QString();
 }
 
 QString UserSuffix() {
@@ -40,9 +47,14 @@ QString UserSuffix() {
 }  // namespace
 
 TSingleInstance::TSingleInstance(const QString& SocketName, const QString& LockName, QObject* Parent)
-    : QObject(Parent),
-      m_SocketPath(RendezvousFolder() + SocketName + UserSuffix()),
-      m_LockPath(RendezvousFolder() + LockName + UserSuffix() + QStringLiteral(".lock")) {}
+    : QObject(Parent) {
+  const QString Folder = RendezvousFolder();
+  // With no folder to trust there is no rendezvous: this start runs as the only one.
+  if (Folder.isEmpty())
+    return;
+  m_SocketPath = Folder + SocketName + UserSuffix();
+  m_LockPath = Folder + LockName + UserSuffix() + QStringLiteral(".lock");
+}
 
 TSingleInstance::~TSingleInstance() {
   if (m_LockFile >= 0)
@@ -57,34 +69,42 @@ bool TSingleInstance::TryLock() {
 }
 
 bool TSingleInstance::FindRunningInstance() {
-  if (TellRunningInstance(2000))
-    return true;
-  if (TryLock())
-    return false;
-  // Another start holds the lock and is still starting up: tell it once it answers.
-  const QDeadlineTimer Deadline(StartingInstanceWaitMs);
-  while (!Deadline.hasExpired()) {
-    if (TellRunningInstance(1000))
+  QDeadlineTimer Deadline(StartingInstanceWaitMs);
+  for (int ConnectWaitMs = 2000;; ConnectWaitMs = 1000) {
+    switch (TellRunningInstance(ConnectWaitMs)) {
+    case TPartner::Told:
       return true;
+    case TPartner::Vanished:
+      // It died or ended while this start waited: the lock is free again, or about to be
+      // taken by another start that needs time to answer.
+      Deadline = QDeadlineTimer(StartingInstanceWaitMs);
+      break;
+    case TPartner::Absent:
+      break;
+    }
     if (TryLock())
-      return false;  // it gave up or died before answering
+      return false;
+    // Another start holds the lock and is still starting up: tell it once it answers.
+    if (Deadline.hasExpired())
+      return true;  // never two instances: this start ends quietly
     QThread::msleep(50);
   }
-  return true;  // never two instances: this start ends quietly
 }
 
-bool TSingleInstance::TellRunningInstance(int TimeoutMs) const {
+TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs) const {
   QLocalSocket Socket;
   Socket.connectToServer(m_SocketPath);
   if (!Socket.waitForConnected(TimeoutMs))
-    return false;
+    return TPartner::Absent;
   // Someone answers: an instance runs. Wait until it has handled the announcement.
   Socket.write(Announcement);
   const QDeadlineTimer Deadline(AnswerWaitMs);
   while (!Socket.canReadLine() && Socket.state() == QLocalSocket::ConnectedState &&
          !Deadline.hasExpired())
     Socket.waitForReadyRead(int(Deadline.remainingTime()));
-  return true;
+  // An instance too busy to answer in time still runs.
+  return Socket.canReadLine() || Socket.state() == QLocalSocket::ConnectedState ? TPartner::Told
+                                                                                 : TPartner::Vanished;
 }
 
 bool TSingleInstance::Listen() {

@@ -8,7 +8,8 @@ class QLocalServer;
 // One running instance per user. The running instance holds a lock file and serves a local
 // socket; a later start connects, says so, waits until the running instance has handled it, and
 // ends. The lock closes the race of two starts at the same moment; the system releases it when
-// its holder dies, so a killed instance never blocks the next start.
+// its holder dies, so a killed instance never blocks the next start, and a start that was
+// waiting on it takes its place.
 class TSingleInstance : public QObject {
   Q_OBJECT
 public:
@@ -27,7 +28,10 @@ signals:
   void SecondInstance();
 
 private:
-  bool TellRunningInstance(int TimeoutMs) const;
+  // What became of telling the running instance: no one listened, it handled this start (or is
+  // alive but busy), or it went away before it answered.
+  enum class TPartner { Absent, Told, Vanished };
+  TPartner TellRunningInstance(int TimeoutMs) const;
   bool TryLock();
   void Answer();
 

@@ -12,6 +12,7 @@
 #include "forms/Form_About.h"
 #include "platform/AutoRun.h"
 #include "support/WindowsValuesDesktop.h"
+#include "support/Files.h"
 #include "support/ModalAnswer.h"
 
 namespace {
@@ -266,7 +267,12 @@ private slots:
     QTest::addColumn<QString>("ExecLine");
     QTest::newRow("plain") << "/opt/tasklume/tasklume" << "Exec=\"/opt/tasklume/tasklume\"";
     QTest::newRow("blank") << "/home/ann/my apps/tasklume" << "Exec=\"/home/ann/my apps/tasklume\"";
-    QTest::newRow("specials") << "/x/$HOME/a\"b`c%d\\e" << "Exec=\"/x/\\\\$HOME/a\\\\\"b\\\\`c%%d\\\\\\\\e\"";
+    QTest::newRow("specials") << "/x/$HOME/a\"b`c\\e" << "Exec=\"/x/\\\\$HOME/a\\\\\"b\\\\`c\\\\\\\\e\"";
+    // The shell gets the path as its argument, so that GLib, which looks for a program whose
+    // name still holds "%%", takes the entry.
+    QTest::newRow("per cent") << "/home/ann/100% sure/tasklume"
+                              << R"(Exec=/bin/sh -c "exec \\"\\$0\\"" "/home/ann/100%% sure/tasklume")";
+    QTest::newRow("line break") << "/home/ann/a\nExec=rm/tasklume" << R"(Exec="/home/ann/a\nExec=rm/tasklume")";
   }
 
   void autostartEntryNamesTheProgramSafely() {
@@ -283,6 +289,29 @@ private slots:
     SetAutoRunEntry(false, Program);
     QVERIFY(!QFile::exists(AutoRunEntryPath()));
     SetAutoRunEntry(false, Program);  // removing an absent entry is silent
+  }
+
+  // GLib's launcher, as GNOME's session starts the entry at log-on, starts the program wherever it lies.
+  void autostartEntryStartsTheProgram_data() {
+    QTest::addColumn<QString>("Folder");
+    QTest::newRow("plain") << "apps";
+    QTest::newRow("per cent") << "100% sure";
+    QTest::newRow("specials") << "a \"b\" $HOME `c` \\d 'e' #f;g&h";
+  }
+
+  void autostartEntryStartsTheProgram() {
+    QFETCH(QString, Folder);
+    QTemporaryDir Root;
+    QVERIFY(QDir(Root.path()).mkdir(Folder));
+    const QString Program = Root.filePath(Folder + QStringLiteral("/tasklume"));
+    WriteBytes(Program, "#!/bin/sh\n: > \"$0.started\"\n");
+    QFile::setPermissions(Program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetAutoRunEntry(true, Program);
+    QProcess Launcher;
+    Launcher.start(QStringLiteral("gio"), {QStringLiteral("launch"), AutoRunEntryPath()});
+    QVERIFY(Launcher.waitForFinished());
+    QVERIFY2(Launcher.exitCode() == 0, Launcher.readAllStandardError().constData());
+    QTRY_VERIFY(QFile::exists(Program + QStringLiteral(".started")));
   }
 
 private:

@@ -7,6 +7,23 @@
 #include "common/Common.h"
 #include "platform/LoginName.h"
 #include "platform/TerminationSignals.h"
+#include "support/Files.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t ModeOf(const QString& Path) {
+  struct stat Status {};
+  return ::stat(QFile::encodeName(Path).constData(), &Status) == 0 ? Status.st_mode & 07777 : 0;
+}
+
+QString PerUserDataFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tasklume/") +
+         UserFolderName();
+}
+
+}  // namespace
 
 class TestStartUp : public QObject {
   Q_OBJECT
@@ -24,6 +41,34 @@ private slots:
     const QString Expected = AppFolder.path() + QStringLiteral("/") + UserFolderName();
     QCOMPARE(UserDirFor(AppFolder.path() + QLatin1Char('/')), Expected);
     QVERIFY(QFileInfo(Expected).isDir());
+    QCOMPARE(ModeOf(Expected), mode_t(0700));  // no other local user can read the list
+  }
+
+  // Another user who can write the program's folder could plant the data or read it there.
+  void userDirLeavesAProgramFolderOthersCanWrite_data() {
+    QTest::addColumn<int>("Mode");
+    QTest::newRow("group") << 0775;
+    QTest::newRow("others") << 0757;
+    QTest::newRow("shared temporary folder") << 01777;
+  }
+
+  void userDirLeavesAProgramFolderOthersCanWrite() {
+    QFETCH(int, Mode);
+    QTemporaryDir AppFolder;
+    QCOMPARE(::chmod(QFile::encodeName(AppFolder.path()).constData(), mode_t(Mode)), 0);
+    QCOMPARE(UserDirFor(AppFolder.path() + QLatin1Char('/')), PerUserDataFolder());
+    QVERIFY(!QFileInfo::exists(AppFolder.filePath(UserFolderName())));
+    QCOMPARE(ModeOf(PerUserDataFolder()), mode_t(0700));
+  }
+
+  // An older version made the folder readable by every local user.
+  void userDirIsClosedToOthers() {
+    QTemporaryDir AppFolder;
+    const QString Existing = AppFolder.filePath(UserFolderName());
+    QVERIFY(QDir().mkpath(Existing));
+    QCOMPARE(::chmod(QFile::encodeName(Existing).constData(), 0755), 0);
+    QCOMPARE(UserDirFor(AppFolder.path() + QLatin1Char('/')), Existing);
+    QCOMPARE(ModeOf(Existing), mode_t(0700));
   }
 
   // A program folder that cannot hold the user's folder sends the data to the XDG data home.
@@ -35,6 +80,56 @@ private slots:
     const QString DataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     QCOMPARE(UserDirFor(Blocker.fileName() + QLatin1Char('/')),
              DataHome + QStringLiteral("/tasklume/") + UserFolderName());
+  }
+
+  // When no folder can hold the data, the save errors name the one tried last, not the first.
+  void userDirNamesTheFolderTriedLast() {
+    QTemporaryDir Scratch;
+    const QString NoFolder = Scratch.filePath(QStringLiteral("not-a-folder"));
+    WriteBytes(NoFolder, "x");
+    const QByteArray Home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(NoFolder));
+    const QString Expected = PerUserDataFolder();
+    const QString Chosen = UserDirFor(NoFolder + QLatin1Char('/'));
+    qputenv("HOME", Home);
+    QVERIFY(Expected.startsWith(NoFolder));
+    QCOMPARE(Chosen, Expected);
+  }
+
+  // The list and settings left beside the program come along the first time, never over newer data.
+  void dataBesideTheProgramIsAdopted_data() {
+    QTest::addColumn<QStringList>("Beside");
+    QTest::addColumn<QStringList>("There");
+    QTest::addColumn<bool>("Adopted");
+    const QStringList Both = {QStringLiteral("list.cfg"), QStringLiteral("pref.cfg")};
+    QTest::newRow("first time") << (Both + QStringList{QStringLiteral("started.flag")}) << QStringList() << true;
+    QTest::newRow("newer list there") << Both << QStringList{QStringLiteral("list.cfg")} << true;
+    QTest::newRow("all there") << Both << Both << false;
+    QTest::newRow("nothing beside") << QStringList() << QStringList() << false;
+  }
+
+  void dataBesideTheProgramIsAdopted() {
+    QFETCH(QStringList, Beside);
+    QFETCH(QStringList, There);
+    QTemporaryDir AppFolder;
+    QTemporaryDir Data;
+    const QString Old = AppFolder.filePath(UserFolderName());
+    QVERIFY(QDir().mkpath(Old));
+    for (const QString& Name : Beside)
+      WriteBytes(Old + Name, "older " + Name.toUtf8());
+    for (const QString& Name : There)
+      WriteBytes(Data.filePath(Name), "newer " + Name.toUtf8());
+    QTEST(AdoptDataBesideProgram(AppFolder.path() + QLatin1Char('/'), Data.path() + QLatin1Char('/')), "Adopted");
+    for (const QString& Name : {QStringLiteral("list.cfg"), QStringLiteral("pref.cfg"), QStringLiteral("started.flag")}) {
+      const QByteArray Expected = There.contains(Name)    ? "newer " + Name.toUtf8()
+                                  : Beside.contains(Name) ? "older " + Name.toUtf8()
+                                                          : QByteArray();
+      QCOMPARE(ReadBytes(Data.filePath(Name)), Expected);
+      if (Beside.contains(Name) && !There.contains(Name))
+        QCOMPARE(ModeOf(Data.filePath(Name)), mode_t(0600));
+    }
+    // Beside the program itself there is nothing to adopt.
+    QVERIFY(!AdoptDataBesideProgram(AppFolder.path() + QLatin1Char('/'), Old));
   }
 
   void startUpFixesPathsAndToday() {

@@ -1,0 +1,79 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+#include "platform/LoginName.h"
+#include "support/Files.h"
+
+namespace {
+
+QString ExecOf(const QString& Entry) {
+  const QStringList Lines = QString::fromUtf8(ReadBytes(Entry)).split(QLatin1Char('\n'));
+  return Lines.filter(QRegularExpression(QStringLiteral("^Exec="))).value(0);
+}
+
+void Validate(const QString& Entry) {
+  QProcess Validator;
+  Validator.start(QStringLiteral("desktop-file-validate"), {Entry});
+  QVERIFY(Validator.waitForFinished());
+  QVERIFY2(Validator.exitCode() == 0, Validator.readAllStandardOutput().constData());
+}
+
+}  // namespace
+
+// An installed copy names itself, wherever the install put it, in the application menu entry
+// and in the autostart entry it writes.
+class TestInstall : public QObject {
+  Q_OBJECT
+
+private slots:
+  void entriesNameTheInstalledProgram_data() {
+    QTest::addColumn<QString>("Folder");
+    QTest::newRow("plain") << "opt";
+    QTest::newRow("blank and per cent") << "my apps 100%";
+  }
+
+  void entriesNameTheInstalledProgram() {
+    QFETCH(QString, Folder);
+    QTemporaryDir Root;
+    const QString Prefix = Root.filePath(Folder);
+    QProcess Install;
+    Install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Install.start(QStringLiteral(CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), Prefix});
+    QVERIFY(Install.waitForFinished(60000));
+    QCOMPARE(Install.exitCode(), 0);
+    const QString Program = Prefix + QStringLiteral("/" INSTALL_DIR "/tasklume");
+    QVERIFY(QFileInfo(Program).isExecutable());
+
+    const QString Menu = Prefix + QStringLiteral("/" DATA_DIR "/applications/tasklume.desktop");
+    Validate(Menu);
+    QVERIFY2(ExecOf(Menu).contains(QString(Program).replace(QLatin1Char('%'), QStringLiteral("%%"))),
+             qPrintable(ExecOf(Menu)));
+
+    // The installed program, ended as the session ends it, writes its autostart entry.
+    QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("home/run")));
+    QFile::setPermissions(Root.filePath(QStringLiteral("home/run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Environment.insert(QStringLiteral("HOME"), Root.filePath(QStringLiteral("home")));
+    Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Root.filePath(QStringLiteral("home/run")));
+    Environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    QProcess Running;
+    Running.setProcessEnvironment(Environment);
+    Running.start(Program, {});
+    QVERIFY(Running.waitForStarted());
+    QTRY_VERIFY(QFile::exists(QFileInfo(Program).path() + QLatin1Char('/') + LoginName() +
+                              QStringLiteral("/started.flag")));
+    ::kill(pid_t(Running.processId()), SIGTERM);
+    QVERIFY(Running.waitForFinished(10000));
+    const QString Autostart = Root.filePath(QStringLiteral("home/.config/autostart/tasklume.desktop"));
+    Validate(Autostart);
+    QCOMPARE(ExecOf(Autostart), ExecOf(Menu));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
