@@ -14,6 +14,7 @@
 #include "forms/Form_About.h"
 #include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
+#include "model/AtomicFile.h"
 #include "platform/DesktopBackend.h"
 #include "platform/SingleInstance.h"
 
@@ -61,6 +62,9 @@ void TFrmMain::FormCreate() {
   ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::PopupTray_ExitClick);
 
   StartUp();
+  // Single instance holds here, so no other save can still be writing beside these files.
+  for (const char* Name : {"pref.cfg", "list.cfg"})
+    RemoveStaleTemporaries(UserDir + QLatin1String(Name));
   Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
   Settings->Load();
   ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));

@@ -186,7 +186,8 @@ void TToDoList::SaveToFile(const QString& Path) {
   }
   QString ErrorText;
   if (!ProfileFile::WriteSection(Path, SectionName, Body, ErrorText))
-    throw std::runtime_error(QStringLiteral("Unable to write to %1").arg(Path).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Unable to write to %1: %2").arg(Path, ErrorText).toStdString());
 }
 
 void TToDoList::ClearItems() {

@@ -274,7 +274,7 @@ private slots:
       List.Save();
       QFAIL("Save reported success");
     } catch (const std::exception& Error) {
-      QCOMPARE(QString::fromUtf8(Error.what()), QStringLiteral("Unable to write to %1").arg(Path));
+      QVERIFY(QString::fromUtf8(Error.what()).startsWith(QStringLiteral("Unable to write to %1: ").arg(Path)));
     }
     if (QFileInfo::exists(Path))
       QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
