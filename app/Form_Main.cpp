@@ -69,6 +69,13 @@ void TFrmMain::FormCreate() {
   Settings->Load();
   ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
   ToDoList->Load();
+  if (ToDoList->IsCut())
+    QTimer::singleShot(0, this, [] {
+      ShowError(QStringLiteral("%s holds more to-do items than Tasklume can keep; only the first "
+                               "%d were loaded.\r\rThe file will not be saved over, so none of "
+                               "its items is lost."),
+                {ToDoList->FileName(), ToDoList->Count()});
+    });
   WatchDesktopChanges();
 }
 

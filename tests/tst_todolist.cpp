@@ -207,7 +207,8 @@ private slots:
     QTest::newRow("no section") << QByteArray("[Other]\nCount=3\n") << 0;
     QTest::newRow("empty file") << QByteArray() << 0;
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[ToDoList]\r\nCount=2\r\n") << 2;
-    QTest::newRow("huge count is bounded") << QByteArray("[ToDoList]\nCount=2147483647\n") << TToDoList::MaxItemCount;
+    // An item needs at least one line: a few bytes cannot hold two billion items.
+    QTest::newRow("huge count is bounded by the file") << QByteArray("[ToDoList]\nCount=2147483647\n") << 28;
   }
 
   void countDecidesTheNumberOfItems() {
@@ -251,6 +252,49 @@ private slots:
       QCOMPARE(List.Item(0)->Description, QString(2047, QLatin1Char('y')));
       QCOMPARE(List.Item(1)->Description, QStringLiteral("after"));
     }
+  }
+
+  // A real list is never cut, however long; no fixed bound below the file's own size applies.
+  void longListLoadsAndSavesWhole() {
+    const QString Path = m_Dir.filePath(QStringLiteral("long.cfg"));
+    constexpr int Items = 200001;
+    {
+      TOwnedList List(Path);
+      for (int I = 0; I < Items; ++I)
+        List.Add(NewItem(QString::number(I)));
+      List.Save();
+    }
+    TOwnedList List(Path);
+    List.Load();
+    QCOMPARE(List.Count(), Items);
+    QCOMPARE(List.Item(Items - 1)->Description, QString::number(Items - 1));
+    QVERIFY(!List.IsCut());
+    List.Save();
+    List.Load();
+    QCOMPARE(List.Count(), Items);
+  }
+
+  // A list the program could not load whole is never written back over its file.
+  void cutListIsNotSavedOver() {
+    const QString Path = m_Dir.filePath(QStringLiteral("cut.cfg"));
+    const QByteArray Content = "[ToDoList]\r\nCount=5000\r\n4999.Description=far\r\n";
+    WriteBytes(Path, Content);
+    TOwnedList List(Path);
+    List.Load();
+    QVERIFY(List.IsCut());
+    QVERIFY(List.Count() <= Content.size());
+    try {
+      List.Save();
+      QFAIL("Save reported success");
+    } catch (const std::exception& Error) {
+      QVERIFY2(QString::fromUtf8(Error.what()).contains(QLatin1String("not saved")), Error.what());
+    }
+    QCOMPARE(ReadBytes(Path), Content);
+    // Elsewhere, the items it holds can still be saved, and a whole file clears the mark.
+    const QString Elsewhere = m_Dir.filePath(QStringLiteral("elsewhere.cfg"));
+    List.SaveToFile(Elsewhere);
+    List.LoadFromFile(Elsewhere);
+    QVERIFY(!List.IsCut());
   }
 
   void saveFailures_data() {
