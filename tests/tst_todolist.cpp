@@ -148,7 +148,7 @@ private slots:
     const QString Clefs = QString::fromUtf8("\xF0\x9D\x84\x9E").repeated(2100);
     QTest::newRow("cut never splits a surrogate pair")
         << "0.Description=" + Clefs.toUtf8() << Clefs.left(2 * 2047) << true << false << 0 << -1;
-    QTest::newRow("bytes that are not UTF-8") << QByteArray("0.Description=a\xFF\xFE" "b") << QString::fromUtf8("a\xEF\xBF\xBD\xEF\xBF\xBD" "b") << true << false << 0 << -1;
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("0.Description=a\xFF\xFE\x80" "b") << QStringLiteral("a\u00FF\u00FE\u20AC" "b") << true << false << 0 << -1;
     // integer reader
     QTest::newRow("decimal") << QByteArray("0.Created=38483") << "" << true << false << 38483 << -1;
     QTest::newRow("negative") << QByteArray("0.Created=-12") << "" << true << false << -12 << -1;
@@ -295,6 +295,37 @@ private slots:
     List.SaveToFile(Elsewhere);
     List.LoadFromFile(Elsewhere);
     QVERIFY(!List.IsCut());
+  }
+
+  // Lists and backups written on Windows are in its ANSI code page; a UTF-16 file has a byte
+  // order mark. Their letters must survive loading and come back from a save as UTF-8.
+  void otherEncodingsLoadAndSaveAsUtf8_data() {
+    QTest::addColumn<QString>("Fixture");
+    QTest::newRow("Windows-1252") << QStringLiteral("list_windows1252.cfg");
+    QTest::newRow("UTF-16 little-endian") << QStringLiteral("list_utf16le_bom.cfg");
+    QTest::newRow("UTF-16 big-endian") << QStringLiteral("list_utf16be_bom.cfg");
+  }
+
+  void otherEncodingsLoadAndSaveAsUtf8() {
+    QFETCH(QString, Fixture);
+    const QString Path = m_Dir.filePath(Fixture);
+    WriteBytes(Path, ReadBytes(QStringLiteral(TEST_DATA_DIR "/") + Fixture));
+    const auto CheckItems = [](const TToDoList& List) {
+      QCOMPARE(List.Count(), 3);
+      QCOMPARE(List.Item(0)->Description, QStringLiteral("Caf\u00E9 au lait \u2013 \u20AC5"));
+      QCOMPARE(List.Item(0)->Category, QStringLiteral("K\u00FCche"));
+      QCOMPARE(List.Item(1)->Description, QStringLiteral("na\u00EFve r\u00E9sum\u00E9 \u201Cquoted\u201D"));
+      QCOMPARE(List.Item(2)->Description, QStringLiteral("Stra\u00DFe"));
+    };
+    TOwnedList List(Path);
+    List.Load();
+    CheckItems(List);
+    List.Save();
+    const QByteArray Saved = ReadBytes(Path);
+    QVERIFY(Saved.startsWith("[Notes]\r\nOwner=Zo\xC3\xAB\r\n[ToDoList]\r\n"));  // other lines too
+    QVERIFY(Saved.contains(QStringLiteral("Caf\u00E9 au lait \u2013 \u20AC5").toUtf8()));
+    List.Load();
+    CheckItems(List);
   }
 
   void saveFailures_data() {
