@@ -68,6 +68,13 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& E
   }
   if (!WriteAndSync(Beside, Data, ErrorText))
     return false;
+  // Root saving a user's file must not take it from the user. Others cannot give a file away,
+  // and a file of their own stays so.
+  if (Existing.exists() &&
+      ::fchown(Beside.handle(), Existing.ownerId(), Existing.groupId()) != 0 && ::geteuid() == 0) {
+    ErrorText = SystemErrorText();
+    return false;
+  }
   if (!Beside.setPermissions(ModeToKeep(Existing))) {
     ErrorText = Beside.errorString();
     return false;

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <optional>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "common/BitmapFile.h"
 #include "model/AtomicFile.h"
@@ -148,6 +149,19 @@ private slots:
       QCOMPARE(int(::Mode(Other)), Mode);
       QFile::remove(Other);
     }
+  }
+
+  // Root saving a user's list (sudo keeps the user's home) must leave the file the user's.
+  void replaceKeepsTheOwner() {
+    if (::geteuid() != 0)
+      QSKIP("Only root can give a file to another user");
+    const QString Path = m_Dir->filePath(QStringLiteral("list.cfg"));
+    QCOMPARE(Save(wList, Path, 0), QString());
+    constexpr uid_t Nobody = 65534;
+    QCOMPARE(::chown(QFile::encodeName(Path).constData(), Nobody, Nobody), 0);
+    QCOMPARE(Save(wList, Path, 1), QString());
+    QCOMPARE(QFileInfo(Path).ownerId(), Nobody);
+    QCOMPARE(QFileInfo(Path).groupId(), Nobody);
   }
 
   // A managed dotfile is often a link into the user's own repository; it must stay one.
