@@ -63,7 +63,7 @@ void TFrmMain::FormCreate() {
 
   StartUp();
   // Single instance holds here, so no other save can still be writing beside these files.
-  for (const char* Name : {"pref.cfg", "list.cfg"})
+  for (const char* Name : {"pref.cfg", "list.cfg", "tolistbk.bmp"})
     RemoveStaleTemporaries(UserDir + QLatin1String(Name));
   Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
   Settings->Load();

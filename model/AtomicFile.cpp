@@ -10,7 +10,7 @@
 namespace {
 
 // "list.cfg" saves through "list.cfg.tasklume-AbC123": a name no user or other program picks.
-const QString TemporaryInfix = QStringLiteral(".tasklume-");
+constexpr QLatin1String TemporaryInfix(".tasklume-");
 
 constexpr QFile::Permissions ModeBits =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |

@@ -212,8 +212,10 @@ bool ReadExisting(const QString& Path, QByteArray& Content, QString& ErrorText) 
     ErrorText = File.errorString();
     return false;
   }
-  TUtf8Feed ToUtf8(FileEncoding(File));
-  Content = ToUtf8(File.readAll()).toByteArray();
+  const TEncoding Encoding = FileEncoding(File);
+  Content = File.readAll();
+  if (Encoding != TEncoding::Utf8)
+    Content = TUtf8Feed(Encoding)(Content).toByteArray();
   return true;
 }
 

@@ -35,7 +35,8 @@ private slots:
     TProgramCopy Copy;
     QVERIFY(QDir().mkpath(Copy.UserDir()));
     const QStringList Stale = {QStringLiteral("list.cfg.tasklume-AbC123"),
-                               QStringLiteral("pref.cfg.tasklume-x0Y9zQ")};
+                               QStringLiteral("pref.cfg.tasklume-x0Y9zQ"),
+                               QStringLiteral("tolistbk.bmp.tasklume-7hGq2a")};
     const QString Kept = QStringLiteral("list.cfg.backup");
     for (const QString& Name : Stale + QStringList{Kept}) {
       QFile File(Copy.Data(Name));
