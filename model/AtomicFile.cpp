@@ -1,20 +1,20 @@
 #include "model/AtomicFile.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
 // "list.cfg" saves through "list.cfg.tasklume-AbC123": a name no user or other program picks.
 constexpr QLatin1String TemporaryInfix(".tasklume-");
 
-constexpr QFile::Permissions ModeBits =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-    QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+constexpr QFile::Permissions ModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 QString FileToReplace(const QString& Path) {
   const QFileInfo Info(Path);
@@ -35,7 +35,8 @@ QString SystemErrorText() { return qt_error_string(errno); }
 bool WriteAndSync(QTemporaryFile& File, const QByteArray& Data, QString& ErrorText) {
   const int Handle = File.handle();
   for (qsizetype Written = 0; Written < Data.size();) {
-    const ssize_t Count = ::write(Handle, Data.constData() + Written, size_t(Data.size() - Written));
+    const ssize_t Count =
+        ::write(Handle, Data.constData() + Written, size_t(Data.size() - Written));
     if (Count < 0 && errno == EINTR)
       continue;
     if (Count <= 0) {
@@ -70,8 +71,8 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& E
     return false;
   // Root saving a user's file must not take it from the user. Others cannot give a file away,
   // and a file of their own stays so.
-  if (Existing.exists() &&
-      ::fchown(Beside.handle(), Existing.ownerId(), Existing.groupId()) != 0 && ::geteuid() == 0) {
+  if (Existing.exists() && ::fchown(Beside.handle(), Existing.ownerId(), Existing.groupId()) != 0 &&
+      ::geteuid() == 0) {
     ErrorText = SystemErrorText();
     return false;
   }
@@ -93,8 +94,8 @@ void RemoveStaleTemporaries(const QString& Path) {
   const QFileInfo Info(FileToReplace(Path));
   QDir Folder = Info.dir();
   const QString Pattern = Info.fileName() + TemporaryInfix + QStringLiteral("??????");
-  const QStringList Stale =
-      Folder.entryList({Pattern}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::CaseSensitive);
+  const QStringList Stale = Folder.entryList({Pattern}, QDir::Files | QDir::Hidden | QDir::System |
+                                                            QDir::NoSymLinks | QDir::CaseSensitive);
   for (const QString& Name : Stale)
     Folder.remove(Name);
 }

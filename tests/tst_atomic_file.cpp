@@ -1,9 +1,9 @@
+#include <unistd.h>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "common/BitmapFile.h"
 #include "model/AtomicFile.h"
@@ -17,9 +17,9 @@ namespace {
 
 enum TWriter { wList, wSettings, wAutoRun, wBitmap };
 
-constexpr QFile::Permissions ModeBits =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-    QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+constexpr QFile::Permissions ModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 QFile::Permissions Mode(const QString& Path) { return QFile::permissions(Path) & ModeBits; }
 
@@ -83,7 +83,8 @@ private slots:
     QTest::addColumn<QString>("Name");
     QTest::newRow("list") << int(wList) << QStringLiteral("list.cfg");
     QTest::newRow("settings") << int(wSettings) << QStringLiteral("pref.cfg");
-    QTest::newRow("autostart entry") << int(wAutoRun) << QStringLiteral("autostart/tasklume.desktop");
+    QTest::newRow("autostart entry")
+        << int(wAutoRun) << QStringLiteral("autostart/tasklume.desktop");
     QTest::newRow("composed picture") << int(wBitmap) << QStringLiteral("tolistbk.bmp");
   }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 // While it lives, no file of this process can grow beyond Bytes: a write past the limit fails
 // with "File too large", as a full disk fails with "No space left on device". Needs no mount
