@@ -15,7 +15,8 @@ int BitmapFileBitCount(const QString& Path);
 QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount);
 
 // Replaces Path by Data in one step (WriteFileAtomically), so readers see the old or the new
-// file whole and a failed write leaves the old one. Throws std::runtime_error with a message for the user when the file cannot be written.
+// file whole and a failed write leaves the old one.
+// Throws std::runtime_error with a message for the user when the file cannot be written.
 void ReplaceFile(const QString& Path, const QByteArray& Data);
 
 // EncodeBitmapFile then ReplaceFile.
