@@ -15,6 +15,7 @@
 #include "forms/Form_About.h"
 #include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
+#include "model/AtomicFile.h"
 #include "platform/DesktopBackend.h"
 #include "platform/SingleInstance.h"
 
@@ -62,12 +63,22 @@ void TFrmMain::FormCreate() {
   ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::PopupTray_ExitClick);
 
   const bool DataMoved = StartUp();
+  // Single instance holds here, so no other save can still be writing beside these files.
+  for (const char* Name : {"pref.cfg", "list.cfg", "tolistbk.bmp"})
+    RemoveStaleTemporaries(UserDir + QLatin1String(Name));
   Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
   Settings->Load();
   ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
   ToDoList->Load();
   if (DataMoved)
     TellWhereTheDataLives();
+  if (ToDoList->IsCut())
+    QTimer::singleShot(0, this, [] {
+      ShowError(QStringLiteral("%s holds more to-do items than Tasklume can keep; only the first "
+                               "%d were loaded.\r\rThe file will not be saved over, so none of "
+                               "its items is lost."),
+                {ToDoList->FileName(), ToDoList->Count()});
+    });
   WatchDesktopChanges();
 }
 

@@ -1,13 +1,12 @@
 #include "common/BitmapFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QTemporaryFile>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <stdexcept>
+
+#include "model/AtomicFile.h"
 
 namespace {
 
@@ -100,28 +99,10 @@ QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount) {
 }
 
 void ReplaceFile(const QString& Path, const QByteArray& Data) {
-  const auto Fail = [&Path](const QString& Reason) {
+  QString ErrorText;
+  if (!WriteFileAtomically(Path, Data, ErrorText))
     throw std::runtime_error(
-        QStringLiteral("Unable to write to %1: %2").arg(Path, Reason).toStdString());
-  };
-  const QFileInfo Info(Path);
-  // A rename would replace it regardless; the user made it read-only for a reason.
-  if (Info.exists() && !Info.isWritable())
-    Fail(QStringLiteral("Permission denied"));
-  QTemporaryFile Beside(Path + QStringLiteral(".XXXXXX"));
-  if (!Beside.open())
-    Fail(Beside.errorString());
-  if (Beside.write(Data) != Data.size() || !Beside.flush())
-    Fail(Beside.errorString());
-  Beside.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-  Beside.close();
-  std::error_code Error;
-  std::filesystem::rename(QFile::encodeName(Beside.fileName()).toStdString(),
-                          QFile::encodeName(Path).toStdString(), Error);
-  if (Error)
-    Fail(QString::fromStdString(Error.message()));
-  Beside.setAutoRemove(false);
+        QStringLiteral("Unable to write to %1: %2").arg(Path, ErrorText).toStdString());
 }
 
 void SaveBitmapFile(const QImage& Picture, int BitCount, const QString& Path) {

@@ -14,8 +14,8 @@ int BitmapFileBitCount(const QString& Path);
 // Format_RGB32 (either) are copied row by row; other formats are converted first.
 QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount);
 
-// Writes Data beside Path and renames it over Path, so readers see the old or the new file whole.
-// Not forced to disk: the picture can be recomposed at any time.
+// Replaces Path by Data in one step (WriteFileAtomically), so readers see the old or the new
+// file whole and a failed write leaves the old one.
 // Throws std::runtime_error with a message for the user when the file cannot be written.
 void ReplaceFile(const QString& Path, const QByteArray& Data);
 

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
 
 namespace {
 
@@ -76,15 +77,21 @@ QFont ResolveFont(const TFont& Font) {
   Result.setItalic((Font.Style & fsItalic) != 0);
   Result.setUnderline((Font.Style & fsUnderline) != 0);
   Result.setStrikeOut((Font.Style & fsStrikeOut) != 0);
+  // Far above any font the settings window offers; a stored height beyond it draws at it.
+  constexpr qint64 MaxPixels = 1000;
   if (Font.Height < 0) {
-    Result.setPixelSize(-Font.Height);
+    Result.setPixelSize(static_cast<int>(qMin(-static_cast<qint64>(Font.Height), MaxPixels)));
   } else if (Font.Height > 0) {
     // A positive height is the whole character cell, leading included: scale the em size to it.
-    Result.setPixelSize(Font.Height);
+    const qint64 Height = qMin<qint64>(Font.Height, MaxPixels);
+    Result.setPixelSize(static_cast<int>(Height));
     const int Cell = QFontMetrics(Result).height();
     if (Cell > 0)
-      Result.setPixelSize(
-          static_cast<int>(qMax<qint64>(1, static_cast<qint64>(Font.Height) * Font.Height / Cell)));
+      Result.setPixelSize(static_cast<int>(qMax<qint64>(1, Height * Height / Cell)));
   }
   return Result;
 }
+
+int BoundedListWidth(int Width) { return std::clamp(Width, 0, 8192); }
+
+int BoundedSpacing(int Pixels) { return std::clamp(Pixels, 0, 500); }

@@ -44,8 +44,9 @@ void VisitItemLines(const TFont& ItemFont, const TFont& ExtraFont, int ItemSpace
 
 // Draws Text with the canvas's font and pen, transparent, cut to the text column and the line.
 void DrawListLine(QPainter& Canvas, int Top, int Height, const QString& Text) {
-  const int Left = Settings->BorderWidth() + 15;
-  const int Right = Canvas.device()->width() - Settings->BorderWidth() - 15;
+  const int Border = BoundedSpacing(Settings->BorderWidth());
+  const int Left = Border + 15;
+  const int Right = Canvas.device()->width() - Border - 15;
   Canvas.save();
   Canvas.setClipRect(QRect(Left, Top, qMax(0, Right - Left), qMax(0, Height)));
   Canvas.drawText(QPoint(Left, Top + Canvas.fontMetrics().ascent()), Text);
@@ -58,7 +59,7 @@ void SelectFont(QPainter& Canvas, const TFont& Font, TColor Color) {
 }
 
 void DrawBackgroundAndBorder(QPainter& Canvas, const QRect& Panel) {
-  const int BorderWidth = Settings->BorderWidth();
+  const int BorderWidth = BoundedSpacing(Settings->BorderWidth());
   const QColor Background = ResolveColor(Settings->BkColor());
   if (BorderWidth <= 0) {
     Canvas.fillRect(Panel, Background);
@@ -103,6 +104,9 @@ void ExtraInfoLines(int Index, QStringList& Lines) {
 
 int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont& ExtraFont,
                       int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo) {
+  BorderWidth = BoundedSpacing(BorderWidth);
+  ItemSpace = BoundedSpacing(ItemSpace);
+  LineSpace = BoundedSpacing(LineSpace);
   const QImage Scratch(1, 1, QImage::Format_RGB888);
   qint64 Height = TextHeight(TitleFont, Scratch) + 10;
   VisitItemLines(ItemFont, ExtraFont, ItemSpace, LineSpace, DisplayExtraInfo,
@@ -114,7 +118,7 @@ int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont
 }
 
 void RenderList(QImage& Bitmap) {
-  const int Width = Settings->ListWidth();
+  const int Width = BoundedListWidth(Settings->ListWidth());
   const int Height = MeasureListHeight(
       Settings->TitleFont(), Settings->ItemFont(), Settings->ExtraFont(), Settings->BorderWidth(),
       Settings->ItemSpace(), Settings->LineSpace(), Settings->DisplayExtraInfo());
@@ -133,8 +137,8 @@ void RenderList(QImage& Bitmap) {
   DrawListLine(Canvas, 5, TitleHeight, ListTitle());
 
   int Top = TitleHeight + 10;
-  VisitItemLines(Settings->ItemFont(), Settings->ExtraFont(), Settings->ItemSpace(),
-                 Settings->LineSpace(), Settings->DisplayExtraInfo(),
+  VisitItemLines(Settings->ItemFont(), Settings->ExtraFont(), BoundedSpacing(Settings->ItemSpace()),
+                 BoundedSpacing(Settings->LineSpace()), Settings->DisplayExtraInfo(),
                  [&](const TFont& Font, TColor Color, const QString& Text, int SpaceAbove) {
                    Top += SpaceAbove;
                    SelectFont(Canvas, Font, Color);

@@ -24,6 +24,8 @@ constexpr int ClientWidth = 630;
 constexpr int ClientHeight = 424;
 constexpr int StatBarHeight = 21;
 constexpr int DesignWidths[ClmCount] = {220, 65, 65, 65, 65, 55, 55};
+// Wider than any screen; a stored width beyond it was not made by dragging a column.
+constexpr int MaxColumnWidth = 16384;
 
 const QString MissingTipsMessage =
     QStringLiteral("The tips file is missing or corrupted. Try to reinstall this program to recover it.");
@@ -249,7 +251,7 @@ void TFrmToDo::ApplyStoredColumnWidths() {
     bool IsNumber = false;
     const int Width = Widths.at(Column).trimmed().toInt(&IsNumber);
     // A damaged entry keeps the design width rather than hiding the column.
-    if (IsNumber && Width >= 0)
+    if (IsNumber && Width >= 0 && Width <= MaxColumnWidth)
       LV->setColumnWidth(Column, Width);
   }
 }
@@ -260,11 +262,12 @@ void TFrmToDo::StatTxtNextClick() {
     StatTxtTip->setText(MissingTipsMessage);
     return;
   }
-  int Index = Settings->TipIndex() + 1;
+  // The stored index may be anything; it steps as a 32-bit integer does, wrapping at the top.
+  int Index = int(quint32(Settings->TipIndex()) + 1u);
   if (Index > Lines->size() - 1)
     Index = 0;
   Settings->SetTipIndex(Index);
-  StatTxtTip->setText(Index < Lines->size() ? Lines->at(Index) : MissingTipsMessage);
+  StatTxtTip->setText(Index >= 0 && Index < Lines->size() ? Lines->at(Index) : MissingTipsMessage);
 }
 
 bool TFrmToDo::event(QEvent* Event) {

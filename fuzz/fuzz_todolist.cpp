@@ -17,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   TToDoList List(Path);
   List.Load();
+  if (List.IsCut()) {  // a file that did not load whole is never saved over
+    List.ClearItems();
+    return 0;
+  }
   const int Count = List.Count();
   List.Save();
   List.Load();

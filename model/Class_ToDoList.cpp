@@ -1,6 +1,9 @@
 #include "model/Class_ToDoList.h"
 
+#include <QFileInfo>
 #include <QVector>
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "model/ProfileFile.h"
@@ -36,8 +39,11 @@ int FieldOf(QByteArrayView Name) {
 }
 
 // Collects the section's entries into records by index; the first of two equal keys wins.
+// Holds at most Limit records, however large a number "Count" or a key claims.
 class TListReader {
 public:
+  explicit TListReader(int Limit) : m_Limit(Limit) {}
+
   void Entry(QByteArrayView Key, QByteArrayView Value) {
     if (ProfileFile::SameName(Key, CountKey)) {
       if (!m_CountSeen)
@@ -50,8 +56,12 @@ public:
       return;
     const int Index = KeyIndex(Key.first(Dot));
     const int Field = FieldOf(Key.sliced(Dot + 1));
-    if (Index < 0 || Index >= TToDoList::MaxItemCount || Field < 0)
+    if (Index < 0 || Field < 0)
       return;
+    if (Index >= m_Limit) {
+      m_LowestDropped = std::min(m_LowestDropped, Index);
+      return;
+    }
     if (Index >= m_Items.size()) {
       if (Index >= m_Items.capacity())
         m_Items.reserve(std::max<qsizetype>(Index + 1, 2 * m_Items.capacity()));
@@ -65,7 +75,13 @@ public:
     Store(m_Items[Index], TField(Field), Value);
   }
 
-  int ItemCount() const { return std::clamp(m_Count, 0, TToDoList::MaxItemCount); }
+  int ItemCount() const { return std::clamp(m_Count, 0, m_Limit); }
+
+  // True when the file names items the reader did not keep: keys of items below "Count" beyond
+  // the limit, or more items than the program holds in a file large enough to hold them.
+  bool Cut(bool LimitIsCeiling) const {
+    return m_LowestDropped < m_Count || (LimitIsCeiling && m_Count > m_Limit);
+  }
 
   // The record for an index: what the file holds, each missing or unreadable field its default.
   TToDoItem* TakeItem(int Index) {
@@ -89,8 +105,10 @@ private:
     }
   }
 
+  int m_Limit;
   qint32 m_Count = 0;
   bool m_CountSeen = false;
+  int m_LowestDropped = std::numeric_limits<int>::max();
   QVector<TToDoItem> m_Items;
   QVector<quint8> m_Seen;
 };
@@ -100,6 +118,10 @@ QByteArray SingleLine(const QString& Text) {
   QByteArray Bytes = Text.toUtf8();
   Bytes.replace('\r', ' ').replace('\n', ' ');
   return Bytes;
+}
+
+bool SameFile(const QString& A, const QString& B) {
+  return QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
 }
 
 QByteArray Flag(bool Value) { return Value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); }
@@ -149,15 +171,22 @@ void TToDoList::Save() { SaveToFile(m_FileName); }
 
 void TToDoList::LoadFromFile(const QString& Path) {
   ClearItems();
+  m_CutFile.clear();
   try {
     ReadItems(Path);
   } catch (...) {
-    // Loading never fails visibly; what was read so far stays.
+    // Loading never fails visibly; what was read so far stays, and the file is kept from a save.
+    m_CutFile = Path;
   }
 }
 
+bool TToDoList::IsCut() const { return !m_CutFile.isEmpty(); }
+
 void TToDoList::ReadItems(const QString& Path) {
-  TListReader Reader;
+  // Every item needs at least one line of the file, so a file cannot hold more items than bytes.
+  const qint64 FileSize = QFileInfo(Path).size();
+  const bool LimitIsCeiling = FileSize > MaxItemCount;
+  TListReader Reader(int(std::min<qint64>(FileSize, MaxItemCount)));
   ProfileFile::ReadSection(Path, SectionName, [&Reader](QByteArrayView Key, QByteArrayView Value) {
     Reader.Entry(Key, Value);
   });
@@ -165,9 +194,17 @@ void TToDoList::ReadItems(const QString& Path) {
   m_Items.reserve(Items);
   for (int Index = 0; Index < Items; ++Index)
     m_Items.append(Reader.TakeItem(Index));
+  if (Reader.Cut(LimitIsCeiling))
+    m_CutFile = Path;
 }
 
 void TToDoList::SaveToFile(const QString& Path) {
+  if (IsCut() && SameFile(Path, m_CutFile))
+    throw std::runtime_error(
+        QStringLiteral("The list was not saved: %1 holds more items than this program could load, "
+                       "and saving would lose them.")
+            .arg(Path)
+            .toStdString());
   QByteArray Body;
   Body.reserve(64 + 160 * qsizetype(Count()));
   ProfileFile::AppendEntry(Body, CountKey, QByteArray::number(Count()));
@@ -186,7 +223,8 @@ void TToDoList::SaveToFile(const QString& Path) {
   }
   QString ErrorText;
   if (!ProfileFile::WriteSection(Path, SectionName, Body, ErrorText))
-    throw std::runtime_error(QStringLiteral("Unable to write to %1").arg(Path).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Unable to write to %1: %2").arg(Path, ErrorText).toStdString());
 }
 
 void TToDoList::ClearItems() {

@@ -23,8 +23,9 @@ struct TToDoItem {
 // records can move from one list to another.
 class TToDoList {
 public:
-  // Far above any real list; bounds what a hostile "Count" can make the reader allocate.
-  static constexpr int MaxItemCount = 200000;
+  // The most items the program holds, far above any real list. A file gives at most one item
+  // per byte besides, so a hostile "Count" cannot make the reader allocate more than the file.
+  static constexpr int MaxItemCount = 10000000;
 
   explicit TToDoList(const QString& FileName);
   TToDoList(const TToDoList&) = delete;
@@ -44,6 +45,10 @@ public:
   void LoadFromFile(const QString& Path);
   void SaveToFile(const QString& Path);
 
+  // True when the last load left out items the file holds (more than the program holds, or
+  // memory ran out); that file is then never saved over, so nothing in it is lost.
+  bool IsCut() const;
+
   void ClearItems();
   void DeleteItem(int Index);
 
@@ -54,5 +59,6 @@ private:
   void ReadItems(const QString& Path);
 
   QString m_FileName;
+  QString m_CutFile;
   QList<TToDoItem*> m_Items;
 };

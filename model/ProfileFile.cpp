@@ -1,6 +1,7 @@
 #include "model/ProfileFile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include "model/AtomicFile.h"
 
@@ -147,7 +148,62 @@ QByteArrayView WithoutByteOrderMark(QByteArrayView Chunk) {
   return Chunk.startsWith("\xEF\xBB\xBF") ? Chunk.sliced(3) : Chunk;
 }
 
-// The content of an existing file, for rewriting it; empty when there is no file.
+enum class TEncoding { Utf8, Windows1252, Utf16 };
+
+// A UTF-16 file starts with its byte order mark. Any other file is UTF-8 when all of it is, and
+// otherwise comes from Windows, where the program wrote its files in the ANSI code page.
+TEncoding FileEncoding(QFile& File) {
+  const QByteArray Head = File.peek(2);
+  if (Head == "\xFF\xFE" || Head == "\xFE\xFF")
+    return TEncoding::Utf16;
+  QStringDecoder Utf8(QStringDecoder::Utf8);
+  QByteArray Chunk(ChunkSize, Qt::Uninitialized);
+  for (qint64 Got; !Utf8.hasError() && (Got = File.read(Chunk.data(), ChunkSize)) > 0;)
+    QString(Utf8.decode(QByteArrayView(Chunk.constData(), Got)));
+  File.seek(0);
+  return Utf8.hasError() ? TEncoding::Windows1252 : TEncoding::Utf8;
+}
+
+// Windows-1252 is Latin-1 but for these 32 codes; the five it leaves undefined keep their value,
+// as Windows converts them.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString FromWindows1252(QByteArrayView Bytes) {
+  QString Text(Bytes.size(), Qt::Uninitialized);
+  QChar* Out = Text.data();
+  for (const char Byte : Bytes) {
+    const auto Code = static_cast<uchar>(Byte);
+    *Out++ = QChar(Code >= 0x80 && Code < 0xA0 ? Windows1252High[Code - 0x80] : char16_t(Code));
+  }
+  return Text;
+}
+
+// Turns a file's bytes, chunk by chunk, into the UTF-8 the readers work on.
+class TUtf8Feed {
+public:
+  explicit TUtf8Feed(TEncoding Encoding)
+      : m_Encoding(Encoding),
+        m_Utf16(QStringDecoder::Utf16) {}  // the byte order mark tells which end comes first
+
+  QByteArrayView operator()(QByteArrayView Chunk) {
+    switch (m_Encoding) {
+      case TEncoding::Utf8: return Chunk;
+      case TEncoding::Windows1252: m_Converted = FromWindows1252(Chunk).toUtf8(); break;
+      case TEncoding::Utf16: m_Converted = QString(m_Utf16.decode(Chunk)).toUtf8(); break;
+    }
+    return m_Converted;
+  }
+
+private:
+  TEncoding m_Encoding;
+  QStringDecoder m_Utf16;
+  QByteArray m_Converted;
+};
+
+// The content of an existing file as UTF-8, for rewriting it; empty when there is no file.
 bool ReadExisting(const QString& Path, QByteArray& Content, QString& ErrorText) {
   QFile File(Path);
   if (!File.exists())
@@ -156,7 +212,10 @@ bool ReadExisting(const QString& Path, QByteArray& Content, QString& ErrorText) 
     ErrorText = File.errorString();
     return false;
   }
+  const TEncoding Encoding = FileEncoding(File);
   Content = File.readAll();
+  if (Encoding != TEncoding::Utf8)
+    Content = TUtf8Feed(Encoding)(Content).toByteArray();
   return true;
 }
 
@@ -180,13 +239,14 @@ void ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandle
     return;
   TSectionParser Parser(Section, Handler);
   TLineSplitter Splitter(Parser);
+  TUtf8Feed ToUtf8(FileEncoding(File));
   QByteArray Chunk(ChunkSize, Qt::Uninitialized);
   bool First = true;
   for (;;) {
     const qint64 Got = File.read(Chunk.data(), ChunkSize);
     if (Got <= 0)
       break;
-    QByteArrayView View(Chunk.constData(), Got);
+    QByteArrayView View = ToUtf8(QByteArrayView(Chunk.constData(), Got));
     if (First)
       View = WithoutByteOrderMark(View);
     First = false;

@@ -9,6 +9,9 @@
 // rules of the classic profile functions: section and key names match without regard to case,
 // the first of two equal sections or keys wins, values lose their blanks at both ends and one
 // pair of quotation marks around the whole value, and text is cut to 2047 characters.
+// Files are read as UTF-16 after its byte order mark, as UTF-8 when all of the file is valid
+// UTF-8, and otherwise as Windows-1252 (files the program wrote on Windows); they are written
+// as UTF-8, the rest of the file converted with them.
 namespace ProfileFile {
 
 constexpr int MaxTextLength = 2047;

@@ -2,8 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "model/AtomicFile.h"
 
 namespace {
 
@@ -63,7 +64,6 @@ void SetAutoRunEntry(bool Enabled, const QString& ExecutablePath) {
     return;
   }
   QDir().mkpath(QFileInfo(Path).path());
-  QSaveFile File(Path);
-  if (File.open(QIODevice::WriteOnly) && File.write(EntryText(ExecutablePath)) >= 0)
-    File.commit();
+  QString Ignored;
+  WriteFileAtomically(Path, EntryText(ExecutablePath), Ignored);
 }

@@ -562,6 +562,10 @@ private slots:
     QTest::newRow("empty lines are tips") << std::optional<QByteArray>("a\n\nc") << 0 << "" << 1;
     QTest::newRow("missing file") << std::optional<QByteArray>() << 5 << Missing << 5;
     QTest::newRow("empty file") << std::optional<QByteArray>("") << 5 << Missing << 0;
+    // Written by hand or by an older copy: an index that names no line never reads outside.
+    QTest::newRow("index before the first") << std::optional<QByteArray>("a\nb") << -2 << Missing << -1;
+    QTest::newRow("lowest index") << std::optional<QByteArray>("a\nb") << int(-2147483647 - 1) << Missing << -2147483647;
+    QTest::newRow("highest index") << std::optional<QByteArray>("a\nb") << 2147483647 << Missing << int(-2147483647 - 1);
   }
 
   void tips() {
@@ -594,6 +598,8 @@ private slots:
     QTest::newRow("nine entries") << QStringList{u"31"_s, u"32"_s, u"33"_s, u"34"_s, u"35"_s, u"36"_s, u"37"_s, u"38"_s, u"39"_s}
                                   << QList<int>{31, 32, 33, 34, 35, 36, 37};
     QTest::newRow("damaged entry") << QStringList{u"abc"_s, u"40"_s} << QList<int>{220, 40, 65, 65, 65, 55, 55};
+    QTest::newRow("absurd widths") << QStringList{u"2147483647"_s, u"40"_s, u"1000000"_s, u"-5"_s}
+                                   << QList<int>{220, 40, 65, 65, 65, 55, 55};
   }
 
   void storedColumnWidths() {

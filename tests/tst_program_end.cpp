@@ -28,6 +28,25 @@ private slots:
     QVERIFY(QFile::exists(Copy.Dir.filePath(QStringLiteral(".config/autostart/tasklume.desktop"))));
     QVERIFY(!QFile::exists(Copy.Data(QStringLiteral("list.cfg"))));  // the list is not saved here
   }
+
+  // A save killed mid-way leaves its temporary beside the file; the next start clears it away
+  // and leaves every other file alone.
+  void startRemovesStaleTemporaries() {
+    TProgramCopy Copy;
+    QVERIFY(QDir().mkpath(Copy.UserDir()));
+    const QStringList Stale = {QStringLiteral("list.cfg.tasklume-AbC123"),
+                               QStringLiteral("pref.cfg.tasklume-x0Y9zQ"),
+                               QStringLiteral("tolistbk.bmp.tasklume-7hGq2a")};
+    const QString Kept = QStringLiteral("list.cfg.backup");
+    for (const QString& Name : Stale + QStringList{Kept}) {
+      QFile File(Copy.Data(Name));
+      QVERIFY(File.open(QIODevice::WriteOnly));
+    }
+    Copy.Start();
+    for (const QString& Name : Stale)
+      QTRY_VERIFY2(!QFile::exists(Copy.Data(Name)), qPrintable(Name));
+    QVERIFY(QFile::exists(Copy.Data(Kept)));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestProgramEnd)

@@ -42,6 +42,8 @@ private slots:
   void resolveColor_data();
   void resolveColor();
   void resolveFont();
+  void storedSizesAreBounded_data();
+  void storedSizesAreBounded();
 
 private:
   // Plain colours that anti-aliasing cannot produce by accident, and a large bold item font.
@@ -381,6 +383,41 @@ void TestRender::resolveFont() {
   // A positive height is the whole cell.
   const QFont Cell = ResolveFont({QStringLiteral("Verdana"), 30, 0, 0, 0, fpDefault});
   QVERIFY(qAbs(QFontMetrics(Cell).height() - 30) <= 1);
+}
+
+// pref.cfg may hold any number, by hand or from an older copy; none may make the panel take
+// gigabytes or wrap around (ListWidth=1000000 took 1.7 GB).
+void TestRender::storedSizesAreBounded_data() {
+  QTest::addColumn<QByteArray>("Property");
+  QTest::addColumn<int>("Value");
+  QTest::newRow("huge list width") << QByteArray("ListWidth") << 1000000;
+  QTest::newRow("largest list width") << QByteArray("ListWidth") << 2147483647;
+  QTest::newRow("largest border") << QByteArray("BorderWidth") << 2147483647;
+  QTest::newRow("lowest border") << QByteArray("BorderWidth") << int(-2147483647 - 1);
+  QTest::newRow("largest item space") << QByteArray("ItemSpace") << 2147483647;
+  QTest::newRow("largest line space") << QByteArray("LineSpace") << 2147483647;
+  QTest::newRow("lowest title height") << QByteArray("TitleFont.Height") << int(-2147483647 - 1);
+  QTest::newRow("largest item height") << QByteArray("ItemFont.Height") << 2147483647;
+  QTest::newRow("huge extra height") << QByteArray("ExtraFont.Height") << -1000000;
+}
+
+void TestRender::storedSizesAreBounded() {
+  QFETCH(QByteArray, Property);
+  QFETCH(int, Value);
+  for (int I = 0; I < 3; ++I)
+    TPictureFixture::AddItem(QStringLiteral("item %1").arg(I));
+  QByteArray Text = Settings->SaveToText();
+  const qsizetype Start = Text.indexOf("  " + Property + " = ");
+  QVERIFY(Start >= 0);
+  const qsizetype End = Text.indexOf("\r\n", Start);
+  Text.replace(Start, End - Start, "  " + Property + " = " + QByteArray::number(Value));
+  QVERIFY(Settings->LoadFromText(Text));
+  QImage Bitmap;
+  RenderList(Bitmap);
+  QVERIFY(!Bitmap.isNull());
+  QVERIFY2(Bitmap.width() <= 8192 && Bitmap.height() <= 20000,
+           qPrintable(QStringLiteral("%1 x %2").arg(Bitmap.width()).arg(Bitmap.height())));
+  QVERIFY(Settings->SaveToText().contains("  " + Property + " = " + QByteArray::number(Value)));
 }
 
 QTEST_MAIN(TestRender)

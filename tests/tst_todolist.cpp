@@ -148,7 +148,7 @@ private slots:
     const QString Clefs = QString::fromUtf8("\xF0\x9D\x84\x9E").repeated(2100);
     QTest::newRow("cut never splits a surrogate pair")
         << "0.Description=" + Clefs.toUtf8() << Clefs.left(2 * 2047) << true << false << 0 << -1;
-    QTest::newRow("bytes that are not UTF-8") << QByteArray("0.Description=a\xFF\xFE" "b") << QString::fromUtf8("a\xEF\xBF\xBD\xEF\xBF\xBD" "b") << true << false << 0 << -1;
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("0.Description=a\xFF\xFE\x80" "b") << QStringLiteral("a\u00FF\u00FE\u20AC" "b") << true << false << 0 << -1;
     // integer reader
     QTest::newRow("decimal") << QByteArray("0.Created=38483") << "" << true << false << 38483 << -1;
     QTest::newRow("negative") << QByteArray("0.Created=-12") << "" << true << false << -12 << -1;
@@ -207,7 +207,8 @@ private slots:
     QTest::newRow("no section") << QByteArray("[Other]\nCount=3\n") << 0;
     QTest::newRow("empty file") << QByteArray() << 0;
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[ToDoList]\r\nCount=2\r\n") << 2;
-    QTest::newRow("huge count is bounded") << QByteArray("[ToDoList]\nCount=2147483647\n") << TToDoList::MaxItemCount;
+    // An item needs at least one line: a few bytes cannot hold two billion items.
+    QTest::newRow("huge count is bounded by the file") << QByteArray("[ToDoList]\nCount=2147483647\n") << 28;
   }
 
   void countDecidesTheNumberOfItems() {
@@ -253,6 +254,80 @@ private slots:
     }
   }
 
+  // A real list is never cut, however long; no fixed bound below the file's own size applies.
+  void longListLoadsAndSavesWhole() {
+    const QString Path = m_Dir.filePath(QStringLiteral("long.cfg"));
+    constexpr int Items = 200001;
+    {
+      TOwnedList List(Path);
+      for (int I = 0; I < Items; ++I)
+        List.Add(NewItem(QString::number(I)));
+      List.Save();
+    }
+    TOwnedList List(Path);
+    List.Load();
+    QCOMPARE(List.Count(), Items);
+    QCOMPARE(List.Item(Items - 1)->Description, QString::number(Items - 1));
+    QVERIFY(!List.IsCut());
+    List.Save();
+    List.Load();
+    QCOMPARE(List.Count(), Items);
+  }
+
+  // A list the program could not load whole is never written back over its file.
+  void cutListIsNotSavedOver() {
+    const QString Path = m_Dir.filePath(QStringLiteral("cut.cfg"));
+    const QByteArray Content = "[ToDoList]\r\nCount=5000\r\n4999.Description=far\r\n";
+    WriteBytes(Path, Content);
+    TOwnedList List(Path);
+    List.Load();
+    QVERIFY(List.IsCut());
+    QVERIFY(List.Count() <= Content.size());
+    try {
+      List.Save();
+      QFAIL("Save reported success");
+    } catch (const std::exception& Error) {
+      QVERIFY2(QString::fromUtf8(Error.what()).contains(QLatin1String("not saved")), Error.what());
+    }
+    QCOMPARE(ReadBytes(Path), Content);
+    // Elsewhere, the items it holds can still be saved, and a whole file clears the mark.
+    const QString Elsewhere = m_Dir.filePath(QStringLiteral("elsewhere.cfg"));
+    List.SaveToFile(Elsewhere);
+    List.LoadFromFile(Elsewhere);
+    QVERIFY(!List.IsCut());
+  }
+
+  // Lists and backups written on Windows are in its ANSI code page; a UTF-16 file has a byte
+  // order mark. Their letters must survive loading and come back from a save as UTF-8.
+  void otherEncodingsLoadAndSaveAsUtf8_data() {
+    QTest::addColumn<QString>("Fixture");
+    QTest::newRow("Windows-1252") << QStringLiteral("list_windows1252.cfg");
+    QTest::newRow("UTF-16 little-endian") << QStringLiteral("list_utf16le_bom.cfg");
+    QTest::newRow("UTF-16 big-endian") << QStringLiteral("list_utf16be_bom.cfg");
+  }
+
+  void otherEncodingsLoadAndSaveAsUtf8() {
+    QFETCH(QString, Fixture);
+    const QString Path = m_Dir.filePath(Fixture);
+    WriteBytes(Path, ReadBytes(QStringLiteral(TEST_DATA_DIR "/") + Fixture));
+    const auto CheckItems = [](const TToDoList& List) {
+      QCOMPARE(List.Count(), 3);
+      QCOMPARE(List.Item(0)->Description, QStringLiteral("Caf\u00E9 au lait \u2013 \u20AC5"));
+      QCOMPARE(List.Item(0)->Category, QStringLiteral("K\u00FCche"));
+      QCOMPARE(List.Item(1)->Description, QStringLiteral("na\u00EFve r\u00E9sum\u00E9 \u201Cquoted\u201D"));
+      QCOMPARE(List.Item(2)->Description, QStringLiteral("Stra\u00DFe"));
+    };
+    TOwnedList List(Path);
+    List.Load();
+    CheckItems(List);
+    List.Save();
+    const QByteArray Saved = ReadBytes(Path);
+    QVERIFY(Saved.startsWith("[Notes]\r\nOwner=Zo\xC3\xAB\r\n[ToDoList]\r\n"));  // other lines too
+    QVERIFY(Saved.contains(QStringLiteral("Caf\u00E9 au lait \u2013 \u20AC5").toUtf8()));
+    List.Load();
+    CheckItems(List);
+  }
+
   void saveFailures_data() {
     QTest::addColumn<QString>("Name");
     QTest::newRow("missing folder") << QStringLiteral("missing/list.cfg");
@@ -274,7 +349,7 @@ private slots:
       List.Save();
       QFAIL("Save reported success");
     } catch (const std::exception& Error) {
-      QCOMPARE(QString::fromUtf8(Error.what()), QStringLiteral("Unable to write to %1").arg(Path));
+      QVERIFY(QString::fromUtf8(Error.what()).startsWith(QStringLiteral("Unable to write to %1: ").arg(Path)));
     }
     if (QFileInfo::exists(Path))
       QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "E2eHarness.h"
+#include "support/FileSizeLimit.h"
 #include "platform/X11Desktop.h"
 
 using namespace Qt::StringLiterals;
@@ -14,6 +15,7 @@ class TestE2eX11 : public QObject {
   void pictureOutlivesInstaller();
   void unreadablePictureIsRefused();
   void reportsOthersNotOwnInstalls();
+  void fullDiskKeepsTheFehBg();
 
  private:
   QString MakePicture(const QString& Name, QColor Left, QColor Right);
@@ -149,6 +151,27 @@ void TestE2eX11::reportsOthersNotOwnInstalls() {
   QVERIFY(!Spy.wait(1000));
   QCOMPARE(Spy.count(), 2);
   QCOMPARE(int(Desktop.ReadWallpaper(false).Style), int(wsStretch));
+}
+
+// A full disk shows only when the new script is flushed; the user's script must survive it.
+void TestE2eX11::fullDiskKeepsTheFehBg() {
+  const QByteArray Script =
+      "#!/bin/sh\nfeh --no-fehbg --bg-center --image-bg '#0000ff' '/pictures/the user\'s own.png' \n";
+  WriteFile(TX11Desktop::FehBgPath(), Script);
+  const QString Picture = MakePicture(u"picture.png"_s, Red, Green);
+  TX11Desktop Desktop;
+  QString Error;
+  try {
+    TFileSizeLimit Limit(32);
+    QVERIFY(Limit.Active());
+    Desktop.InstallWallpaper(Picture, false);
+  } catch (const std::exception& Failure) {
+    Error = QString::fromUtf8(Failure.what());
+  }
+  QVERIFY2(Error.contains(u"File too large"_s), qPrintable(Error));
+  QFile File(TX11Desktop::FehBgPath());
+  QVERIFY(File.open(QIODevice::ReadOnly));
+  QCOMPARE(File.readAll(), Script);
 }
 
 QTEST_GUILESS_MAIN(TestE2eX11)

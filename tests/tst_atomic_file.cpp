@@ -1,0 +1,206 @@
+#include <unistd.h>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+#include <stdexcept>
+
+#include "common/BitmapFile.h"
+#include "model/AtomicFile.h"
+#include "model/Class_Settings.h"
+#include "model/Class_ToDoList.h"
+#include "platform/AutoRun.h"
+#include "support/FileSizeLimit.h"
+#include "support/Files.h"
+
+namespace {
+
+enum TWriter { wList, wSettings, wAutoRun, wBitmap };
+
+constexpr QFile::Permissions ModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+QFile::Permissions Mode(const QString& Path) { return QFile::permissions(Path) & ModeBits; }
+
+// Owns the records of a list for the length of a test.
+struct TOwnedList : TToDoList {
+  using TToDoList::TToDoList;
+  ~TOwnedList() { ClearItems(); }
+};
+
+void AddItem(TToDoList& List, const QString& Description) {
+  auto* Item = new TToDoItem;
+  Item->Description = Description;
+  List.Add(Item);
+}
+
+// Saves through the program's own code for that file; Round makes each save's content differ.
+// Returns the error the save reported, empty for success.
+QString Save(TWriter Writer, const QString& Path, int Round) {
+  try {
+    switch (Writer) {
+      case wList: {
+        TOwnedList List(Path);
+        for (int I = 0; I <= Round; ++I)
+          AddItem(List, QStringLiteral("item %1").arg(I));
+        List.Save();
+        break;
+      }
+      case wSettings: {
+        TSettings Settings(Path);
+        Settings.SetListWidth(300 + Round);
+        Settings.Save();
+        break;
+      }
+      case wAutoRun:
+        SetAutoRunEntry(true, QStringLiteral("/opt/tasklume-%1/tasklume").arg(Round));
+        break;
+      case wBitmap:
+        ReplaceFile(Path, QByteArray(1000 + Round, 'b'));
+        break;
+    }
+  } catch (const std::exception& Error) {
+    return QString::fromUtf8(Error.what());
+  }
+  return {};
+}
+
+}  // namespace
+
+class TestAtomicFile : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() {
+    m_Dir.emplace();
+    QVERIFY(m_Dir->isValid());
+    qputenv("XDG_CONFIG_HOME", m_Dir->path().toUtf8());
+  }
+
+  void writers_data() {
+    QTest::addColumn<int>("Writer");
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("list") << int(wList) << QStringLiteral("list.cfg");
+    QTest::newRow("settings") << int(wSettings) << QStringLiteral("pref.cfg");
+    QTest::newRow("autostart entry")
+        << int(wAutoRun) << QStringLiteral("autostart/tasklume.desktop");
+    QTest::newRow("composed picture") << int(wBitmap) << QStringLiteral("tolistbk.bmp");
+  }
+
+  // A full disk refuses the bytes only when the save's buffer is flushed; the old file must
+  // survive that, and the save must say why it failed.
+  void failedWriteKeepsTheOldFile_data() { writers_data(); }
+  void failedWriteKeepsTheOldFile() {
+    QFETCH(int, Writer);
+    QFETCH(QString, Name);
+    const QString Path = m_Dir->filePath(Name);
+    QCOMPARE(Save(TWriter(Writer), Path, 0), QString());
+    const QByteArray Old = ReadBytes(Path);
+    QVERIFY(Old.size() > 100);
+    QString Error;
+    {
+      TFileSizeLimit Limit(64);
+      QVERIFY(Limit.Active());
+      Error = Save(TWriter(Writer), Path, 1);
+    }
+    QCOMPARE(ReadBytes(Path), Old);
+    if (Writer != wAutoRun)  // the autostart entry is a best-effort step that stays silent
+      QVERIFY2(Error.contains(QLatin1String("File too large")), qPrintable(Error));
+    QCOMPARE(QFileInfo(Path).dir().entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(Path).fileName()});
+    // The program goes on: the next save, with room again, goes through.
+    QCOMPARE(Save(TWriter(Writer), Path, 2), QString());
+    QVERIFY(ReadBytes(Path) != Old);
+  }
+
+  // Data files hold the user's list; no other local user may read them.
+  void newFilesAreForTheUserAlone_data() { writers_data(); }
+  void newFilesAreForTheUserAlone() {
+    QFETCH(int, Writer);
+    QFETCH(QString, Name);
+    const QString Path = m_Dir->filePath(Name);
+    QCOMPARE(Save(TWriter(Writer), Path, 0), QString());
+    QCOMPARE(Mode(Path), QFile::ReadOwner | QFile::WriteOwner);
+  }
+
+  void replaceKeepsTheMode_data() {
+    QTest::addColumn<int>("Mode");
+    QTest::newRow("read-only") << int(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QTest::newRow("group may read") << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QTest::newRow("executable") << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                       QFile::ReadGroup | QFile::ExeGroup);
+  }
+
+  // Root may write a read-only file; its replacement must stay read-only all the same.
+  void replaceKeepsTheMode() {
+    QFETCH(int, Mode);
+    const QString Path = m_Dir->filePath(QStringLiteral("list.cfg"));
+    QCOMPARE(Save(wList, Path, 0), QString());
+    QVERIFY(QFile::setPermissions(Path, QFile::Permissions(Mode)));
+    const bool Writable = QFileInfo(Path).isWritable();
+    const QString Error = Save(wList, Path, 1);
+    QCOMPARE(Error.isEmpty(), Writable);
+    QCOMPARE(int(::Mode(Path)), Mode);
+    for (const TWriter Writer : {wSettings, wBitmap}) {
+      const QString Other = m_Dir->filePath(QStringLiteral("other"));
+      QCOMPARE(Save(Writer, Other, 0), QString());
+      QVERIFY(QFile::setPermissions(Other, QFile::Permissions(Mode)));
+      Save(Writer, Other, 1);
+      QCOMPARE(int(::Mode(Other)), Mode);
+      QFile::remove(Other);
+    }
+  }
+
+  // Root saving a user's list (sudo keeps the user's home) must leave the file the user's.
+  void replaceKeepsTheOwner() {
+    if (::geteuid() != 0)
+      QSKIP("Only root can give a file to another user");
+    const QString Path = m_Dir->filePath(QStringLiteral("list.cfg"));
+    QCOMPARE(Save(wList, Path, 0), QString());
+    constexpr uid_t Nobody = 65534;
+    QCOMPARE(::chown(QFile::encodeName(Path).constData(), Nobody, Nobody), 0);
+    QCOMPARE(Save(wList, Path, 1), QString());
+    QCOMPARE(QFileInfo(Path).ownerId(), Nobody);
+    QCOMPARE(QFileInfo(Path).groupId(), Nobody);
+  }
+
+  // A managed dotfile is often a link into the user's own repository; it must stay one.
+  void linkStaysALink() {
+    QVERIFY(QDir(m_Dir->path()).mkdir(QStringLiteral("real")));
+    const QString Target = m_Dir->filePath(QStringLiteral("real/list.cfg"));
+    const QString Link = m_Dir->filePath(QStringLiteral("list.cfg"));
+    QCOMPARE(Save(wList, Target, 0), QString());
+    QVERIFY(QFile::link(Target, Link));
+    QCOMPARE(Save(wList, Link, 1), QString());
+    QVERIFY(QFileInfo(Link).isSymLink());
+    TOwnedList List(Target);
+    List.Load();
+    QCOMPARE(List.Count(), 2);
+  }
+
+  void removesOnlyOwnStaleTemporaries() {
+    const QStringList Ours = {QStringLiteral("list.cfg.tasklume-AbC123"),
+                              QStringLiteral("list.cfg.tasklume-zzzzzz")};
+    const QStringList Others = {QStringLiteral("list.cfg"),
+                                QStringLiteral("list.cfg.backup"),
+                                QStringLiteral("list.cfg.AbC123"),
+                                QStringLiteral("list.cfg.tasklume-AbC1234"),
+                                QStringLiteral("list.cfg.TASKLUME-AbC123"),
+                                QStringLiteral("pref.cfg.tasklume-AbC123")};
+    for (const QString& Name : Ours + Others)
+      WriteBytes(m_Dir->filePath(Name), "x");
+    RemoveStaleTemporaries(m_Dir->filePath(QStringLiteral("list.cfg")));
+    QStringList Left = QDir(m_Dir->path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList Expected = Others;
+    Left.sort();
+    Expected.sort();
+    QCOMPARE(Left, Expected);
+  }
+
+private:
+  std::optional<QTemporaryDir> m_Dir;
+};
+
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "tst_atomic_file.moc"
