@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   const QString Png = Dir.filePath(QStringLiteral("tile.png"));
   const QString Panel = Dir.filePath(QStringLiteral("panel.png"));
   SamplePicture(2560, 1440).save(Jpeg, "JPEG", 90);
-  SaveBitmapFile(SamplePicture(1920, 1080), 24, Bmp);
+  SamplePicture(1920, 1080).save(Bmp, "BMP");
   SamplePicture(256, 256).save(Png, "PNG");
   QImage List;
   RenderList(List);

@@ -12,7 +12,11 @@ namespace {
 
 constexpr int FileHeaderSize = 14;
 constexpr int InfoHeaderSize = 40;
-constexpr int HeaderSize = FileHeaderSize + InfoHeaderSize;
+// Readers find the pixels by the offset in the file header, so the gap before them may hold our
+// marker; ten bytes keep the pixels on a four-byte boundary.
+constexpr char ComposedMarker[] = "Tasklume\0\0";
+constexpr int MarkerSize = sizeof(ComposedMarker) - 1;
+constexpr int HeaderSize = FileHeaderSize + InfoHeaderSize + MarkerSize;
 
 void PutUInt16(char* At, quint32 Value) {
   At[0] = static_cast<char>(Value & 0xFF);
@@ -39,6 +43,7 @@ void PutHeaders(char* At, int Width, int Height, int BitCount, quint32 ImageSize
   PutUInt32(Info + 16, 0);  // BI_RGB
   PutUInt32(Info + 20, ImageSize);
   std::memset(Info + 24, 0, InfoHeaderSize - 24);  // resolution and palette counts
+  std::memcpy(Info + InfoHeaderSize, ComposedMarker, MarkerSize);
 }
 
 // Little-endian RGB32 is B, G, R, 0xFF in memory: the 24-bit row is every pixel's first 3 bytes.
@@ -68,6 +73,15 @@ int BitmapFileBitCount(const QString& Path) {
     return 0;
   const auto* Bytes = reinterpret_cast<const uchar*>(Head.constData());
   return Bytes[FileHeaderSize + 14] | (Bytes[FileHeaderSize + 15] << 8);
+}
+
+bool IsComposedBitmapFile(const QString& Path) {
+  QFile File(Path);
+  if (Path.isEmpty() || !File.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray Head = File.read(HeaderSize);
+  return Head.size() == HeaderSize && Head.startsWith("BM") &&
+         Head.mid(FileHeaderSize + InfoHeaderSize) == QByteArray(ComposedMarker, MarkerSize);
 }
 
 QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount) {

@@ -5,10 +5,15 @@
 
 class QImage;
 
-// Uncompressed Windows bitmap files (BI_RGB, bottom-up rows padded to four bytes).
+// Uncompressed Windows bitmap files (BI_RGB, bottom-up rows padded to four bytes). Those we write
+// carry a marker between the headers and the pixels, so that any copy of the program knows a
+// composed picture wherever it lies.
 
 // The file's bits per pixel when Path is a Windows bitmap file, otherwise 0.
 int BitmapFileBitCount(const QString& Path);
+
+// Whether Path is a bitmap file that this program composed.
+bool IsComposedBitmapFile(const QString& Path);
 
 // The whole file for Picture at 24 or 32 bits per pixel. Pictures in Format_BGR888 (24 bits) and
 // Format_RGB32 (either) are copied row by row; other formats are converted first.

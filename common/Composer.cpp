@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "common/BitmapFile.h"
@@ -17,8 +19,10 @@
 
 namespace {
 
-// Wallpapers beyond this decoded size count as no picture rather than exhausting memory.
-constexpr qint64 MaxPictureBytes = 256LL * 1024 * 1024;
+// Wallpapers beyond this decoded size count as no picture rather than exhausting memory: four
+// times a 16-bit 63-megapixel picture, a thousandth of what a decompression bomb unpacks to.
+constexpr int MaxPictureMegabytes = 1024;
+constexpr qint64 MaxPictureBytes = qint64(MaxPictureMegabytes) * 1024 * 1024;
 
 // Letter case aside, one file has other spellings (a doubled '/', a folder reached through a
 // link); taking our own output for the user's picture would draw every list over the last one.
@@ -27,6 +31,52 @@ bool IsOwnPicture(const QString& Path, const QString& Own) {
     return true;
   const QString Canonical = QFileInfo(Path).canonicalFilePath();
   return !Canonical.isEmpty() && Canonical == QFileInfo(Own).canonicalFilePath();
+}
+
+void Remember(bool Active, const QString& Path) {
+  if (Active)
+    Settings->SetActiveBk(Path);
+  else
+    Settings->SetWindowsBk(Path);
+}
+
+// Kept in the data folder: once our picture is installed, the desktop shows the user's no more.
+QString SaveCopy(const QImage& Picture) {
+  QByteArray Data;
+  QBuffer Buffer(&Data);
+  Buffer.open(QIODevice::WriteOnly);
+  if (!Picture.save(&Buffer, "PNG"))
+    throw std::runtime_error("Not enough memory to keep a copy of the desktop's wallpaper.");
+  const QString Path = UserDir + QStringLiteral("userbk.png");
+  ReplaceFile(Path, Data);
+  return Path;
+}
+
+// The user's picture for this composition. The remembered one stands in where the desktop shows
+// our own, a picture any copy of this program composed, or cannot be asked.
+QString UsersPicture(const TWallpaper& Wallpaper, bool Active, const QString& Own) {
+  QString Path = Active ? Settings->ActiveBk() : Settings->WindowsBk();
+  if (Wallpaper.Origin == TWallpaperOrigin::Copied) {
+    Path = SaveCopy(Wallpaper.Picture);
+    Remember(Active, Path);
+  } else if (Wallpaper.Origin == TWallpaperOrigin::Named && !IsOwnPicture(Wallpaper.Path, Own) &&
+             !IsComposedBitmapFile(Wallpaper.Path)) {
+    Path = Wallpaper.Path;
+    Remember(Active, Path);
+  }
+  // Remembered by an older copy that took another copy's output for the user's picture.
+  return IsComposedBitmapFile(Path) ? QString() : Path;
+}
+
+// How a style scales the picture to the screen; none for those that copy it 1:1.
+std::optional<Qt::AspectRatioMode> ScalingOf(quint8 Style) {
+  switch (Style) {
+    case wsStretch: return Qt::IgnoreAspectRatio;
+    case wsFit: return Qt::KeepAspectRatio;
+    case wsFill:
+    case wsSpan: return Qt::KeepAspectRatioByExpanding;
+    default: return std::nullopt;
+  }
 }
 
 // Copies Source 1:1 with its top-left corner at (Left, Top), cut at every edge of Target.
@@ -112,14 +162,20 @@ TWallpaper ReadWallpaper(bool ActiveDesktop) {
   return DesktopBackend().ReadWallpaper(ActiveDesktop);
 }
 
-bool LoadPicture(const QString& Path, QImage& Bitmap) {
+bool LoadPicture(const QString& Path, QImage& Bitmap, const QSize& Screen,
+                 Qt::AspectRatioMode Mode) {
   if (Path.isEmpty())
     return false;
   QImageReader Reader(Path);
-  // A format that cannot tell its size first is left to Qt's own allocation limit.
+  // A format that cannot tell its size first is held by the reader's own limit, set to ours.
+  Reader.setAllocationLimit(MaxPictureMegabytes);
   const QSize Size = Reader.size();
   if (Size.isValid() && static_cast<qint64>(Size.width()) * Size.height() * 4 > MaxPictureBytes)
     return false;
+  const QSize Fitted = Size.scaled(Screen, Mode);
+  if (Screen.isValid() && Fitted.width() < Size.width() && Fitted.height() < Size.height() &&
+      Reader.supportsOption(QImageIOHandler::ScaledSize))
+    Reader.setScaledSize(Fitted);
   QImage Picture;
   if (!Reader.read(&Picture) || Picture.isNull())
     return false;
@@ -192,19 +248,25 @@ void ComposeDesktop() {
   const bool Active = IsActiveDesktopOn();
   const QString Own = UserDir + QStringLiteral("tolistbk.bmp");
   TWallpaper Wallpaper = ReadWallpaper(Active);
-  if (IsOwnPicture(Wallpaper.Path, Own))
-    Wallpaper.Path = Active ? Settings->ActiveBk() : Settings->WindowsBk();
-  else if (Active)
-    Settings->SetActiveBk(Wallpaper.Path);
-  else
-    Settings->SetWindowsBk(Wallpaper.Path);
+  if (Wallpaper.Origin == TWallpaperOrigin::Foreign) {
+    if (Wallpaper.FirstNotice)
+      throw std::runtime_error(
+          "The desktop shows a wallpaper that is neither named in a file nor can be copied, so "
+          "it was left as it is and the to-do list is not shown on it. Set the wallpaper with "
+          "feh to show the list there.");
+    return;
+  }
+  const QString Path = UsersPicture(Wallpaper, Active, Own);
 
   {
     // The pictures are freed when this block is left, by an error too, and before installing.
     QImage Source;
-    const bool Loaded = LoadPicture(Wallpaper.Path, Source);
-    const int BitCount = Loaded && BitmapFileBitCount(Wallpaper.Path) == 32 ? 32 : 24;
-    QImage Screen(ScreenSize(), ScreenFormat(BitCount));
+    const QSize Size = ScreenSize();
+    const auto Scaling = ScalingOf(Wallpaper.Style);
+    const bool Loaded = Scaling ? LoadPicture(Path, Source, Size, *Scaling)
+                                : LoadPicture(Path, Source);
+    const int BitCount = Loaded && BitmapFileBitCount(Path) == 32 ? 32 : 24;
+    QImage Screen(Size, ScreenFormat(BitCount));
     if (Loaded)
       DrawWallpaper(Source, Screen, Wallpaper.Style);
     else

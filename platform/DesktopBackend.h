@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -16,9 +17,20 @@ enum TWallpaperStyle : quint8 {
   wsSpan = 5,
 };
 
+// Where a read wallpaper comes from, and so what the composer may do with it.
+enum class TWallpaperOrigin : quint8 {
+  Named,    // Path names the user's picture; empty for a plain colour
+  Copied,   // no file names it: Picture holds the pixels on screen, at the screen's size
+  Unknown,  // the desktop could not be asked; whatever was remembered still holds
+  Foreign,  // a picture is on screen that can be neither named nor copied: leave it alone
+};
+
 struct TWallpaper {
   QString Path;         // empty: no picture
   quint8 Style = wsStretch;
+  TWallpaperOrigin Origin = TWallpaperOrigin::Named;
+  QImage Picture = {};  // Copied only
+  bool FirstNotice = false;  // Foreign only: this picture has not been reported before
 };
 
 // The desktop's wallpaper: what the user has set, and installing our own picture.

@@ -149,8 +149,10 @@ bool TGnomeDesktop::IsAvailable() const { return m_Available; }
 
 TWallpaper TGnomeDesktop::ReadWallpaper(bool) const {
   TWallpaper Wallpaper;
-  if (!m_Available)
+  if (!m_Available) {
+    Wallpaper.Origin = TWallpaperOrigin::Unknown;
     return Wallpaper;
+  }
   const QString Picture = Get(m_Schema.Id, PictureKeyShown());
   const QString Options = Get(m_Schema.Id, OptionsKey);
   const QString Path = m_Schema.PictureIsUri ? LocalPath(Picture) : Picture;

@@ -4,7 +4,11 @@
 
 bool TNoDesktop::IsAvailable() const { return false; }
 
-TWallpaper TNoDesktop::ReadWallpaper(bool) const { return {}; }
+TWallpaper TNoDesktop::ReadWallpaper(bool) const {
+  TWallpaper Wallpaper;
+  Wallpaper.Origin = TWallpaperOrigin::Unknown;
+  return Wallpaper;
+}
 
 void TNoDesktop::InstallWallpaper(const QString& Path, bool) {
   throw std::runtime_error(

@@ -2,7 +2,7 @@
 
 #include "platform/DesktopBackend.h"
 
-// Stands in where no desktop backend fits: reads no wallpaper and refuses to install one.
+// Stands in where no desktop backend fits: cannot read the wallpaper and refuses to install one.
 class TNoDesktop : public TDesktopBackend {
   Q_OBJECT
 public:

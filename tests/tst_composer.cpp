@@ -40,6 +40,13 @@ QImage NumberedPicture(int Width, int Height) {
   return Picture;
 }
 
+// A bitmap file as other programs write it: no marker of ours between headers and pixels.
+QByteArray UsersBitmapFile(const QImage& Picture, int BitCount) {
+  QByteArray Bytes = EncodeBitmapFile(Picture, BitCount);
+  Bytes.replace(54, 10, QByteArray(10, '\0'));
+  return Bytes;
+}
+
 // How a composed screen shows the two-colour picture of 100 x 60 pixels.
 QString Look(const QImage& Screen) {
   const int W = Screen.width();
@@ -76,10 +83,17 @@ private slots:
   void panelIsBlendedWhereTheSettingsPutIt();
   void unwritableUserDirInstallsNothing();
   void noUsableBackendWritesThenFails();
+  void unreadableDesktopKeepsRememberedPicture();
+  void composedPictureIsNeverTheUsers_data();
+  void composedPictureIsNeverTheUsers();
   void outputBitCount_data();
   void outputBitCount();
   void loadPicture_data();
   void loadPicture();
+  void largeWallpapersDecode_data();
+  void largeWallpapersDecode();
+  void decodesAtTheSizeTheScreenNeeds_data();
+  void decodesAtTheSizeTheScreenNeeds();
 
   void blendChannel_data();
   void blendChannel();
@@ -322,6 +336,56 @@ void TestComposer::noUsableBackendWritesThenFails() {
   QCOMPARE(Composed().size(), QGuiApplication::primaryScreen()->size());
 }
 
+void TestComposer::unreadableDesktopKeepsRememberedPicture() {
+  SetDesktopBackend(std::make_unique<TNoDesktop>());
+  Desktop = nullptr;
+  const QString Red = Expand(QStringLiteral("$red"));
+  Settings->SetWindowsBk(Red);
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, ComposeDesktop());
+  QCOMPARE(Settings->WindowsBk(), Red);
+  QCOMPARE(::Look(Composed()), QStringLiteral("cover"));
+}
+
+void TestComposer::composedPictureIsNeverTheUsers_data() {
+  QTest::addColumn<QString>("Shown");  // the wallpaper the desktop names
+  QTest::addColumn<QString>("WindowsBk");
+  QTest::addColumn<QString>("Look");
+  QTest::addColumn<QString>("NewWindowsBk");
+  const QString Other = QStringLiteral("$other");
+  const QString Red = QStringLiteral("$red");
+  QTest::newRow("another copy's picture, user's remembered")
+      << Other << Red << QStringLiteral("cover") << Red;
+  QTest::newRow("another copy's picture, nothing remembered")
+      << Other << QString() << QStringLiteral("desktop") << QString();
+  QTest::newRow("another copy's picture renamed")
+      << QStringLiteral("$renamed") << Red << QStringLiteral("cover") << Red;
+  QTest::newRow("another copy's picture remembered")
+      << QStringLiteral("$own") << Other << QStringLiteral("desktop") << Other;
+}
+
+void TestComposer::composedPictureIsNeverTheUsers() {
+  QFETCH(QString, Shown);
+  QFETCH(QString, WindowsBk);
+  QFETCH(QString, NewWindowsBk);
+  // What a second data folder's copy composed: the panel burnt into the user's picture.
+  const QString OtherDir = Fixture->FilePath(QStringLiteral("installed"));
+  QVERIFY(QDir().mkpath(OtherDir));
+  SaveBitmapFile(TwoColourPicture(), 24, OtherDir + QStringLiteral("/tolistbk.bmp"));
+  SaveBitmapFile(TwoColourPicture(), 24, Fixture->FilePath(QStringLiteral("renamed.bmp")));
+  const auto ExpandAll = [&](const QString& Text) {
+    return Expand(Text)
+        .replace(QStringLiteral("$other"), OtherDir + QStringLiteral("/tolistbk.bmp"))
+        .replace(QStringLiteral("$renamed"), Fixture->FilePath(QStringLiteral("renamed.bmp")));
+  };
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), ExpandAll(Shown));
+  Settings->SetWindowsBk(ExpandAll(WindowsBk));
+  ComposeDesktop();
+  QTEST(::Look(Composed()), "Look");
+  QCOMPARE(Settings->WindowsBk(), ExpandAll(NewWindowsBk));
+  QVERIFY(IsComposedBitmapFile(Own()));
+  QVERIFY(!IsComposedBitmapFile(Expand(QStringLiteral("$red"))));
+}
+
 void TestComposer::outputBitCount_data() {
   QTest::addColumn<QString>("Name");
   QTest::addColumn<int>("BitCount");
@@ -335,9 +399,9 @@ void TestComposer::outputBitCount() {
   QFETCH(QString, Name);
   QFETCH(int, BitCount);
   ReplaceFile(Fixture->FilePath(QStringLiteral("deep.bmp")),
-              EncodeBitmapFile(TwoColourPicture(), 32));
+              UsersBitmapFile(TwoColourPicture(), 32));
   ReplaceFile(Fixture->FilePath(QStringLiteral("plain.bmp")),
-              EncodeBitmapFile(TwoColourPicture(), 24));
+              UsersBitmapFile(TwoColourPicture(), 24));
   if (!Name.isEmpty())
     Desktop->Values.insert(QStringLiteral("Wallpaper"), Fixture->FilePath(Name));
   Settings->SetDisplayList(true);
@@ -396,6 +460,49 @@ void TestComposer::loadPicture() {
     QCOMPARE(Picture.size(), QSize(100, 60));
     QVERIFY(IsNear(QColor(Picture.pixel(10, 10)), Qt::red));
   }
+}
+
+void TestComposer::largeWallpapersDecode_data() {
+  QTest::addColumn<QSize>("Size");
+  QTest::addColumn<int>("Format");
+  QTest::newRow("8K, 16 bits a channel")
+      << QSize(7680, 4320) << int(QImage::Format_RGBX64);
+  QTest::newRow("63 megapixels") << QSize(10240, 6160) << int(QImage::Format_RGB888);
+}
+
+void TestComposer::largeWallpapersDecode() {
+  QFETCH(QSize, Size);
+  QFETCH(int, Format);
+  const QString Path = Save(QStringLiteral("large.png"),
+                            TwoColourPicture(Size.width(), Size.height())
+                                .convertToFormat(static_cast<QImage::Format>(Format)));
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), Path);
+  ComposeDesktop();
+  QCOMPARE(::Look(Composed()), QStringLiteral("cover"));
+  QImage Picture;
+  QVERIFY(LoadPicture(Path, Picture));
+  QCOMPARE(Picture.size(), Size);
+}
+
+void TestComposer::decodesAtTheSizeTheScreenNeeds_data() {
+  QTest::addColumn<int>("Mode");  // -1: no screen given
+  QTest::addColumn<QSize>("Decoded");
+  QTest::newRow("stretch") << int(Qt::IgnoreAspectRatio) << QSize(400, 300);
+  QTest::newRow("fit") << int(Qt::KeepAspectRatio) << QSize(400, 240);
+  QTest::newRow("fill") << int(Qt::KeepAspectRatioByExpanding) << QSize(500, 300);
+  QTest::newRow("1:1") << -1 << QSize(4000, 2400);
+}
+
+void TestComposer::decodesAtTheSizeTheScreenNeeds() {
+  QFETCH(int, Mode);
+  const QString Path = Save(QStringLiteral("big.jpg"), TwoColourPicture(4000, 2400));
+  QImage Picture;
+  QVERIFY(Mode < 0 ? LoadPicture(Path, Picture)
+                   : LoadPicture(Path, Picture, QSize(400, 300),
+                                 static_cast<Qt::AspectRatioMode>(Mode)));
+  QTEST(Picture.size(), "Decoded");
+  QVERIFY(IsNear(QColor(Picture.pixel(10, 10)), Qt::red));
+  QVERIFY(IsNear(QColor(Picture.pixel(Picture.width() - 10, 10)), Qt::blue));
 }
 
 void TestComposer::blendChannel_data() {
@@ -556,9 +663,12 @@ void TestComposer::bitmapFileBytes() {
   const auto U16 = [&Data](int At) { return qFromLittleEndian<quint16>(Data.constData() + At); };
   const auto U32 = [&Data](int At) { return qFromLittleEndian<quint32>(Data.constData() + At); };
   QCOMPARE(Data.left(2), QByteArray("BM"));
-  QCOMPARE(U32(2), quint32(54 + 3 * Stride));
-  QCOMPARE(Data.size(), 54 + 3 * Stride);
-  QCOMPARE(U32(10), 54u);
+  // The pixels follow the headers and our ten-byte marker, on a four-byte boundary.
+  constexpr int Pixels = 64;
+  QCOMPARE(U32(2), quint32(Pixels + 3 * Stride));
+  QCOMPARE(Data.size(), Pixels + 3 * Stride);
+  QCOMPARE(U32(10), quint32(Pixels));
+  QCOMPARE(Data.mid(54, 10), QByteArray("Tasklume\0\0", 10));
   QCOMPARE(U32(14), 40u);
   QCOMPARE(U32(18), 5u);
   QCOMPARE(U32(22), 3u);  // positive: bottom-up
@@ -567,9 +677,9 @@ void TestComposer::bitmapFileBytes() {
   QCOMPARE(U32(30), 0u);
   QCOMPARE(U32(34), quint32(3 * Stride));
   // The first stored row is the bottom one: its first pixel is (0, 20, 40) as B, G, R.
-  QCOMPARE(Data.mid(54, 3), QByteArray("\x00\x14\x00", 3));
+  QCOMPARE(Data.mid(Pixels, 3), QByteArray("\x00\x14\x00", 3));
   if (BitCount == 24)
-    QCOMPARE(Data.at(54 + 15), '\0');
+    QCOMPARE(Data.at(Pixels + 15), '\0');
   const QImage Back = QImage::fromData(Data, "BMP");
   QCOMPARE(Back.size(), QSize(5, 3));
   for (int Y = 0; Y < 3; ++Y)
