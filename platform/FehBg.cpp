@@ -1,8 +1,10 @@
 #include "platform/FehBg.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 struct TFehMode {
@@ -36,33 +38,78 @@ QString ShellQuoted(const QString& Word) {
   return u'\'' + Quoted + u'\'';
 }
 
-// Reads one feh command; false when it sets no background.
-bool ReadFehCommand(const QStringList& Words, TFehBg& FehBg) {
-  bool HasMode = false;
+enum class TWordKind { Command, Option, Value, File };
+
+// What each word of a feh command is; Mode is set when a --bg-* option is among them.
+QList<TWordKind> WordKinds(const QStringList& Words, std::optional<quint8>& Mode) {
+  QList<TWordKind> Kinds{TWordKind::Command};
   for (qsizetype I = 1; I < Words.size(); ++I) {
     const QString& Word = Words[I];
-    const auto Mode = std::find_if(FehModes.begin(), FehModes.end(),
-                                   [&](const TFehMode& M) { return Word == M.Option; });
-    if (Mode != FehModes.end()) {
-      FehBg.Style = Mode->Style;
-      HasMode = true;
-    } else if (TakesValue(Word) && I + 1 < Words.size()) {
-      if (Word == u"--image-bg")
-        FehBg.ImageBg = Words[I + 1];
+    const auto Found = std::find_if(FehModes.begin(), FehModes.end(),
+                                    [&](const TFehMode& M) { return Word == M.Option; });
+    if (Found != FehModes.end())
+      Mode = Found->Style;
+    if (TakesValue(Word) && I + 1 < Words.size()) {
+      Kinds << TWordKind::Option << TWordKind::Value;
       ++I;
-    } else if (!Word.startsWith(u'-')) {
-      FehBg.Files << Word;
+    } else {
+      Kinds << (Word.startsWith(u'-') ? TWordKind::Option : TWordKind::File);
     }
   }
-  return HasMode && !FehBg.Files.isEmpty();
+  return Kinds;
+}
+
+// Reads one feh command; false when it sets no background.
+bool ReadFehCommand(const QStringList& Words, TFehBg& FehBg) {
+  std::optional<quint8> Mode;
+  const QList<TWordKind> Kinds = WordKinds(Words, Mode);
+  for (qsizetype I = 1; I < Words.size(); ++I) {
+    if (Kinds[I] == TWordKind::File)
+      FehBg.Files << Words[I];
+    else if (Kinds[I] == TWordKind::Value && Words[I - 1] == u"--image-bg")
+      FehBg.ImageBg = Words[I];
+  }
+  if (Mode)
+    FehBg.Style = *Mode;
+  return Mode && !FehBg.Files.isEmpty();
+}
+
+// A word as a shell reads it back: bare when it holds nothing the shell would take apart.
+QString ShellWord(const QString& Word) {
+  static const QRegularExpression Plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+  return Plain.match(Word).hasMatch() ? Word : ShellQuoted(Word);
+}
+
+// The feh command of Words with File as its first picture, written as feh writes it: pictures
+// and the --image-bg colour quoted, --no-fehbg so that running it leaves the script alone.
+QString FehLineWithPicture(const QStringList& Words, const QString& File) {
+  std::optional<quint8> Mode;
+  const QList<TWordKind> Kinds = WordKinds(Words, Mode);
+  QString Line = ShellWord(Words.first());
+  if (!Words.contains(u"--no-fehbg"))
+    Line += QStringLiteral(" --no-fehbg");
+  bool Replaced = false;
+  for (qsizetype I = 1; I < Words.size(); ++I) {
+    QString Word = Words[I];
+    if (Kinds[I] == TWordKind::File && !Replaced) {
+      Word = File;
+      Replaced = true;
+    }
+    const bool Quoted = Kinds[I] == TWordKind::File ||
+                        (Kinds[I] == TWordKind::Value && Words[I - 1] == u"--image-bg");
+    Line += u' ' + (Quoted ? ShellQuoted(Word) : ShellWord(Word));
+  }
+  return Line + u' ';
 }
 }  // namespace
 
-QStringList SplitShellWords(const QString& Line, bool& Ok) {
+QStringList SplitShellWords(const QString& Line, bool& Ok, qsizetype* End) {
   QStringList Words;
   QString Word;
   bool InWord = false;
   Ok = true;
+  if (End)
+    *End = Line.size();
   for (qsizetype I = 0; I < Line.size(); ++I) {
     const QChar C = Line[I];
     if (C == u'\'') {
@@ -89,9 +136,9 @@ QStringList SplitShellWords(const QString& Line, bool& Ok) {
     } else if (C == u'\\' && I + 1 < Line.size()) {
       Word += Line[++I];
       InWord = true;
-    } else if (C == u'#' && !InWord) {
-      break;
-    } else if (EndsCommand(C)) {
+    } else if ((C == u'#' && !InWord) || EndsCommand(C)) {
+      if (End)
+        *End = I;
       break;
     } else if (C.isSpace()) {
       if (InWord)
@@ -106,6 +153,27 @@ QStringList SplitShellWords(const QString& Line, bool& Ok) {
   if (InWord)
     Words << Word;
   return Words;
+}
+
+QByteArray FehBgWithPicture(const QString& Script, const QString& File) {
+  QStringList Lines = Script.split(u'\n');
+  for (QString& Line : Lines) {
+    bool Ok = false;
+    qsizetype End = 0;
+    const QStringList Words = SplitShellWords(Line, Ok, &End);
+    TFehBg FehBg;
+    if (Ok && !Words.isEmpty() && IsFehCommand(Words.first()) && ReadFehCommand(Words, FehBg)) {
+      Line = FehLineWithPicture(Words, File) + Line.mid(End);
+      return Lines.join(u'\n').toUtf8();
+    }
+  }
+  TFehBg Own;
+  Own.Files = QStringList{File};
+  if (Script.trimmed().isEmpty())
+    return FehBgScript(Own);
+  // No feh line to change: the user's lines run first, then ours sets the picture.
+  const QByteArray Ours = FehBgScript(Own).mid(QByteArrayView("#!/bin/sh\n").size());
+  return Script.toUtf8() + (Script.endsWith(u'\n') ? "" : "\n") + Ours;
 }
 
 TFehBg ParseFehBg(const QString& Script) {

@@ -13,9 +13,13 @@ struct TFehBg {
 };
 
 // Splits a line into words by the POSIX shell's quoting rules; an unquoted ; & | < > or a
-// comment ends the command. Nothing is expanded. Ok is false on an unterminated quote.
-QStringList SplitShellWords(const QString& Line, bool& Ok);
+// comment ends the command; End, when given, is where the words ended. Nothing is expanded. Ok
+// is false on an unterminated quote.
+QStringList SplitShellWords(const QString& Line, bool& Ok, qsizetype* End = nullptr);
 // The first feh command with a --bg-* mode in Script; no files when there is none.
 TFehBg ParseFehBg(const QString& Script);
 // The script feh itself would write for FehBg.
 QByteArray FehBgScript(const TFehBg& FehBg);
+// Script with File as the first monitor's picture of its feh command, written as feh writes that
+// line; every other line, option and picture stays. Without a feh command, feh's line is added.
+QByteArray FehBgWithPicture(const QString& Script, const QString& File);

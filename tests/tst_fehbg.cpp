@@ -13,6 +13,8 @@ class TestFehBg : public QObject {
   void parse();
   void scriptReadsBack_data();
   void scriptReadsBack();
+  void rewriteKeepsAllButOurPicture_data();
+  void rewriteKeepsAllButOurPicture();
   void readWallpaperFromHome_data();
   void readWallpaperFromHome();
 
@@ -114,6 +116,46 @@ void TestFehBg::scriptReadsBack() {
   QCOMPARE(Read.Files, Written.Files);
   QCOMPARE(int(Read.Style), style);
   QCOMPARE(Read.ImageBg, imageBg);
+}
+
+void TestFehBg::rewriteKeepsAllButOurPicture_data() {
+  QTest::addColumn<QString>("script");
+  QTest::addColumn<QString>("rewritten");
+  const QString Head = QStringLiteral("#!/bin/sh\n");
+  QTest::newRow("none yet") << QString() << Head + u"feh --no-fehbg --bg-scale '/d/own.bmp' \n"_s;
+  QTest::newRow("feh's own, mode kept")
+      << Head + u"feh --no-fehbg --bg-fill '/p/a.png' \n"_s
+      << Head + u"feh --no-fehbg --bg-fill '/d/own.bmp' \n"_s;
+  QTest::newRow("second monitor's picture kept")
+      << Head + u"feh --no-fehbg --bg-fill '/p/a.png' '/p/it'\"'\"'s b.png' \n"_s
+      << Head + u"feh --no-fehbg --bg-fill '/d/own.bmp' '/p/it'\"'\"'s b.png' \n"_s;
+  QTest::newRow("options with values kept")
+      << Head + u"feh --no-fehbg --bg-max --image-bg '#0000ff' --xinerama-index 1 "_s
+                u"--geometry +0+0 '/p/a.png' \n"_s
+      << Head + u"feh --no-fehbg --bg-max --image-bg '#0000ff' --xinerama-index 1 "_s
+                u"--geometry +0+0 '/d/own.bmp' \n"_s;
+  QTest::newRow("other commands kept")
+      << Head + u"xsetroot -cursor_name left_ptr\nfeh --no-fehbg --bg-center '/p/a.png' \n"_s
+                u"xset s off\n"_s
+      << Head + u"xsetroot -cursor_name left_ptr\nfeh --no-fehbg --bg-center '/d/own.bmp' \n"_s
+                u"xset s off\n"_s;
+  QTest::newRow("written by hand, feh by path")
+      << u"/usr/bin/feh --bg-tile /p/a.png"_s
+      << u"/usr/bin/feh --no-fehbg --bg-tile '/d/own.bmp' "_s;
+  QTest::newRow("rest of the line kept")
+      << u"feh --bg-center \"/p/a b.png\" ; xset s off # screen stays on\n"_s
+      << u"feh --no-fehbg --bg-center '/d/own.bmp' ; xset s off # screen stays on\n"_s;
+  QTest::newRow("a viewer line is not the wallpaper")
+      << u"feh /p/viewer.png\nfeh --bg-scale /p/a.png\n"_s
+      << u"feh /p/viewer.png\nfeh --no-fehbg --bg-scale '/d/own.bmp' \n"_s;
+  QTest::newRow("another setter: ours added after it")
+      << Head + u"hsetroot -center /p/a.png"_s
+      << Head + u"hsetroot -center /p/a.png\nfeh --no-fehbg --bg-scale '/d/own.bmp' \n"_s;
+}
+
+void TestFehBg::rewriteKeepsAllButOurPicture() {
+  QFETCH(QString, script);
+  QTEST(QString::fromUtf8(FehBgWithPicture(script, u"/d/own.bmp"_s)), "rewritten");
 }
 
 void TestFehBg::readWallpaperFromHome_data() {
