@@ -48,8 +48,36 @@ bool TX11Desktop::IsAvailable() const { return m_Watch != nullptr; }
 TWallpaper TX11Desktop::ReadWallpaper(bool) const {
   const TFehBg FehBg = CurrentFehBg();
   if (FehBg.Files.isEmpty())
-    return {};
+    return ReadRootPicture();
   return {FehBg.Files.first(), FehBg.Style};
+}
+
+// Setters other than feh name their picture nowhere; the root pixmap then is all there is of it,
+// already drawn at the screen's size.
+TWallpaper TX11Desktop::ReadRootPicture() const {
+  TWallpaper Wallpaper;
+  if (!m_Watch)
+    return Wallpaper;
+  quint32 Pixmap = RootPixmapProperty(m_Watch, m_Root, m_RootPixmapAtom);
+  if (Pixmap == 0)
+    Pixmap = RootPixmapProperty(m_Watch, m_Root, InternAtom(m_Watch, "ESETROOT_PMAP_ID", true));
+  if (Pixmap == 0)
+    return Wallpaper;  // a plain colour
+  if (Pixmap == m_OwnPixmap) {
+    // Ours, installed while ~/.fehbg could not be written: the remembered picture still holds.
+    Wallpaper.Origin = TWallpaperOrigin::Unknown;
+    return Wallpaper;
+  }
+  Wallpaper.Picture = ReadRootPixmap(m_Watch, Pixmap);
+  if (Wallpaper.Picture.isNull()) {
+    Wallpaper.Origin = TWallpaperOrigin::Foreign;
+    Wallpaper.FirstNotice = Pixmap != m_ReportedPixmap;
+    m_ReportedPixmap = Pixmap;
+    return Wallpaper;
+  }
+  Wallpaper.Origin = TWallpaperOrigin::Copied;
+  Wallpaper.Style = wsCenter;
+  return Wallpaper;
 }
 
 void TX11Desktop::InstallWallpaper(const QString& Path, bool) {
@@ -146,6 +174,8 @@ bool TX11Desktop::IsOwnRootChange() {
     return true;
   }
   m_PendingOwnNotices = 0;
+  // Even in our pixmap (xwallpaper draws into the one it finds), the picture now is another's.
+  m_OwnPixmap = 0;
   return false;
 }
 

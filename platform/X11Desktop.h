@@ -8,7 +8,8 @@ class QFileSystemWatcher;
 class QSocketNotifier;
 struct xcb_connection_t;
 
-// Bare X11 window managers: the root window's background pixmap, recorded in ~/.fehbg.
+// Bare X11 window managers: the root window's background pixmap, recorded in ~/.fehbg; without
+// that record, the pixmap's own pixels.
 class TX11Desktop : public TDesktopBackend {
   Q_OBJECT
  public:
@@ -24,6 +25,7 @@ class TX11Desktop : public TDesktopBackend {
   static QString FehBgPath();
 
  private:
+  TWallpaper ReadRootPicture() const;
   void WatchRootPixmap();
   void WatchFehBg();
   void ReadRootEvents();
@@ -39,4 +41,5 @@ class TX11Desktop : public TDesktopBackend {
   QByteArray m_KnownFehBg;      // the content last seen or written
   quint32 m_OwnPixmap = 0;      // the pixmap our last install published
   int m_PendingOwnNotices = 0;  // _XROOTPMAP_ID notices our installs have yet to cause
+  mutable quint32 m_ReportedPixmap = 0;  // the unreadable root pixmap the user was told of
 };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -48,7 +49,8 @@ const xcb_visualtype_t* FindVisual(const xcb_screen_t* Screen) {
   return nullptr;
 }
 
-TPixelLayout RootLayout(xcb_connection_t* Connection, const xcb_screen_t* Screen) {
+// Empty for a display whose pixels we cannot write or read: not true colour, or an odd size.
+std::optional<TPixelLayout> FindLayout(xcb_connection_t* Connection, const xcb_screen_t* Screen) {
   const xcb_setup_t* Setup = xcb_get_setup(Connection);
   TPixelLayout Layout;
   for (auto Format = xcb_setup_pixmap_formats_iterator(Setup); Format.rem; xcb_format_next(&Format))
@@ -62,13 +64,64 @@ TPixelLayout RootLayout(xcb_connection_t* Connection, const xcb_screen_t* Screen
   const bool Supported =
       Layout.BitsPerPixel == 16 || Layout.BitsPerPixel == 24 || Layout.BitsPerPixel == 32;
   if (!TrueColor || !Supported)
-    Refuse(QStringLiteral("the display's colour depth of %1 bits is not supported")
-               .arg(Screen->root_depth));
+    return std::nullopt;
   Layout.RedMask = Visual->red_mask;
   Layout.GreenMask = Visual->green_mask;
   Layout.BlueMask = Visual->blue_mask;
   Layout.MostSignificantFirst = Setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
   return Layout;
+}
+
+TPixelLayout RootLayout(xcb_connection_t* Connection, const xcb_screen_t* Screen) {
+  const std::optional<TPixelLayout> Layout = FindLayout(Connection, Screen);
+  if (!Layout)
+    Refuse(QStringLiteral("the display's colour depth of %1 bits is not supported")
+               .arg(Screen->root_depth));
+  return *Layout;
+}
+
+int RowStride(int Width, const TPixelLayout& Layout) {
+  const int PadBits = Layout.ScanlinePad > 0 ? Layout.ScanlinePad : 32;
+  return (Width * Layout.BitsPerPixel + PadBits - 1) / PadBits * PadBits / 8;
+}
+
+// The 8-bit channel held in the bits of Mask.
+int FromMask(quint32 Pixel, quint32 Mask) {
+  if (Mask == 0)
+    return 0;
+  const int Shift = std::countr_zero(Mask);
+  const quint32 Max = Mask >> Shift;
+  return int(((Pixel & Mask) >> Shift) * 255 + Max / 2) / int(Max);
+}
+
+QImage DecodePixels(const quint8* Data, int Width, int Height, const TPixelLayout& Layout) {
+  const int BytesPerPixel = Layout.BitsPerPixel / 8;
+  const int RowBytes = RowStride(Width, Layout);
+  QImage Picture(Width, Height, QImage::Format_RGB32);
+  if (Picture.isNull())
+    return {};
+  for (int Y = 0; Y < Height; ++Y) {
+    const quint8* In = Data + std::size_t(Y) * std::size_t(RowBytes);
+    auto* Row = reinterpret_cast<QRgb*>(Picture.scanLine(Y));
+    for (int X = 0; X < Width; ++X, In += BytesPerPixel) {
+      quint32 Pixel = 0;
+      for (int B = 0; B < BytesPerPixel; ++B) {
+        const int Shift = 8 * (Layout.MostSignificantFirst ? BytesPerPixel - 1 - B : B);
+        Pixel |= quint32(In[B]) << Shift;
+      }
+      Row[X] = qRgb(FromMask(Pixel, Layout.RedMask), FromMask(Pixel, Layout.GreenMask),
+                    FromMask(Pixel, Layout.BlueMask));
+    }
+  }
+  return Picture;
+}
+
+const xcb_screen_t* ScreenOfRoot(xcb_connection_t* Connection, xcb_window_t Root) {
+  for (auto Screens = xcb_setup_roots_iterator(xcb_get_setup(Connection)); Screens.rem;
+       xcb_screen_next(&Screens))
+    if (Screens.data->root == Root)
+      return Screens.data;
+  return nullptr;
 }
 
 // Scales an 8-bit channel into the bits of Mask.
@@ -81,14 +134,14 @@ quint32 IntoMask(int Channel, quint32 Mask) {
 }
 
 // The canvas in the server's pixel format, one padded scanline after another.
-std::vector<quint8> EncodePixels(const QImage& Canvas, const TPixelLayout& Layout, int& Stride) {
+std::vector<quint8> EncodePixels(const QImage& Canvas, const TPixelLayout& Layout,
+                                 int& RowBytes) {
   const int BytesPerPixel = Layout.BitsPerPixel / 8;
-  const int PadBits = Layout.ScanlinePad > 0 ? Layout.ScanlinePad : 32;
-  Stride = (Canvas.width() * Layout.BitsPerPixel + PadBits - 1) / PadBits * PadBits / 8;
-  std::vector<quint8> Data(std::size_t(Stride) * std::size_t(Canvas.height()));
+  RowBytes = RowStride(Canvas.width(), Layout);
+  std::vector<quint8> Data(std::size_t(RowBytes) * std::size_t(Canvas.height()));
   for (int Y = 0; Y < Canvas.height(); ++Y) {
     const auto* Row = reinterpret_cast<const QRgb*>(Canvas.constScanLine(Y));
-    quint8* Out = Data.data() + std::size_t(Y) * std::size_t(Stride);
+    quint8* Out = Data.data() + std::size_t(Y) * std::size_t(RowBytes);
     for (int X = 0; X < Canvas.width(); ++X, Out += BytesPerPixel) {
       const quint32 Pixel = IntoMask(qRed(Row[X]), Layout.RedMask) |
                             IntoMask(qGreen(Row[X]), Layout.GreenMask) |
@@ -168,6 +221,35 @@ quint32 RootPixmapProperty(xcb_connection_t* Connection, quint32 Root, quint32 A
       xcb_get_property_value_length(Reply.get()) < 4)
     return 0;
   return *static_cast<const quint32*>(xcb_get_property_value(Reply.get()));
+}
+
+QImage ReadRootPixmap(xcb_connection_t* Connection, quint32 Pixmap) {
+  // Taken here, an error for an id that names no drawable (a setter that went away) does not
+  // reach the connection's event queue.
+  xcb_generic_error_t* Error = nullptr;
+  const TReply<xcb_get_geometry_reply_t> Geometry{
+      xcb_get_geometry_reply(Connection, xcb_get_geometry(Connection, Pixmap), &Error)};
+  std::free(Error);
+  if (!Geometry || Geometry->width == 0 || Geometry->height == 0)
+    return {};
+  const xcb_screen_t* Screen = ScreenOfRoot(Connection, Geometry->root);
+  // A drawable of another depth is no picture of this root window (a window id, a bitmap).
+  if (!Screen || Geometry->depth != Screen->root_depth)
+    return {};
+  const std::optional<TPixelLayout> Layout = FindLayout(Connection, Screen);
+  if (!Layout)
+    return {};
+  Error = nullptr;
+  const TReply<xcb_get_image_reply_t> Image{xcb_get_image_reply(
+      Connection,
+      xcb_get_image(Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Pixmap, 0, 0, Geometry->width,
+                    Geometry->height, ~0u),
+      &Error)};
+  std::free(Error);
+  const auto Needed = std::size_t(RowStride(Geometry->width, *Layout)) * Geometry->height;
+  if (!Image || std::size_t(xcb_get_image_data_length(Image.get())) < Needed)
+    return {};
+  return DecodePixels(xcb_get_image_data(Image.get()), Geometry->width, Geometry->height, *Layout);
 }
 
 quint32 PaintRootPixmap(const QImage& Picture, TColor Background) {

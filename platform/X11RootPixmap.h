@@ -14,6 +14,10 @@ quint32 InternAtom(xcb_connection_t* Connection, const char* Name, bool OnlyIfEx
 // The pixmap a root-window property names; 0 when it is absent or not of type PIXMAP.
 quint32 RootPixmapProperty(xcb_connection_t* Connection, quint32 Root, quint32 Atom);
 
+// The picture a pixmap on the root window's screen holds, at its own size; null when the id names
+// no pixmap of the root's depth or its pixels cannot be read.
+QImage ReadRootPixmap(xcb_connection_t* Connection, quint32 Pixmap);
+
 // Paints Picture 1:1 from the top-left corner of the root window of $DISPLAY's default screen,
 // on Background where it does not reach, as a pixmap that outlives this process, and publishes
 // it as feh does, freeing the previous setter's pixmap. Returns the new pixmap's id.

@@ -84,6 +84,8 @@ private slots:
   void unwritableUserDirInstallsNothing();
   void noUsableBackendWritesThenFails();
   void unreadableDesktopKeepsRememberedPicture();
+  void pictureNamedNowhereIsCopied();
+  void pictureThatCannotBeCopiedIsLeftAlone();
   void composedPictureIsNeverTheUsers_data();
   void composedPictureIsNeverTheUsers();
   void outputBitCount_data();
@@ -337,6 +339,7 @@ void TestComposer::noUsableBackendWritesThenFails() {
 }
 
 void TestComposer::unreadableDesktopKeepsRememberedPicture() {
+  // A start on a desktop this program cannot ask (the same home in another session).
   SetDesktopBackend(std::make_unique<TNoDesktop>());
   Desktop = nullptr;
   const QString Red = Expand(QStringLiteral("$red"));
@@ -344,6 +347,36 @@ void TestComposer::unreadableDesktopKeepsRememberedPicture() {
   QVERIFY_THROWS_EXCEPTION(std::runtime_error, ComposeDesktop());
   QCOMPARE(Settings->WindowsBk(), Red);
   QCOMPARE(::Look(Composed()), QStringLiteral("cover"));
+}
+
+void TestComposer::pictureNamedNowhereIsCopied() {
+  TWallpaper Shown;
+  Shown.Origin = TWallpaperOrigin::Copied;
+  Shown.Style = wsCenter;
+  Shown.Picture = TwoColourPicture();
+  Desktop->Shown = Shown;
+  Settings->SetWindowsBk(Expand(QStringLiteral("$jpg")));
+  ComposeDesktop();
+  const QString Copy = UserDir + QStringLiteral("userbk.png");
+  QCOMPARE(Settings->WindowsBk(), Copy);
+  QCOMPARE(QImage(Copy).convertToFormat(QImage::Format_RGB32), TwoColourPicture());
+  QCOMPARE(::Look(Composed()), QStringLiteral("centre"));
+  QCOMPARE(Desktop->Installs.size(), 1);
+}
+
+void TestComposer::pictureThatCannotBeCopiedIsLeftAlone() {
+  TWallpaper Shown;
+  Shown.Origin = TWallpaperOrigin::Foreign;
+  Shown.FirstNotice = true;
+  Desktop->Shown = Shown;
+  const QString Red = Expand(QStringLiteral("$red"));
+  Settings->SetWindowsBk(Red);
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, ComposeDesktop());
+  Desktop->Shown->FirstNotice = false;
+  ComposeDesktop();  // told once: later compositions leave the desktop alone without a word
+  QVERIFY(Desktop->Installs.isEmpty());
+  QVERIFY(!QFileInfo::exists(Own()));
+  QCOMPARE(Settings->WindowsBk(), Red);
 }
 
 void TestComposer::composedPictureIsNeverTheUsers_data() {

@@ -148,6 +148,14 @@ quint32 TE2eHarness::RootPixmapId(const char* Atom) const {
   return Id ? RootPixmapProperty(m_Connection, Screen->root, Id) : 0;
 }
 
+void TE2eHarness::SetRootPixmapId(const char* Atom, quint32 Pixmap) const {
+  const xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(m_Connection)).data;
+  std::free(xcb_request_check(
+      m_Connection, xcb_change_property_checked(m_Connection, XCB_PROP_MODE_REPLACE, Screen->root,
+                                                InternAtom(m_Connection, Atom, false),
+                                                XCB_ATOM_PIXMAP, 32, 1, &Pixmap)));
+}
+
 bool TE2eHarness::PixmapExists(quint32 Pixmap) const {
   xcb_generic_error_t* Error = nullptr;
   xcb_get_geometry_reply_t* Reply =

@@ -42,6 +42,8 @@ class TE2eHarness {
   QImage RootPixels() const;
   // The pixmap a root-window property such as _XROOTPMAP_ID names; 0 when unset.
   quint32 RootPixmapId(const char* Atom) const;
+  // Sets a root-window property such as _XROOTPMAP_ID to name Pixmap, as a setter does.
+  void SetRootPixmapId(const char* Atom, quint32 Pixmap) const;
   // Whether a pixmap with this id still exists on the server.
   bool PixmapExists(quint32 Pixmap) const;
 

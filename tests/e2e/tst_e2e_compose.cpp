@@ -8,6 +8,7 @@ using namespace Qt::StringLiterals;
 class TestE2eCompose : public QObject {
   Q_OBJECT
  private slots:
+  void composesPanelOntoUsersWallpaper_data();
   void composesPanelOntoUsersWallpaper();
 };
 
@@ -34,7 +35,15 @@ bool WaitForLine(QProcess& Process, const QByteArray& Line) {
 }
 }  // namespace
 
+void TestE2eCompose::composesPanelOntoUsersWallpaper_data() {
+  QTest::addColumn<bool>("NamedInFehBg");
+  QTest::newRow("named in ~/.fehbg") << true;
+  // As nitrogen, hsetroot, xwallpaper or a window manager set it: only the root pixmap has it.
+  QTest::newRow("set without ~/.fehbg") << false;
+}
+
 void TestE2eCompose::composesPanelOntoUsersWallpaper() {
+  QFETCH(bool, NamedInFehBg);
   QStandardPaths::setTestModeEnabled(true);
   TE2eHarness X;
   QString Error;
@@ -46,10 +55,14 @@ void TestE2eCompose::composesPanelOntoUsersWallpaper() {
   Wallpaper.fill(Teal);
   const QString WallpaperPath = QDir(X.Home()).filePath(u"my wallpaper.png"_s);
   QVERIFY(Wallpaper.save(WallpaperPath));
-  QFile FehBg(TX11Desktop::FehBgPath());
-  QVERIFY(FehBg.open(QIODevice::WriteOnly));
-  FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-scale '" + WallpaperPath.toUtf8() + "' \n");
-  FehBg.close();
+  if (NamedInFehBg) {
+    QFile FehBg(TX11Desktop::FehBgPath());
+    QVERIFY(FehBg.open(QIODevice::WriteOnly));
+    FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-scale '" + WallpaperPath.toUtf8() + "' \n");
+  } else {
+    QCOMPARE(X.Run(u"feh"_s, {u"--no-fehbg"_s, u"--bg-scale"_s, WallpaperPath}), 0);
+    QVERIFY(!QFileInfo::exists(TX11Desktop::FehBgPath()));
+  }
   const QString UserDir = QDir(X.Home()).filePath(u"data"_s);
   QVERIFY(QDir().mkpath(UserDir));
 
@@ -68,6 +81,12 @@ void TestE2eCompose::composesPanelOntoUsersWallpaper() {
   // The body's right-hand side, past the short item texts.
   QCOMPARE(Root.pixelColor(PanelCorner.x() + 260, PanelCorner.y() + SixItems - 10), PanelBody);
   QCOMPARE(TX11Desktop().ReadWallpaper(false).Path, UserDir + u"/tolistbk.bmp"_s);
+  if (!NamedInFehBg) {
+    // The copy outlives the root pixmap that our install replaced.
+    const QImage Copy(UserDir + u"/userbk.png"_s);
+    QCOMPARE(Copy.size(), Screen);
+    QCOMPARE(Copy.pixelColor(PanelCorner.x() + 100, PanelCorner.y() + 20), Teal);
+  }
 
   Driver->write("next\n");
   QVERIFY2(WaitForLine(*Driver, "composed"), Driver->readAllStandardError().constData());

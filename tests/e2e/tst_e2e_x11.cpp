@@ -16,6 +16,8 @@ class TestE2eX11 : public QObject {
   void unreadablePictureIsRefused();
   void reportsOthersNotOwnInstalls();
   void fullDiskKeepsTheFehBg();
+  void readsRootPictureNotNamedInFehBg();
+  void ownPictureIsNotReadBackAsUsers();
 
  private:
   QString MakePicture(const QString& Name, QColor Left, QColor Right);
@@ -60,7 +62,8 @@ QString TestE2eX11::MakePicture(const QString& Name, QColor Left, QColor Right) 
 
 void TestE2eX11::installShowsEachPicture() {
   WriteFile(TX11Desktop::FehBgPath(),
-            "#!/bin/sh\nfeh --no-fehbg --bg-center --image-bg '#0000ff' '/p/user.png' \n");
+            "#!/bin/sh\nfeh --no-fehbg --bg-center --image-bg '#0000ff' '/p/user.png' "
+            "'/p/second monitor.png' \nxset s off\n");
   const QString First = MakePicture(u"first picture.png"_s, Red, Green);
   const QString Second = MakePicture(u"zweites Bild ü.png"_s, Blue, Yellow);
   TX11Desktop Desktop;
@@ -92,6 +95,11 @@ void TestE2eX11::installShowsEachPicture() {
   QCOMPARE(int(Read.Style), int(wsCenter));
   QCOMPARE(uint(Desktop.BackgroundColor()), 0xFF0000u);
   QVERIFY(QFileInfo(TX11Desktop::FehBgPath()).isExecutable());
+  QFile FehBg(TX11Desktop::FehBgPath());
+  QVERIFY(FehBg.open(QIODevice::ReadOnly));
+  // The second monitor's picture and the user's other command stay.
+  QCOMPARE(FehBg.readAll(), "#!/bin/sh\nfeh --no-fehbg --bg-center --image-bg '#0000ff' '" +
+                                Second.toUtf8() + "' '/p/second monitor.png' \nxset s off\n");
 }
 
 void TestE2eX11::pictureOutlivesInstaller() {
@@ -172,6 +180,46 @@ void TestE2eX11::fullDiskKeepsTheFehBg() {
   QFile File(TX11Desktop::FehBgPath());
   QVERIFY(File.open(QIODevice::ReadOnly));
   QCOMPARE(File.readAll(), Script);
+}
+
+void TestE2eX11::readsRootPictureNotNamedInFehBg() {
+  TX11Desktop Desktop;
+  // Xvfb starts with no root pixmap: a plain colour is no picture.
+  TWallpaper Read = Desktop.ReadWallpaper(false);
+  QCOMPARE(int(Read.Origin), int(TWallpaperOrigin::Named));
+  QCOMPARE(Read.Path, QString());
+
+  // Set as nitrogen, hsetroot or xwallpaper set it: on the root window, named in no file.
+  const QString Users = MakePicture(u"users.png"_s, Red, Green);
+  QCOMPARE(m_X->Run(u"feh"_s, {u"--no-fehbg"_s, u"--bg-center"_s, Users}), 0);
+  QVERIFY(!QFileInfo::exists(TX11Desktop::FehBgPath()));
+  Read = Desktop.ReadWallpaper(false);
+  QCOMPARE(int(Read.Origin), int(TWallpaperOrigin::Copied));
+  QCOMPARE(int(Read.Style), int(wsCenter));
+  QCOMPARE(Read.Picture.convertToFormat(QImage::Format_RGB32), m_X->RootPixels());
+  QCOMPARE(PixelAt(Read.Picture, 220 + 50, 190 + 50), Red);
+  QCOMPARE(PixelAt(Read.Picture, 220 + 150, 190 + 50), Green);
+
+  // A picture on screen whose pixmap cannot be read: reported once, and the desktop untouched.
+  const QImage Shown = m_X->RootPixels();
+  for (const char* Atom : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+    m_X->SetRootPixmapId(Atom, 0x1234567);
+  Read = Desktop.ReadWallpaper(false);
+  QCOMPARE(int(Read.Origin), int(TWallpaperOrigin::Foreign));
+  QVERIFY(Read.FirstNotice);
+  QVERIFY(!Desktop.ReadWallpaper(false).FirstNotice);
+  QCOMPARE(m_X->RootPixels(), Shown);
+}
+
+void TestE2eX11::ownPictureIsNotReadBackAsUsers() {
+  // A folder where ~/.fehbg should be: our install paints, but cannot record its picture.
+  QVERIFY(QDir().mkpath(TX11Desktop::FehBgPath()));
+  const QString Own = MakePicture(u"own.png"_s, Blue, Yellow);
+  TX11Desktop Desktop;
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, Desktop.InstallWallpaper(Own, false));
+  QCOMPARE(PixelAt(m_X->RootPixels(), 50, 50), Blue);
+  // Our own pixels are never the user's wallpaper; what was remembered still holds.
+  QCOMPARE(int(Desktop.ReadWallpaper(false).Origin), int(TWallpaperOrigin::Unknown));
 }
 
 QTEST_GUILESS_MAIN(TestE2eX11)

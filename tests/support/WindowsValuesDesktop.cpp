@@ -7,6 +7,8 @@ bool TWindowsValuesDesktop::IsAvailable() const { return true; }
 bool TWindowsValuesDesktop::IsActiveDesktopOn() const { return ActiveDesktopOn; }
 
 TWallpaper TWindowsValuesDesktop::ReadWallpaper(bool ActiveDesktop) const {
+  if (Shown)
+    return *Shown;
   if (ActiveDesktop)
     return {TrimText(ActiveWallpaper.Path), ActiveWallpaper.Style};
   return {TrimText(Values.value(QStringLiteral("Wallpaper"))), RegistryStyle()};

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <optional>
 
 #include "platform/DesktopBackend.h"
 
@@ -25,6 +26,8 @@ public:
   TWallpaper ActiveWallpaper;    // what the Active Desktop reports while it is on
   TColor Background = 0x808000;  // the classic teal desktop
   QList<TInstall> Installs;      // every install, in order
+  // When set, what every read gives instead: a picture shown but named nowhere, or no answer.
+  std::optional<TWallpaper> Shown;
 
   bool IsAvailable() const override;
   bool IsActiveDesktopOn() const override;
