@@ -251,9 +251,9 @@ void ComposeDesktop() {
   if (Wallpaper.Origin == TWallpaperOrigin::Foreign) {
     if (Wallpaper.FirstNotice)
       throw std::runtime_error(
-          "The desktop shows a wallpaper that is neither named in a file nor can be copied, so "
-          "it was left as it is and the to-do list is not shown on it. Set the wallpaper with "
-          "feh to show the list there.");
+          "The desktop's wallpaper could not be read: no file names it, and its picture cannot "
+          "be copied. The desktop was left as it is, without the to-do list; set the wallpaper "
+          "with feh to show the list on it.");
     return;
   }
   const QString Path = UsersPicture(Wallpaper, Active, Own);
