@@ -71,11 +71,15 @@ QString UsersPicture(const TWallpaper& Wallpaper, bool Active, const QString& Ow
 // How a style scales the picture to the screen; none for those that copy it 1:1.
 std::optional<Qt::AspectRatioMode> ScalingOf(quint8 Style) {
   switch (Style) {
-    case wsStretch: return Qt::IgnoreAspectRatio;
-    case wsFit: return Qt::KeepAspectRatio;
+    case wsStretch:
+      return Qt::IgnoreAspectRatio;
+    case wsFit:
+      return Qt::KeepAspectRatio;
     case wsFill:
-    case wsSpan: return Qt::KeepAspectRatioByExpanding;
-    default: return std::nullopt;
+    case wsSpan:
+      return Qt::KeepAspectRatioByExpanding;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -263,8 +267,8 @@ void ComposeDesktop() {
     QImage Source;
     const QSize Size = ScreenSize();
     const auto Scaling = ScalingOf(Wallpaper.Style);
-    const bool Loaded = Scaling ? LoadPicture(Path, Source, Size, *Scaling)
-                                : LoadPicture(Path, Source);
+    const bool Loaded =
+        Scaling ? LoadPicture(Path, Source, Size, *Scaling) : LoadPicture(Path, Source);
     const int BitCount = Loaded && BitmapFileBitCount(Path) == 32 ? 32 : 24;
     QImage Screen(Size, ScreenFormat(BitCount));
     if (Loaded)

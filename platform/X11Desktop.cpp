@@ -105,8 +105,8 @@ TColor TX11Desktop::BackgroundColor() const {
 // Names our picture in ~/.fehbg in the user's mode, so the next read sees our own file and a new
 // X session shows it too; the user's other lines and monitors stay as they were.
 void TX11Desktop::RecordFehBg(const QString& Path) {
-  const QByteArray Script = FehBgWithPicture(QString::fromUtf8(ReadFehBgFile()),
-                                             QFileInfo(Path).absoluteFilePath());
+  const QByteArray Script =
+      FehBgWithPicture(QString::fromUtf8(ReadFehBgFile()), QFileInfo(Path).absoluteFilePath());
   QString ErrorText;
   if (!WriteFileAtomically(FehBgPath(), Script, ErrorText))
     throw std::runtime_error(

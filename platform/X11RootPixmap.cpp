@@ -134,8 +134,7 @@ quint32 IntoMask(int Channel, quint32 Mask) {
 }
 
 // The canvas in the server's pixel format, one padded scanline after another.
-std::vector<quint8> EncodePixels(const QImage& Canvas, const TPixelLayout& Layout,
-                                 int& RowBytes) {
+std::vector<quint8> EncodePixels(const QImage& Canvas, const TPixelLayout& Layout, int& RowBytes) {
   const int BytesPerPixel = Layout.BitsPerPixel / 8;
   RowBytes = RowStride(Canvas.width(), Layout);
   std::vector<quint8> Data(std::size_t(RowBytes) * std::size_t(Canvas.height()));
@@ -240,11 +239,11 @@ QImage ReadRootPixmap(xcb_connection_t* Connection, quint32 Pixmap) {
   if (!Layout)
     return {};
   Error = nullptr;
-  const TReply<xcb_get_image_reply_t> Image{xcb_get_image_reply(
-      Connection,
-      xcb_get_image(Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Pixmap, 0, 0, Geometry->width,
-                    Geometry->height, ~0u),
-      &Error)};
+  const TReply<xcb_get_image_reply_t> Image{
+      xcb_get_image_reply(Connection,
+                          xcb_get_image(Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Pixmap, 0, 0,
+                                        Geometry->width, Geometry->height, ~0u),
+                          &Error)};
   std::free(Error);
   const auto Needed = std::size_t(RowStride(Geometry->width, *Layout)) * Geometry->height;
   if (!Image || std::size_t(xcb_get_image_data_length(Image.get())) < Needed)

@@ -498,17 +498,16 @@ void TestComposer::loadPicture() {
 void TestComposer::largeWallpapersDecode_data() {
   QTest::addColumn<QSize>("Size");
   QTest::addColumn<int>("Format");
-  QTest::newRow("8K, 16 bits a channel")
-      << QSize(7680, 4320) << int(QImage::Format_RGBX64);
+  QTest::newRow("8K, 16 bits a channel") << QSize(7680, 4320) << int(QImage::Format_RGBX64);
   QTest::newRow("63 megapixels") << QSize(10240, 6160) << int(QImage::Format_RGB888);
 }
 
 void TestComposer::largeWallpapersDecode() {
   QFETCH(QSize, Size);
   QFETCH(int, Format);
-  const QString Path = Save(QStringLiteral("large.png"),
-                            TwoColourPicture(Size.width(), Size.height())
-                                .convertToFormat(static_cast<QImage::Format>(Format)));
+  const QString Path =
+      Save(QStringLiteral("large.png"), TwoColourPicture(Size.width(), Size.height())
+                                            .convertToFormat(static_cast<QImage::Format>(Format)));
   Desktop->Values.insert(QStringLiteral("Wallpaper"), Path);
   ComposeDesktop();
   QCOMPARE(::Look(Composed()), QStringLiteral("cover"));
