@@ -29,7 +29,7 @@ struct TWallpaper {
   QString Path;         // empty: no picture
   quint8 Style = wsStretch;
   TWallpaperOrigin Origin = TWallpaperOrigin::Named;
-  QImage Picture = {};  // Copied only
+  QImage Picture = {};       // Copied only
   bool FirstNotice = false;  // Foreign only: this picture has not been reported before
 };
 

@@ -123,22 +123,25 @@ void TestFehBg::rewriteKeepsAllButOurPicture_data() {
   QTest::addColumn<QString>("rewritten");
   const QString Head = QStringLiteral("#!/bin/sh\n");
   QTest::newRow("none yet") << QString() << Head + u"feh --no-fehbg --bg-scale '/d/own.bmp' \n"_s;
-  QTest::newRow("feh's own, mode kept")
-      << Head + u"feh --no-fehbg --bg-fill '/p/a.png' \n"_s
-      << Head + u"feh --no-fehbg --bg-fill '/d/own.bmp' \n"_s;
+  QTest::newRow("feh's own, mode kept") << Head + u"feh --no-fehbg --bg-fill '/p/a.png' \n"_s
+                                        << Head + u"feh --no-fehbg --bg-fill '/d/own.bmp' \n"_s;
   QTest::newRow("second monitor's picture kept")
       << Head + u"feh --no-fehbg --bg-fill '/p/a.png' '/p/it'\"'\"'s b.png' \n"_s
       << Head + u"feh --no-fehbg --bg-fill '/d/own.bmp' '/p/it'\"'\"'s b.png' \n"_s;
   QTest::newRow("options with values kept")
-      << Head + u"feh --no-fehbg --bg-max --image-bg '#0000ff' --xinerama-index 1 "_s
-                u"--geometry +0+0 '/p/a.png' \n"_s
-      << Head + u"feh --no-fehbg --bg-max --image-bg '#0000ff' --xinerama-index 1 "_s
-                u"--geometry +0+0 '/d/own.bmp' \n"_s;
+      << Head +
+             u"feh --no-fehbg --bg-max --image-bg '#0000ff' --xinerama-index 1 "_s
+             u"--geometry +0+0 '/p/a.png' \n"_s
+      << Head +
+             u"feh --no-fehbg --bg-max --image-bg '#0000ff' --xinerama-index 1 "_s
+             u"--geometry +0+0 '/d/own.bmp' \n"_s;
   QTest::newRow("other commands kept")
-      << Head + u"xsetroot -cursor_name left_ptr\nfeh --no-fehbg --bg-center '/p/a.png' \n"_s
-                u"xset s off\n"_s
-      << Head + u"xsetroot -cursor_name left_ptr\nfeh --no-fehbg --bg-center '/d/own.bmp' \n"_s
-                u"xset s off\n"_s;
+      << Head +
+             u"xsetroot -cursor_name left_ptr\nfeh --no-fehbg --bg-center '/p/a.png' \n"_s
+             u"xset s off\n"_s
+      << Head +
+             u"xsetroot -cursor_name left_ptr\nfeh --no-fehbg --bg-center '/d/own.bmp' \n"_s
+             u"xset s off\n"_s;
   QTest::newRow("written by hand, feh by path")
       << u"/usr/bin/feh --bg-tile /p/a.png"_s
       << u"/usr/bin/feh --no-fehbg --bg-tile '/d/own.bmp' "_s;
