@@ -46,8 +46,12 @@ QString TX11Desktop::FehBgPath() { return QDir::homePath() + QStringLiteral("/.f
 bool TX11Desktop::IsAvailable() const { return m_Watch != nullptr; }
 
 TWallpaper TX11Desktop::ReadWallpaper(bool) const {
-  const TFehBg FehBg = CurrentFehBg();
-  if (FehBg.Files.isEmpty())
+  const QByteArray Script = ReadFehBgFile();
+  const TFehBg FehBg = ParseFehBg(QString::fromUtf8(Script));
+  // Our record still stands in ~/.fehbg, but another setter has changed the root since.
+  const bool RecordOutdated =
+      m_OwnPixmap == 0 && !m_WrittenFehBg.isEmpty() && Script == m_WrittenFehBg;
+  if (FehBg.Files.isEmpty() || RecordOutdated)
     return ReadRootPicture();
   return {FehBg.Files.first(), FehBg.Style};
 }
@@ -115,6 +119,7 @@ void TX11Desktop::RecordFehBg(const QString& Path) {
             .toStdString());
   // The watcher reports this write only once we are back in the event loop.
   m_KnownFehBg = Script;
+  m_WrittenFehBg = Script;
   // feh makes the script executable so that a session start-up file can run it.
   QFile::setPermissions(FehBgPath(), QFile::permissions(FehBgPath()) | QFile::ExeOwner |
                                          QFile::ExeGroup | QFile::ExeOther);

@@ -39,6 +39,7 @@ class TX11Desktop : public TDesktopBackend {
   std::unique_ptr<QSocketNotifier> m_Notifier;
   QFileSystemWatcher* m_FehBgWatcher = nullptr;
   QByteArray m_KnownFehBg;      // the content last seen or written
+  QByteArray m_WrittenFehBg;    // the content our last install wrote
   quint32 m_OwnPixmap = 0;      // the pixmap our last install published
   int m_PendingOwnNotices = 0;  // _XROOTPMAP_ID notices our installs have yet to cause
   mutable quint32 m_ReportedPixmap = 0;  // the unreadable root pixmap the user was told of

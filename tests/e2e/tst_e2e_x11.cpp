@@ -18,6 +18,7 @@ class TestE2eX11 : public QObject {
   void fullDiskKeepsTheFehBg();
   void readsRootPictureNotNamedInFehBg();
   void ownPictureIsNotReadBackAsUsers();
+  void laterPictureOverOurRecordIsRead();
 
  private:
   QString MakePicture(const QString& Name, QColor Left, QColor Right);
@@ -220,6 +221,27 @@ void TestE2eX11::ownPictureIsNotReadBackAsUsers() {
   QCOMPARE(PixelAt(m_X->RootPixels(), 50, 50), Blue);
   // Our own pixels are never the user's wallpaper; what was remembered still holds.
   QCOMPARE(int(Desktop.ReadWallpaper(false).Origin), int(TWallpaperOrigin::Unknown));
+}
+
+void TestE2eX11::laterPictureOverOurRecordIsRead() {
+  const QString Own = MakePicture(u"own.png"_s, Red, Green);
+  const QString Users = MakePicture(u"users.png"_s, Blue, Yellow);
+  TX11Desktop Desktop;
+  QSignalSpy Spy(&Desktop, &TDesktopBackend::WallpaperChanged);
+  Desktop.InstallWallpaper(Own, false);
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, Own);
+
+  // The user sets a new picture with a setter that leaves ~/.fehbg naming ours.
+  QCOMPARE(m_X->Run(u"feh"_s, {u"--no-fehbg"_s, u"--bg-tile"_s, Users}), 0);
+  QTRY_COMPARE(Spy.count(), 1);
+  const TWallpaper Read = Desktop.ReadWallpaper(false);
+  QCOMPARE(int(Read.Origin), int(TWallpaperOrigin::Copied));
+  QCOMPARE(PixelAt(Read.Picture, 50, 50), Blue);
+  QCOMPARE(PixelAt(Read.Picture, 250, 50), Blue);
+
+  // Once ours is installed again, ~/.fehbg names it rightly.
+  Desktop.InstallWallpaper(Own, false);
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, Own);
 }
 
 QTEST_GUILESS_MAIN(TestE2eX11)
