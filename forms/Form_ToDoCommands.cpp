@@ -8,6 +8,8 @@
 
 #include "common/Common.h"
 #include "forms/CategoryNames.h"
+#include "forms/Form_Export.h"
+#include "forms/Form_Import.h"
 #include "forms/Form_Item.h"
 #include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
@@ -125,9 +127,15 @@ void TFrmToDo::SpdBtnOptionsClick() {
 
 // The import and export wizards and the settings window come with their own windows; until then
 // their buttons keep their enabling rules and open nothing.
-void TFrmToDo::SpdBtnImportClick() {}
+void TFrmToDo::SpdBtnImportClick() {
+  TFrmImport Wizard;
+  Wizard.exec();
+}
 
-void TFrmToDo::SpdBtnExportClick() {}
+void TFrmToDo::SpdBtnExportClick() {
+  TFrmExport Wizard;
+  Wizard.exec();
+}
 
 void TFrmToDo::SpdBtnSettingsClick() { ShowSettings(TFrmSetting::PageAppearance, false); }
 

@@ -241,3 +241,11 @@ void TToDoList::DeleteItem(int Index) {
 QString TToDoList::ItemKey(int Index, const QString& Name) {
   return QStringLiteral("%1.%2").arg(Index).arg(Name);
 }
+
+bool TToDoList::IsListFile(const QString& Path) {
+  bool HasCount = false;
+  ProfileFile::ReadSection(Path, SectionName, [&HasCount](QByteArrayView Key, QByteArrayView) {
+    HasCount = HasCount || ProfileFile::SameName(Key, CountKey);
+  });
+  return HasCount;
+}

@@ -53,6 +53,8 @@ public:
   void DeleteItem(int Index);
 
   static QString ItemKey(int Index, const QString& Name);
+  // Whether the file holds a list section with its item count, even one of no items.
+  static bool IsListFile(const QString& Path);
 
 private:
   void CheckIndex(int Index) const;
