@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -141,6 +142,15 @@ void DrawWallpaper(const QImage& Source, QImage& Screen, quint8 Style) {
   }
 }
 
+// The panel's first row on the screen picture.
+int PanelTop(const QImage& Screen) { return RoundHalfEven(Screen.height() * Settings->Y()); }
+
+// The panel's rows down to the screen's bottom edge: the rows below it would never show.
+int PanelRowsOnScreen(const QImage& Screen) {
+  const qint64 Rows = static_cast<qint64>(Screen.height()) - PanelTop(Screen);
+  return static_cast<int>(std::clamp<qint64>(Rows, 0, std::numeric_limits<int>::max()));
+}
+
 // The format of the screen picture: 24 bits per pixel, or 32 when the source is a 32-bit bitmap.
 QImage::Format ScreenFormat(int BitCount) {
   return BitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
@@ -228,7 +238,7 @@ void BlendList(const QImage& List, QImage& Target) {
     Target.convertTo(QImage::Format_RGB32);
   const QImage Panel = List.convertToFormat(QImage::Format_RGB888);
   const int Left = RoundHalfEven(Target.width() * Settings->X());
-  const int Top = RoundHalfEven(Target.height() * Settings->Y());
+  const int Top = PanelTop(Target);
   const int Alpha = qBound(0, RoundHalfEven(Settings->Transparency() * 255.0 / 100.0), 255);
   // 64-bit bounds: a position near the ends of int must not wrap into the picture.
   const qint64 FromX = qMax<qint64>(0, -static_cast<qint64>(Left));
@@ -281,7 +291,7 @@ void ComposeDesktop() {
       throw std::runtime_error("Not enough memory to compose the desktop picture.");
     if (Settings->DisplayList()) {
       QImage List;
-      RenderList(List);
+      RenderList(List, PanelRowsOnScreen(Screen));
       BlendList(List, Screen);
     }
     SaveBitmapFile(Screen, BitCount, Own);

@@ -38,6 +38,9 @@ private slots:
   void highlight_data();
   void highlight();
   void extraLinesKeepTheirColour();
+  void boundedPanelIsTheTopOfTheWhole_data();
+  void boundedPanelIsTheTopOfTheWhole();
+  void boundedPanelOfAHugeListStopsAtItsBound();
 
   void resolveColor_data();
   void resolveColor();
@@ -349,6 +352,59 @@ void TestRender::extraLinesKeepTheirColour() {
   const QRect Extra = TextColumn(List, Top, List.height() - Top - Settings->ItemSpace());
   QVERIFY(AreaHas(List, Extra, ResolveColor(Gray)));
   QVERIFY(!AreaHas(List, Extra, ResolveColor(Red)));
+}
+
+void TestRender::boundedPanelIsTheTopOfTheWhole_data() {
+  QTest::addColumn<int>("ItemSpace");
+  QTest::addColumn<int>("Cut");  // rows above the whole panel's bottom edge
+  QTest::newRow("inside a line") << 8 << 40;
+  QTest::newRow("inside the bottom border") << 8 << 2;
+  QTest::newRow("at the last line's end") << 8 << 8 + 4;
+  QTest::newRow("exactly the whole") << 8 << 0;
+  QTest::newRow("more than the whole") << 8 << -50;
+}
+
+void TestRender::boundedPanelIsTheTopOfTheWhole() {
+  QFETCH(int, ItemSpace);
+  QFETCH(int, Cut);
+  Settings->SetBorderWidth(4);
+  Settings->SetItemSpace(ItemSpace);
+  Settings->SetDisplayExtraInfo(true);
+  Settings->SetCurCategory(QStringLiteral(" "));
+  for (int I = 0; I < 12; ++I) {
+    TToDoItem& Item = TPictureFixture::AddItem(QStringLiteral("Item %1 jumps").arg(I),
+                                               I % 2 ? QStringLiteral("Work") : QString());
+    Item.Deadline = I % 3 ? -1 : TPictureFixture::Today + I;
+    Item.Highlight = I % 4 == 1;
+  }
+  QImage Whole;
+  RenderList(Whole);
+  const int Bound = Whole.height() - Cut;
+  QImage Top;
+  RenderList(Top, Bound);
+  QCOMPARE(Top.height(), qMin(Bound, Whole.height()));
+  QCOMPARE(Top.format(), Whole.format());
+  QCOMPARE(Top, Whole.copy(0, 0, Whole.width(), Top.height()));
+}
+
+void TestRender::boundedPanelOfAHugeListStopsAtItsBound() {
+  Settings->SetDisplayExtraInfo(true);
+  for (int I = 0; I < 200000; ++I)
+    TPictureFixture::AddItem(QStringLiteral("Item %1").arg(I)).Deadline = TPictureFixture::Today + 900;
+  const int Height = MeasureListHeight(Settings->TitleFont(), Settings->ItemFont(),
+                                       Settings->ExtraFont(), Settings->BorderWidth(),
+                                       Settings->ItemSpace(), Settings->LineSpace(), true);
+  const int PerItem = Settings->ItemSpace() + FontHeight(Settings->ItemFont()) +
+                      2 * (Settings->LineSpace() + FontHeight(Settings->ExtraFont()));
+  QCOMPARE(Height, TitleBandHeight() + 200000 * PerItem + Settings->ItemSpace() +
+                       Settings->BorderWidth());
+  // The whole panel would take gigabytes; a screen's height of it is what the composer draws.
+  QImage Top;
+  RenderList(Top, 2160);
+  QCOMPARE(Top.height(), 2160);
+  QCOMPARE(Top.width(), Settings->ListWidth());
+  const QRect Column = TextColumn(Top, 2160 - PerItem, PerItem);
+  QVERIFY(AreaHas(Top, Column, ResolveColor(Lime)));
 }
 
 void TestRender::resolveColor_data() {
