@@ -52,8 +52,9 @@ struct TLayout {
 // Spacings are held within their bounds, as everywhere the panel is drawn.
 TLayout MakeLayout(const TFont& TitleFont, const TFont& ItemFont, const TFont& ExtraFont,
                    int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo) {
-  return {TLineFont(TitleFont),        TLineFont(ItemFont),        TLineFont(ExtraFont),
-          BoundedSpacing(BorderWidth), BoundedSpacing(ItemSpace), BoundedSpacing(LineSpace),
+  return {TLineFont(TitleFont),      TLineFont(ItemFont),
+          TLineFont(ExtraFont),      BoundedSpacing(BorderWidth),
+          BoundedSpacing(ItemSpace), BoundedSpacing(LineSpace),
           DisplayExtraInfo};
 }
 
@@ -69,8 +70,8 @@ qint64 TitleBandHeight(const TLayout& Layout) { return Layout.Title.Height + 10;
 qint64 ItemBlockHeight(const TToDoItem& Item, const TLayout& Layout) {
   qint64 Height = Layout.ItemSpace + Layout.Item.Height;
   if (Layout.DisplayExtraInfo)
-    Height += static_cast<qint64>(ExtraInfoLineCount(Item)) *
-              (Layout.LineSpace + Layout.Extra.Height);
+    Height +=
+        static_cast<qint64>(ExtraInfoLineCount(Item)) * (Layout.LineSpace + Layout.Extra.Height);
   return Height;
 }
 
@@ -95,8 +96,7 @@ qint64 WalkListedItems(const TLayout& Layout, qint64 Limit, TVisit&& Visit) {
 // The exact panel height when it ends above Limit; otherwise a height whose bottom gap and
 // border lie wholly at or below Limit, as those of the whole panel do.
 qint64 PanelHeight(const TLayout& Layout, qint64 Limit) {
-  return WalkListedItems(Layout, Limit, [](int, qint64) {}) + Layout.ItemSpace +
-         Layout.BorderWidth;
+  return WalkListedItems(Layout, Limit, [](int, qint64) {}) + Layout.ItemSpace + Layout.BorderWidth;
 }
 
 // Draws Text transparent with its top-left corner at the text column's left and Top, cut to the
@@ -138,8 +138,8 @@ void DrawBackgroundAndBorder(QPainter& Canvas, const QRect& Panel) {
 void DrawItemBlock(QImage& Bitmap, const TLayout& Layout, int Index, qint64 Top) {
   const TToDoItem& Item = *ToDoList->Item(Index);
   Top += Layout.ItemSpace;
-  const QColor Color =
-      ResolveColor(IsItemHighlighted(Item) ? Settings->HighlightColor() : Settings->ItemFont().Color);
+  const QColor Color = ResolveColor(IsItemHighlighted(Item) ? Settings->HighlightColor()
+                                                            : Settings->ItemFont().Color);
   DrawListLine(Bitmap, Layout.Item.Font, Color, Top, Layout.Item.Height, Item.Description);
   Top += Layout.Item.Height;
   if (!Layout.DisplayExtraInfo)
@@ -217,7 +217,6 @@ void RenderList(QImage& Bitmap, int MaxHeight) {
   }
   DrawListLine(Bitmap, Layout.Title.Font, ResolveColor(Settings->TitleFont().Color), 5,
                Layout.Title.Height, ListTitle());
-  WalkListedItems(Layout, Bitmap.height(), [&](int Index, qint64 Top) {
-    DrawItemBlock(Bitmap, Layout, Index, Top);
-  });
+  WalkListedItems(Layout, Bitmap.height(),
+                  [&](int Index, qint64 Top) { DrawItemBlock(Bitmap, Layout, Index, Top); });
 }

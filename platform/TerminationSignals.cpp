@@ -1,10 +1,10 @@
 #include "platform/TerminationSignals.h"
 
-#include <cerrno>
-#include <csignal>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 
 namespace {
 

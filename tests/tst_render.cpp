@@ -390,14 +390,15 @@ void TestRender::boundedPanelIsTheTopOfTheWhole() {
 void TestRender::boundedPanelOfAHugeListStopsAtItsBound() {
   Settings->SetDisplayExtraInfo(true);
   for (int I = 0; I < 200000; ++I)
-    TPictureFixture::AddItem(QStringLiteral("Item %1").arg(I)).Deadline = TPictureFixture::Today + 900;
+    TPictureFixture::AddItem(QStringLiteral("Item %1").arg(I)).Deadline =
+        TPictureFixture::Today + 900;
   const int Height = MeasureListHeight(Settings->TitleFont(), Settings->ItemFont(),
                                        Settings->ExtraFont(), Settings->BorderWidth(),
                                        Settings->ItemSpace(), Settings->LineSpace(), true);
   const int PerItem = Settings->ItemSpace() + FontHeight(Settings->ItemFont()) +
                       2 * (Settings->LineSpace() + FontHeight(Settings->ExtraFont()));
-  QCOMPARE(Height, TitleBandHeight() + 200000 * PerItem + Settings->ItemSpace() +
-                       Settings->BorderWidth());
+  QCOMPARE(Height,
+           TitleBandHeight() + 200000 * PerItem + Settings->ItemSpace() + Settings->BorderWidth());
   // The whole panel would take gigabytes; a screen's height of it is what the composer draws.
   QImage Top;
   RenderList(Top, 2160);
