@@ -135,8 +135,12 @@ void DrawBackgroundAndBorder(QPainter& Canvas, const QRect& Panel) {
     Canvas.fillRect(Inside, Background);
 }
 
+// Draws an item's lines with its block's top at row Top of the bitmap; a block wholly above
+// the bitmap costs neither drawing nor the texts of its extra information.
 void DrawItemBlock(QImage& Bitmap, const TLayout& Layout, int Index, qint64 Top) {
   const TToDoItem& Item = *ToDoList->Item(Index);
+  if (Top + ItemBlockHeight(Item, Layout) <= 0)
+    return;
   Top += Layout.ItemSpace;
   const QColor Color = ResolveColor(IsItemHighlighted(Item) ? Settings->HighlightColor()
                                                             : Settings->ItemFont().Color);
@@ -196,27 +200,30 @@ int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont
   return ClampToInt(PanelHeight(Layout, std::numeric_limits<qint64>::max()));
 }
 
-void RenderList(QImage& Bitmap) { RenderList(Bitmap, std::numeric_limits<int>::max()); }
+void RenderList(QImage& Bitmap) { RenderList(Bitmap, 0, std::numeric_limits<int>::max()); }
 
-void RenderList(QImage& Bitmap, int MaxHeight) {
+void RenderList(QImage& Bitmap, int FirstRow, int MaxHeight) {
   const TLayout Layout = LayoutOfSettings();
   const int Width = BoundedListWidth(Settings->ListWidth());
-  const qint64 Height = PanelHeight(Layout, MaxHeight);
-  Bitmap = QImage(Width, ClampToInt(qMin<qint64>(Height, MaxHeight)), QImage::Format_RGB888);
+  const qint64 End = static_cast<qint64>(FirstRow) + MaxHeight;
+  const qint64 Height = PanelHeight(Layout, End);
+  Bitmap = QImage(Width, ClampToInt(qMin(Height, End) - FirstRow), QImage::Format_RGB888);
   if (Bitmap.isNull()) {
     if (Width > 0 && Bitmap.height() > 0)
       throw std::runtime_error("Not enough memory to draw the to-do list.");
     return;
   }
+  // Row 0 of the bitmap is the panel's row FirstRow; the panel's rectangle may reach above and
+  // below the bitmap, its borders are then cut off.
+  const auto Row = [FirstRow](qint64 PanelRow) { return PanelRow - FirstRow; };
   {
     QPainter Canvas(&Bitmap);
-    // The panel's rectangle may reach below the bitmap: its bottom border is then cut off.
-    DrawBackgroundAndBorder(Canvas, QRect(0, 0, Width, ClampToInt(Height)));
-    Canvas.fillRect(0, 0, Width, static_cast<int>(TitleBandHeight(Layout)),
+    DrawBackgroundAndBorder(Canvas, QRect(0, -FirstRow, Width, ClampToInt(Height)));
+    Canvas.fillRect(0, -FirstRow, Width, static_cast<int>(TitleBandHeight(Layout)),
                     ResolveColor(Settings->BorderColor()));
   }
-  DrawListLine(Bitmap, Layout.Title.Font, ResolveColor(Settings->TitleFont().Color), 5,
+  DrawListLine(Bitmap, Layout.Title.Font, ResolveColor(Settings->TitleFont().Color), Row(5),
                Layout.Title.Height, ListTitle());
-  WalkListedItems(Layout, Bitmap.height(),
-                  [&](int Index, qint64 Top) { DrawItemBlock(Bitmap, Layout, Index, Top); });
+  WalkListedItems(Layout, FirstRow + Bitmap.height(),
+                  [&](int Index, qint64 Top) { DrawItemBlock(Bitmap, Layout, Index, Row(Top)); });
 }

@@ -38,8 +38,8 @@ private slots:
   void highlight_data();
   void highlight();
   void extraLinesKeepTheirColour();
-  void boundedPanelIsTheTopOfTheWhole_data();
-  void boundedPanelIsTheTopOfTheWhole();
+  void panelPartIsThatPartOfTheWhole_data();
+  void panelPartIsThatPartOfTheWhole();
   void boundedPanelOfAHugeListStopsAtItsBound();
 
   void resolveColor_data();
@@ -354,21 +354,26 @@ void TestRender::extraLinesKeepTheirColour() {
   QVERIFY(!AreaHas(List, Extra, ResolveColor(Red)));
 }
 
-void TestRender::boundedPanelIsTheTopOfTheWhole_data() {
-  QTest::addColumn<int>("ItemSpace");
-  QTest::addColumn<int>("Cut");  // rows above the whole panel's bottom edge
-  QTest::newRow("inside a line") << 8 << 40;
-  QTest::newRow("inside the bottom border") << 8 << 2;
-  QTest::newRow("at the last line's end") << 8 << 8 + 4;
-  QTest::newRow("exactly the whole") << 8 << 0;
-  QTest::newRow("more than the whole") << 8 << -50;
+void TestRender::panelPartIsThatPartOfTheWhole_data() {
+  QTest::addColumn<int>("FirstRow");
+  QTest::addColumn<int>("Cut");  // rows left out above the whole panel's bottom edge
+  QTest::newRow("top, cut inside a line") << 0 << 40;
+  QTest::newRow("top, cut inside the bottom border") << 0 << 2;
+  QTest::newRow("top, cut at the last line's end") << 0 << 8 + 4;
+  QTest::newRow("exactly the whole") << 0 << 0;
+  QTest::newRow("more than the whole") << 0 << -50;
+  QTest::newRow("from inside the title band") << 9 << 100;
+  QTest::newRow("from inside the top border") << 2 << 0;
+  QTest::newRow("a middle part") << 150 << 120;
+  QTest::newRow("the bottom and beyond") << 300 << -50;
+  QTest::newRow("below the panel") << 100000 << -100100;
 }
 
-void TestRender::boundedPanelIsTheTopOfTheWhole() {
-  QFETCH(int, ItemSpace);
+void TestRender::panelPartIsThatPartOfTheWhole() {
+  QFETCH(int, FirstRow);
   QFETCH(int, Cut);
   Settings->SetBorderWidth(4);
-  Settings->SetItemSpace(ItemSpace);
+  Settings->SetItemSpace(8);
   Settings->SetDisplayExtraInfo(true);
   Settings->SetCurCategory(QStringLiteral(" "));
   for (int I = 0; I < 12; ++I) {
@@ -379,12 +384,12 @@ void TestRender::boundedPanelIsTheTopOfTheWhole() {
   }
   QImage Whole;
   RenderList(Whole);
-  const int Bound = Whole.height() - Cut;
-  QImage Top;
-  RenderList(Top, Bound);
-  QCOMPARE(Top.height(), qMin(Bound, Whole.height()));
-  QCOMPARE(Top.format(), Whole.format());
-  QCOMPARE(Top, Whole.copy(0, 0, Whole.width(), Top.height()));
+  QImage Part;
+  RenderList(Part, FirstRow, Whole.height() - Cut - FirstRow);
+  const int Expected = qMax(0, qMin(Whole.height() - Cut, Whole.height()) - FirstRow);
+  QCOMPARE(Part.height(), Expected);
+  if (Expected > 0)
+    QCOMPARE(Part, Whole.copy(0, FirstRow, Whole.width(), Expected));
 }
 
 void TestRender::boundedPanelOfAHugeListStopsAtItsBound() {
@@ -401,7 +406,7 @@ void TestRender::boundedPanelOfAHugeListStopsAtItsBound() {
            TitleBandHeight() + 200000 * PerItem + Settings->ItemSpace() + Settings->BorderWidth());
   // The whole panel would take gigabytes; a screen's height of it is what the composer draws.
   QImage Top;
-  RenderList(Top, 2160);
+  RenderList(Top, 0, 2160);
   QCOMPARE(Top.height(), 2160);
   QCOMPARE(Top.width(), Settings->ListWidth());
   const QRect Column = TextColumn(Top, 2160 - PerItem, PerItem);
