@@ -85,8 +85,9 @@ void RunMagick(const QStringList& Arguments) {
     qFatal("convert failed: %s", Magick.readAllStandardError().constData());
 }
 
-void SetUpList() {
-  for (int I = 0; I < 8; ++I) {
+void SetUpList(int Count = 8) {
+  ToDoList->ClearItems();
+  for (int I = 0; I < Count; ++I) {
     auto* Item = new TToDoItem;
     Item->Description = QStringLiteral("To-do item number %1 with some words").arg(I + 1);
     Item->Created = LastDay - I;
@@ -216,6 +217,21 @@ int main(int argc, char** argv) {
   }
   std::printf("targets: IM/ours >= 4x; ours/dw <= 2x for (a), <= 1.5x for (b) and (c); "
               "added peak <= 3x the output picture; kept after malloc_trim about 0\n");
+
+  // The panel is drawn down to the screen's edge only: the list's length below it is free.
+  Desktop.Values.insert(QStringLiteral("Wallpaper"), Cases[0].Source);
+  Desktop.Values.insert(QStringLiteral("WallpaperStyle"), QString::fromLatin1(Cases[0].Style));
+  Desktop.Values.insert(QStringLiteral("TileWallpaper"), QString::fromLatin1(Cases[0].Tile));
+  double ListTimes[2] = {};
+  const int ListCounts[2] = {10, 200000};
+  for (int I = 0; I < 2; ++I) {
+    SetUpList(ListCounts[I]);
+    ComposeDesktop();
+    ListTimes[I] = MedianMs(ComposeDesktop, Runs);
+  }
+  std::printf("%s with %d items %.1f ms, with %d items %.1f ms: %.2fx (target <= 1.2x)\n",
+              Cases[0].Name, ListCounts[0], ListTimes[0], ListCounts[1], ListTimes[1],
+              ListTimes[1] / ListTimes[0]);
   ToDoList->ClearItems();
   return 0;
 }

@@ -61,6 +61,8 @@ void ExtraInfoLines(int Index, QStringList& Lines);
 int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont& ExtraFont,
                       int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo);
 void RenderList(QImage& Bitmap);
+// The panel's rows from FirstRow on, at most MaxHeight of them: the part the screen shows.
+void RenderList(QImage& Bitmap, int FirstRow, int MaxHeight);
 int BlendChannel(int ListValue, int BackgroundValue, int Alpha);
 void BlendList(const QImage& List, QImage& Target);
 void CenterPicture(const QImage& Source, QImage& Target);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -141,6 +142,14 @@ void DrawWallpaper(const QImage& Source, QImage& Screen, quint8 Style) {
   }
 }
 
+// The panel's first row on the screen picture.
+int PanelTop(const QImage& Screen) { return RoundHalfEven(Screen.height() * Settings->Y()); }
+
+// A row count or index of the panel, held within int.
+int PanelRows(qint64 Rows) {
+  return static_cast<int>(std::clamp<qint64>(Rows, 0, std::numeric_limits<int>::max()));
+}
+
 // The format of the screen picture: 24 bits per pixel, or 32 when the source is a 32-bit bitmap.
 QImage::Format ScreenFormat(int BitCount) {
   return BitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
@@ -154,6 +163,27 @@ void BlendRow(const uchar* List, uchar* Target, int Count, int TargetStep, int A
     Target[1] = static_cast<uchar>(BlendChannel(List[1], Target[1], Alpha));
     Target[2] = static_cast<uchar>(BlendChannel(List[0], Target[2], Alpha));
   }
+}
+
+// Blends the panel's rows that List holds into Target, the first of them at row Top.
+void BlendRowsAt(const QImage& List, qint64 Top, QImage& Target) {
+  if (Target.format() != QImage::Format_BGR888 && Target.format() != QImage::Format_RGB32)
+    Target.convertTo(QImage::Format_RGB32);
+  const QImage Panel = List.convertToFormat(QImage::Format_RGB888);
+  const int Left = RoundHalfEven(Target.width() * Settings->X());
+  const int Alpha = qBound(0, RoundHalfEven(Settings->Transparency() * 255.0 / 100.0), 255);
+  // 64-bit bounds: a position near the ends of int must not wrap into the picture.
+  const qint64 FromX = qMax<qint64>(0, -static_cast<qint64>(Left));
+  const qint64 ToX = qMin<qint64>(Panel.width(), static_cast<qint64>(Target.width()) - Left);
+  const qint64 FromY = qMax<qint64>(0, -Top);
+  const qint64 ToY = qMin<qint64>(Panel.height(), Target.height() - Top);
+  if (FromX >= ToX)
+    return;
+  const int Step = Target.depth() / 8;
+  for (qint64 J = FromY; J < ToY; ++J)
+    BlendRow(Panel.constScanLine(static_cast<int>(J)) + FromX * 3,
+             Target.scanLine(static_cast<int>(Top + J)) + (Left + FromX) * Step,
+             static_cast<int>(ToX - FromX), Step, Alpha);
 }
 
 }  // namespace
@@ -223,26 +253,7 @@ int BlendChannel(int ListValue, int BackgroundValue, int Alpha) {
   return (ListValue * Alpha + BackgroundValue * (255 - Alpha)) / 256;
 }
 
-void BlendList(const QImage& List, QImage& Target) {
-  if (Target.format() != QImage::Format_BGR888 && Target.format() != QImage::Format_RGB32)
-    Target.convertTo(QImage::Format_RGB32);
-  const QImage Panel = List.convertToFormat(QImage::Format_RGB888);
-  const int Left = RoundHalfEven(Target.width() * Settings->X());
-  const int Top = RoundHalfEven(Target.height() * Settings->Y());
-  const int Alpha = qBound(0, RoundHalfEven(Settings->Transparency() * 255.0 / 100.0), 255);
-  // 64-bit bounds: a position near the ends of int must not wrap into the picture.
-  const qint64 FromX = qMax<qint64>(0, -static_cast<qint64>(Left));
-  const qint64 ToX = qMin<qint64>(Panel.width(), static_cast<qint64>(Target.width()) - Left);
-  const qint64 FromY = qMax<qint64>(0, -static_cast<qint64>(Top));
-  const qint64 ToY = qMin<qint64>(Panel.height(), static_cast<qint64>(Target.height()) - Top);
-  if (FromX >= ToX)
-    return;
-  const int Step = Target.depth() / 8;
-  for (qint64 J = FromY; J < ToY; ++J)
-    BlendRow(Panel.constScanLine(static_cast<int>(J)) + FromX * 3,
-             Target.scanLine(static_cast<int>(Top + J)) + (Left + FromX) * Step,
-             static_cast<int>(ToX - FromX), Step, Alpha);
-}
+void BlendList(const QImage& List, QImage& Target) { BlendRowsAt(List, PanelTop(Target), Target); }
 
 void InstallWallpaper(const QString& Path, bool ActiveDesktop) {
   DesktopBackend().InstallWallpaper(Path, ActiveDesktop);
@@ -280,9 +291,12 @@ void ComposeDesktop() {
     if (Screen.isNull())
       throw std::runtime_error("Not enough memory to compose the desktop picture.");
     if (Settings->DisplayList()) {
+      // Only the panel's rows that land on the screen are drawn, however long the list.
+      const qint64 Top = PanelTop(Screen);
+      const int FirstRow = PanelRows(-Top);
       QImage List;
-      RenderList(List);
-      BlendList(List, Screen);
+      RenderList(List, FirstRow, PanelRows(Screen.height() - qMax<qint64>(Top, 0)));
+      BlendRowsAt(List, Top + FirstRow, Screen);
     }
     SaveBitmapFile(Screen, BitCount, Own);
   }

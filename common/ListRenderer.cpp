@@ -10,10 +10,11 @@
 
 namespace {
 
-// Every text of the panel is one line whose height is its font's cell height; measuring and
-// drawing both ask this function, on a QImage, so they agree to the pixel.
-int TextHeight(const TFont& Font, const QPaintDevice& Device) {
-  return QFontMetrics(ResolveFont(Font), &Device).height();
+// Every text of the panel is one line whose height is its font's cell height, whatever the text;
+// measuring and drawing both ask this function, on a QImage, so they agree to the pixel.
+int TextHeight(const QFont& Font) {
+  const QImage Scratch(1, 1, QImage::Format_RGB888);
+  return QFontMetrics(Font, &Scratch).height();
 }
 
 qint64 DaysLeft(const TToDoItem& Item) { return static_cast<qint64>(Item.Deadline) - LastDay; }
@@ -23,39 +24,102 @@ bool IsItemHighlighted(const TToDoItem& Item) {
          (Settings->AutoHighlight() && Item.Deadline > 0 && DaysLeft(Item) <= Settings->DueDays());
 }
 
-// Calls Visit(font, colour, text, space above) for every line below the title, top to bottom.
+bool HasCategoryLine(const TToDoItem& Item) {
+  return Settings->CurCategory() == AllCategories && !Item.Category.isEmpty();
+}
+
+bool HasDeadlineLine(const TToDoItem& Item) { return Item.Deadline > 0; }
+
+// The created or edited line is always there.
+int ExtraInfoLineCount(const TToDoItem& Item) {
+  return 1 + int(HasCategoryLine(Item)) + int(HasDeadlineLine(Item));
+}
+
+// A font resolved once per panel with the height of its lines: resolving is far dearer than
+// the arithmetic of one item, and a list may hold hundreds of thousands of them.
+struct TLineFont {
+  explicit TLineFont(const TFont& Font) : Font(ResolveFont(Font)), Height(TextHeight(this->Font)) {}
+  QFont Font;
+  int Height;
+};
+
+struct TLayout {
+  TLineFont Title, Item, Extra;
+  int BorderWidth, ItemSpace, LineSpace;
+  bool DisplayExtraInfo;
+};
+
+// Spacings are held within their bounds, as everywhere the panel is drawn.
+TLayout MakeLayout(const TFont& TitleFont, const TFont& ItemFont, const TFont& ExtraFont,
+                   int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo) {
+  return {TLineFont(TitleFont),      TLineFont(ItemFont),
+          TLineFont(ExtraFont),      BoundedSpacing(BorderWidth),
+          BoundedSpacing(ItemSpace), BoundedSpacing(LineSpace),
+          DisplayExtraInfo};
+}
+
+TLayout LayoutOfSettings() {
+  return MakeLayout(Settings->TitleFont(), Settings->ItemFont(), Settings->ExtraFont(),
+                    Settings->BorderWidth(), Settings->ItemSpace(), Settings->LineSpace(),
+                    Settings->DisplayExtraInfo());
+}
+
+qint64 TitleBandHeight(const TLayout& Layout) { return Layout.Title.Height + 10; }
+
+// An item's lines with the gaps above each: its description, then its extra information.
+qint64 ItemBlockHeight(const TToDoItem& Item, const TLayout& Layout) {
+  qint64 Height = Layout.ItemSpace + Layout.Item.Height;
+  if (Layout.DisplayExtraInfo)
+    Height +=
+        static_cast<qint64>(ExtraInfoLineCount(Item)) * (Layout.LineSpace + Layout.Extra.Height);
+  return Height;
+}
+
+// Calls Visit(index, top of its block) for the listed items in order and returns the top below
+// the last block visited. Gaps are never negative, so every line lies below the one before it:
+// once a block would start at or below Limit the walk stops, and what lies below Limit is
+// neither drawn nor measured.
 template <class TVisit>
-void VisitItemLines(const TFont& ItemFont, const TFont& ExtraFont, int ItemSpace, int LineSpace,
-                    bool DisplayExtraInfo, TVisit&& Visit) {
+qint64 WalkListedItems(const TLayout& Layout, qint64 Limit, TVisit&& Visit) {
+  qint64 Top = TitleBandHeight(Layout);
   for (int Index = 0; Index < ToDoList->Count(); ++Index) {
     if (!IsItemListed(Index))
       continue;
-    const TToDoItem& Item = *ToDoList->Item(Index);
-    const TColor Color = IsItemHighlighted(Item) ? Settings->HighlightColor() : ItemFont.Color;
-    Visit(ItemFont, Color, Item.Description, ItemSpace);
-    if (!DisplayExtraInfo)
-      continue;
-    QStringList Lines;
-    ExtraInfoLines(Index, Lines);
-    for (const QString& Line : Lines)
-      Visit(ExtraFont, ExtraFont.Color, Line, LineSpace);
+    if (Top >= Limit)
+      break;
+    Visit(Index, Top);
+    Top += ItemBlockHeight(*ToDoList->Item(Index), Layout);
   }
+  return Top;
 }
 
-// Draws Text with the canvas's font and pen, transparent, cut to the text column and the line.
-void DrawListLine(QPainter& Canvas, int Top, int Height, const QString& Text) {
+// The exact panel height when it ends above Limit; otherwise a height whose bottom gap and
+// border lie wholly at or below Limit, as those of the whole panel do.
+qint64 PanelHeight(const TLayout& Layout, qint64 Limit) {
+  return WalkListedItems(Layout, Limit, [](int, qint64) {}) + Layout.ItemSpace + Layout.BorderWidth;
+}
+
+// Draws Text transparent with its top-left corner at the text column's left and Top, cut to the
+// column and to the rows Top to Top + Height of the bitmap. The painter works on a view of those
+// rows alone: a painter clip over the whole bitmap costs time in the bitmap's height at every
+// line, which made a long list quadratic.
+void DrawListLine(QImage& Bitmap, const QFont& Font, const QColor& Color, qint64 Top, int Height,
+                  const QString& Text) {
+  const qint64 FromRow = qMax<qint64>(Top, 0);
+  const qint64 ToRow = qMin<qint64>(Top + Height, Bitmap.height());
+  if (FromRow >= ToRow)
+    return;
+  QImage Rows(Bitmap.scanLine(static_cast<int>(FromRow)), Bitmap.width(),
+              static_cast<int>(ToRow - FromRow), Bitmap.bytesPerLine(), Bitmap.format());
+  QPainter Canvas(&Rows);
+  Canvas.setFont(Font);
+  Canvas.setPen(Color);
   const int Border = BoundedSpacing(Settings->BorderWidth());
   const int Left = Border + 15;
-  const int Right = Canvas.device()->width() - Border - 15;
-  Canvas.save();
-  Canvas.setClipRect(QRect(Left, Top, qMax(0, Right - Left), qMax(0, Height)));
-  Canvas.drawText(QPoint(Left, Top + Canvas.fontMetrics().ascent()), Text);
-  Canvas.restore();
-}
-
-void SelectFont(QPainter& Canvas, const TFont& Font, TColor Color) {
-  Canvas.setFont(ResolveFont(Font));
-  Canvas.setPen(ResolveColor(Color));
+  const int Right = Bitmap.width() - Border - 15;
+  Canvas.setClipRect(QRect(Left, 0, qMax(0, Right - Left), Rows.height()));
+  Canvas.drawText(QPoint(Left, static_cast<int>(Top - FromRow) + Canvas.fontMetrics().ascent()),
+                  Text);
 }
 
 void DrawBackgroundAndBorder(QPainter& Canvas, const QRect& Panel) {
@@ -69,6 +133,33 @@ void DrawBackgroundAndBorder(QPainter& Canvas, const QRect& Panel) {
   const QRect Inside = Panel.adjusted(BorderWidth, BorderWidth, -BorderWidth, -BorderWidth);
   if (Inside.isValid())
     Canvas.fillRect(Inside, Background);
+}
+
+// Draws an item's lines with its block's top at row Top of the bitmap; a block wholly above
+// the bitmap costs neither drawing nor the texts of its extra information.
+void DrawItemBlock(QImage& Bitmap, const TLayout& Layout, int Index, qint64 Top) {
+  const TToDoItem& Item = *ToDoList->Item(Index);
+  if (Top + ItemBlockHeight(Item, Layout) <= 0)
+    return;
+  Top += Layout.ItemSpace;
+  const QColor Color = ResolveColor(IsItemHighlighted(Item) ? Settings->HighlightColor()
+                                                            : Settings->ItemFont().Color);
+  DrawListLine(Bitmap, Layout.Item.Font, Color, Top, Layout.Item.Height, Item.Description);
+  Top += Layout.Item.Height;
+  if (!Layout.DisplayExtraInfo)
+    return;
+  QStringList Lines;
+  ExtraInfoLines(Index, Lines);
+  const QColor ExtraColor = ResolveColor(Settings->ExtraFont().Color);
+  for (const QString& Line : Lines) {
+    Top += Layout.LineSpace;
+    DrawListLine(Bitmap, Layout.Extra.Font, ExtraColor, Top, Layout.Extra.Height, Line);
+    Top += Layout.Extra.Height;
+  }
+}
+
+int ClampToInt(qint64 Value) {
+  return static_cast<int>(std::clamp<qint64>(Value, 0, std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -90,60 +181,49 @@ bool IsItemListed(int Index) {
 
 void ExtraInfoLines(int Index, QStringList& Lines) {
   const TToDoItem& Item = *ToDoList->Item(Index);
-  if (Settings->CurCategory() == AllCategories && !Item.Category.isEmpty())
+  if (HasCategoryLine(Item))
     Lines.append(QStringLiteral("Category: ") + Item.Category);
   if (Item.Edited < 0)
     Lines.append(QStringLiteral("Created on: ") + FormatDay(Item.Created));
   else
     Lines.append(QStringLiteral("Last edited on: ") + FormatDay(Item.Edited));
   // One pass of arg() with both values, so a '%' in the formatted date stays text.
-  if (Item.Deadline > 0)
+  if (HasDeadlineLine(Item))
     Lines.append(QStringLiteral("Deadline: %1 (%2 days left)")
                      .arg(FormatDay(Item.Deadline), QString::number(DaysLeft(Item))));
 }
 
 int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont& ExtraFont,
                       int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo) {
-  BorderWidth = BoundedSpacing(BorderWidth);
-  ItemSpace = BoundedSpacing(ItemSpace);
-  LineSpace = BoundedSpacing(LineSpace);
-  const QImage Scratch(1, 1, QImage::Format_RGB888);
-  qint64 Height = TextHeight(TitleFont, Scratch) + 10;
-  VisitItemLines(ItemFont, ExtraFont, ItemSpace, LineSpace, DisplayExtraInfo,
-                 [&](const TFont& Font, TColor, const QString&, int SpaceAbove) {
-                   Height += SpaceAbove + TextHeight(Font, Scratch);
-                 });
-  Height += ItemSpace + BorderWidth;
-  return static_cast<int>(std::clamp<qint64>(Height, 0, std::numeric_limits<int>::max()));
+  const TLayout Layout = MakeLayout(TitleFont, ItemFont, ExtraFont, BorderWidth, ItemSpace,
+                                    LineSpace, DisplayExtraInfo);
+  return ClampToInt(PanelHeight(Layout, std::numeric_limits<qint64>::max()));
 }
 
-void RenderList(QImage& Bitmap) {
+void RenderList(QImage& Bitmap) { RenderList(Bitmap, 0, std::numeric_limits<int>::max()); }
+
+void RenderList(QImage& Bitmap, int FirstRow, int MaxHeight) {
+  const TLayout Layout = LayoutOfSettings();
   const int Width = BoundedListWidth(Settings->ListWidth());
-  const int Height = MeasureListHeight(
-      Settings->TitleFont(), Settings->ItemFont(), Settings->ExtraFont(), Settings->BorderWidth(),
-      Settings->ItemSpace(), Settings->LineSpace(), Settings->DisplayExtraInfo());
-  Bitmap = QImage(Width, Height, QImage::Format_RGB888);
+  const qint64 End = static_cast<qint64>(FirstRow) + MaxHeight;
+  const qint64 Height = PanelHeight(Layout, End);
+  Bitmap = QImage(Width, ClampToInt(qMin(Height, End) - FirstRow), QImage::Format_RGB888);
   if (Bitmap.isNull()) {
-    if (Width > 0 && Height > 0)
+    if (Width > 0 && Bitmap.height() > 0)
       throw std::runtime_error("Not enough memory to draw the to-do list.");
     return;
   }
-  QPainter Canvas(&Bitmap);
-  DrawBackgroundAndBorder(Canvas, Bitmap.rect());
-
-  const int TitleHeight = TextHeight(Settings->TitleFont(), Bitmap);
-  Canvas.fillRect(0, 0, Width, TitleHeight + 10, ResolveColor(Settings->BorderColor()));
-  SelectFont(Canvas, Settings->TitleFont(), Settings->TitleFont().Color);
-  DrawListLine(Canvas, 5, TitleHeight, ListTitle());
-
-  int Top = TitleHeight + 10;
-  VisitItemLines(Settings->ItemFont(), Settings->ExtraFont(), BoundedSpacing(Settings->ItemSpace()),
-                 BoundedSpacing(Settings->LineSpace()), Settings->DisplayExtraInfo(),
-                 [&](const TFont& Font, TColor Color, const QString& Text, int SpaceAbove) {
-                   Top += SpaceAbove;
-                   SelectFont(Canvas, Font, Color);
-                   const int LineHeight = TextHeight(Font, Bitmap);
-                   DrawListLine(Canvas, Top, LineHeight, Text);
-                   Top += LineHeight;
-                 });
+  // Row 0 of the bitmap is the panel's row FirstRow; the panel's rectangle may reach above and
+  // below the bitmap, its borders are then cut off.
+  const auto Row = [FirstRow](qint64 PanelRow) { return PanelRow - FirstRow; };
+  {
+    QPainter Canvas(&Bitmap);
+    DrawBackgroundAndBorder(Canvas, QRect(0, -FirstRow, Width, ClampToInt(Height)));
+    Canvas.fillRect(0, -FirstRow, Width, static_cast<int>(TitleBandHeight(Layout)),
+                    ResolveColor(Settings->BorderColor()));
+  }
+  DrawListLine(Bitmap, Layout.Title.Font, ResolveColor(Settings->TitleFont().Color), Row(5),
+               Layout.Title.Height, ListTitle());
+  WalkListedItems(Layout, FirstRow + Bitmap.height(),
+                  [&](int Index, qint64 Top) { DrawItemBlock(Bitmap, Layout, Index, Row(Top)); });
 }

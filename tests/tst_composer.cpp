@@ -81,6 +81,8 @@ private slots:
   void ownFileSpeltOtherwise_data();
   void ownFileSpeltOtherwise();
   void panelIsBlendedWhereTheSettingsPutIt();
+  void panelTallerThanTheScreenIsCutAtItsEdges_data();
+  void panelTallerThanTheScreenIsCutAtItsEdges();
   void unwritableUserDirInstallsNothing();
   void noUsableBackendWritesThenFails();
   void unreadableDesktopKeepsRememberedPicture();
@@ -304,6 +306,34 @@ void TestComposer::panelIsBlendedWhereTheSettingsPutIt() {
                                  BlendChannel(qBlue(Over), qBlue(Under), 178));
       QCOMPARE(Blended.pixel(X, Y), Expected);
     }
+}
+
+void TestComposer::panelTallerThanTheScreenIsCutAtItsEdges_data() {
+  QTest::addColumn<double>("Y");
+  QTest::newRow("running off the bottom") << 0.5;
+  QTest::newRow("starting above the top") << -0.7;
+  QTest::newRow("wholly above the top") << -1000.0;
+  QTest::newRow("wholly below the bottom") << 1.0;
+}
+
+// The composer draws only the rows of the panel that land on the screen; what it shows is
+// that part of the whole panel, blended in as the whole would be.
+void TestComposer::panelTallerThanTheScreenIsCutAtItsEdges() {
+  QFETCH(double, Y);
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), Expand(QStringLiteral("$red")));
+  Settings->SetDisplayExtraInfo(true);
+  for (int I = 0; I < 100; ++I)
+    TPictureFixture::AddItem(QStringLiteral("Item %1").arg(I));
+  Settings->SetY(Y);
+  ComposeDesktop();
+  QImage Expected = Composed();
+  Settings->SetDisplayList(true);
+  ComposeDesktop();
+  QImage Whole;
+  RenderList(Whole);
+  QVERIFY(Whole.height() > 2 * Expected.height());
+  BlendList(Whole, Expected);
+  QCOMPARE(Composed(), Expected);
 }
 
 void TestComposer::unwritableUserDirInstallsNothing() {

@@ -38,6 +38,9 @@ private slots:
   void highlight_data();
   void highlight();
   void extraLinesKeepTheirColour();
+  void panelPartIsThatPartOfTheWhole_data();
+  void panelPartIsThatPartOfTheWhole();
+  void boundedPanelOfAHugeListStopsAtItsBound();
 
   void resolveColor_data();
   void resolveColor();
@@ -349,6 +352,65 @@ void TestRender::extraLinesKeepTheirColour() {
   const QRect Extra = TextColumn(List, Top, List.height() - Top - Settings->ItemSpace());
   QVERIFY(AreaHas(List, Extra, ResolveColor(Gray)));
   QVERIFY(!AreaHas(List, Extra, ResolveColor(Red)));
+}
+
+void TestRender::panelPartIsThatPartOfTheWhole_data() {
+  QTest::addColumn<int>("FirstRow");
+  QTest::addColumn<int>("Cut");  // rows left out above the whole panel's bottom edge
+  QTest::newRow("top, cut inside a line") << 0 << 40;
+  QTest::newRow("top, cut inside the bottom border") << 0 << 2;
+  QTest::newRow("top, cut at the last line's end") << 0 << 8 + 4;
+  QTest::newRow("exactly the whole") << 0 << 0;
+  QTest::newRow("more than the whole") << 0 << -50;
+  QTest::newRow("from inside the title band") << 9 << 100;
+  QTest::newRow("from inside the top border") << 2 << 0;
+  QTest::newRow("a middle part") << 150 << 120;
+  QTest::newRow("the bottom and beyond") << 300 << -50;
+  QTest::newRow("below the panel") << 100000 << -100100;
+}
+
+void TestRender::panelPartIsThatPartOfTheWhole() {
+  QFETCH(int, FirstRow);
+  QFETCH(int, Cut);
+  Settings->SetBorderWidth(4);
+  Settings->SetItemSpace(8);
+  Settings->SetDisplayExtraInfo(true);
+  Settings->SetCurCategory(QStringLiteral(" "));
+  for (int I = 0; I < 12; ++I) {
+    TToDoItem& Item = TPictureFixture::AddItem(QStringLiteral("Item %1 jumps").arg(I),
+                                               I % 2 ? QStringLiteral("Work") : QString());
+    Item.Deadline = I % 3 ? -1 : TPictureFixture::Today + I;
+    Item.Highlight = I % 4 == 1;
+  }
+  QImage Whole;
+  RenderList(Whole);
+  QImage Part;
+  RenderList(Part, FirstRow, Whole.height() - Cut - FirstRow);
+  const int Expected = qMax(0, qMin(Whole.height() - Cut, Whole.height()) - FirstRow);
+  QCOMPARE(Part.height(), Expected);
+  if (Expected > 0)
+    QCOMPARE(Part, Whole.copy(0, FirstRow, Whole.width(), Expected));
+}
+
+void TestRender::boundedPanelOfAHugeListStopsAtItsBound() {
+  Settings->SetDisplayExtraInfo(true);
+  for (int I = 0; I < 200000; ++I)
+    TPictureFixture::AddItem(QStringLiteral("Item %1").arg(I)).Deadline =
+        TPictureFixture::Today + 900;
+  const int Height = MeasureListHeight(Settings->TitleFont(), Settings->ItemFont(),
+                                       Settings->ExtraFont(), Settings->BorderWidth(),
+                                       Settings->ItemSpace(), Settings->LineSpace(), true);
+  const int PerItem = Settings->ItemSpace() + FontHeight(Settings->ItemFont()) +
+                      2 * (Settings->LineSpace() + FontHeight(Settings->ExtraFont()));
+  QCOMPARE(Height,
+           TitleBandHeight() + 200000 * PerItem + Settings->ItemSpace() + Settings->BorderWidth());
+  // The whole panel would take gigabytes; a screen's height of it is what the composer draws.
+  QImage Top;
+  RenderList(Top, 0, 2160);
+  QCOMPARE(Top.height(), 2160);
+  QCOMPARE(Top.width(), Settings->ListWidth());
+  const QRect Column = TextColumn(Top, 2160 - PerItem, PerItem);
+  QVERIFY(AreaHas(Top, Column, ResolveColor(Lime)));
 }
 
 void TestRender::resolveColor_data() {

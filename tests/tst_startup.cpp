@@ -152,6 +152,35 @@ private slots:
     QVERIFY(Spy.wait());
     QCOMPARE(Spy.count(), 2);
   }
+
+  void terminationSignalEndsABusyProgram_data() {
+    QTest::addColumn<int>("Signal");
+    QTest::addColumn<int>("WorkMs");
+    QTest::addColumn<bool>("EndsNormally");
+    QTest::newRow("SIGTERM, idle") << int(SIGTERM) << 0 << true;
+    QTest::newRow("SIGTERM, main thread busy") << int(SIGTERM) << 120000 << false;
+    QTest::newRow("SIGINT, main thread busy") << int(SIGINT) << 120000 << false;
+  }
+
+  // The idle program ends through its event loop; one whose main thread does not come back to
+  // it in time ends as the signal would end it, instead of when its work is done.
+  void terminationSignalEndsABusyProgram() {
+    QFETCH(int, Signal);
+    QFETCH(int, WorkMs);
+    QFETCH(bool, EndsNormally);
+    QProcess Driver;
+    Driver.start(QStringLiteral(TERMINATION_DRIVER), {QString::number(WorkMs)});
+    QVERIFY(Driver.waitForReadyRead(10000));
+    QCOMPARE(Driver.readLine(), QByteArray("ready\n"));
+    ::kill(pid_t(Driver.processId()), Signal);
+    const bool Ended = Driver.waitForFinished(2000);
+    if (!Ended)
+      Driver.kill();
+    QVERIFY(Ended);
+    QCOMPARE(Driver.exitStatus() == QProcess::NormalExit, EndsNormally);
+    if (EndsNormally)
+      QCOMPARE(Driver.exitCode(), 0);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestStartUp)

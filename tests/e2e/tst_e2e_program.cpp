@@ -73,6 +73,20 @@ bool HasIcon(TE2eHarness& X, const QProcessEnvironment& Environment, quint32 Win
 // The blue title band of the panel, blended into the red wallpaper.
 bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }
 
+// A list file of Count shown items, far more than the screen has room for.
+void WriteLongList(const QString& Path, int Count) {
+  QByteArray Text = "[ToDoList]\r\nCount=" + QByteArray::number(Count) + "\r\n";
+  for (int I = 0; I < Count; ++I) {
+    const QByteArray Key = QByteArray::number(I) + '.';
+    Text += Key + "Description=Item " + QByteArray::number(I + 1) + "\r\n" + Key +
+            "Show=1\r\n" + Key + "Created=45000\r\n";
+  }
+  QVERIFY(QDir().mkpath(QFileInfo(Path).path()));
+  QFile File(Path);
+  QVERIFY(File.open(QIODevice::WriteOnly));
+  QCOMPARE(File.write(Text), Text.size());
+}
+
 }  // namespace
 
 class TestE2eProgram : public QObject {
@@ -181,6 +195,46 @@ private slots:
     QVERIFY(QFile::exists(m_UserDir + u"pref.cfg"_s));
     QVERIFY(QFile::exists(m_X->Home() + u"/.config/autostart/tasklume.desktop"_s));
     QTRY_VERIFY(!FindTrayIcon(*m_X).Found);
+  }
+
+  void longListShowsDownToTheScreensEdge_data() {
+    QTest::addColumn<int>("Count");
+    QTest::newRow("20,000 items") << 20000;
+    QTest::newRow("200,000 items") << 200000;
+  }
+
+  // Only the rows the screen shows are drawn, so a long list composes as soon as a short one.
+  void longListShowsDownToTheScreensEdge() {
+    QFETCH(int, Count);
+    WriteLongList(m_UserDir + u"list.cfg"_s, Count);
+    m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))), 20000);
+    const QImage Root = m_X->RootPixels();
+    Root.save(QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-long-list.png"_s));
+    // The panel reaches the bottom edge, and the wallpaper shows beside it.
+    QVERIFY(Root.pixelColor(PanelCorner.x() + 20, Screen.height() - 1) != Wallpaper);
+    QCOMPARE(Root.pixelColor(PanelCorner.x() - 10, Screen.height() - 1), Wallpaper);
+  }
+
+  void sigtermEndsALongListsProgramAtOnce_data() {
+    QTest::addColumn<QString>("Moment");
+    QTest::newRow("while it starts") << u"start"_s;
+    QTest::newRow("once its icon shows") << u"icon"_s;
+    QTest::newRow("once the panel shows") << u"panel"_s;
+  }
+
+  // At each moment of a 200,000-item list's start the program ends within a bounded wait.
+  void sigtermEndsALongListsProgramAtOnce() {
+    QFETCH(QString, Moment);
+    WriteLongList(m_UserDir + u"list.cfg"_s, 200000);
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QVERIFY(Program->waitForStarted());
+    if (Moment != u"start"_s)
+      QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 10000);
+    if (Moment == u"panel"_s)
+      QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))), 20000);
+    ::kill(pid_t(Program->processId()), SIGTERM);
+    QVERIFY(Program->waitForFinished(1500));
   }
 
 private:
