@@ -1,7 +1,5 @@
 #include "platform/DesktopBackendChoice.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <array>
 
 #include "platform/GnomeDesktop.h"
@@ -77,20 +75,6 @@ TDesktopKind NamedDesktop(const QProcessEnvironment& Environment) {
   return TDesktopKind::X11;
 }
 
-QStringList InstalledSchemas() {
-  const QString Program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-  if (Program.isEmpty())
-    return {};
-  QProcess Process;
-  Process.start(Program, {QStringLiteral("list-schemas")});
-  if (!Process.waitForFinished(3000)) {
-    Process.kill();
-    Process.waitForFinished();
-    return {};
-  }
-  return QString::fromUtf8(Process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 std::unique_ptr<TDesktopBackend> CreateBackend(TDesktopKind Kind) {
   std::unique_ptr<TDesktopBackend> Backend;
   if (Kind == TDesktopKind::X11)
@@ -117,7 +101,7 @@ TDesktopKind ChooseDesktopKind(const QProcessEnvironment& Environment,
 
 std::unique_ptr<TDesktopBackend> CreateDesktopBackend() {
   const QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-  // Asking gsettings takes a child process; only a GNOME-family session needs the answer.
+  // Only a GNOME-family session needs to know the installed schemas.
   const QStringList Schemas =
       SchemaOf(NamedDesktop(Environment)) ? InstalledSchemas() : QStringList();
   return CreateBackend(ChooseDesktopKind(Environment, Schemas));

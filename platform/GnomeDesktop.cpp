@@ -1,42 +1,54 @@
 #include "platform/GnomeDesktop.h"
 
+#include <QAbstractEventDispatcher>
+#include <QColor>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/DesktopColor.h"
 
+// GLib names struct members "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
 namespace {
-// gsettings answers at once; a hung one must not freeze the user-interface thread for long.
-constexpr int GsettingsTimeoutMs = 3000;
 const QString OptionsKey = QStringLiteral("picture-options");
 const QString ColorKey = QStringLiteral("primary-color");
 const QString InterfaceSchema = QStringLiteral("org.gnome.desktop.interface");
 const QString ColorSchemeKey = QStringLiteral("color-scheme");
 
-QString GsettingsProgram() { return QStandardPaths::findExecutable(QStringLiteral("gsettings")); }
+struct TSchemaUnref {
+  void operator()(GSettingsSchema* Schema) const { g_settings_schema_unref(Schema); }
+};
+using TSchemaPtr = std::unique_ptr<GSettingsSchema, TSchemaUnref>;
 
-// Runs gsettings; true with its output when it ended well, else false with the reason.
-bool RunGsettings(const QStringList& Arguments, QString& Output) {
-  const QString Program = GsettingsProgram();
-  if (Program.isEmpty()) {
-    Output = QStringLiteral("the gsettings tool is not installed");
-    return false;
-  }
-  QProcess Process;
-  Process.start(Program, Arguments);
-  if (!Process.waitForFinished(GsettingsTimeoutMs)) {
-    Process.kill();
-    Process.waitForFinished();
-    Output = QStringLiteral("gsettings did not answer");
-    return false;
-  }
-  const bool Ok = Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
-  Output = QString::fromUtf8(Ok ? Process.readAllStandardOutput() : Process.readAllStandardError())
-               .trimmed();
-  return Ok;
+struct TVariantUnref {
+  void operator()(GVariant* Value) const { g_variant_unref(Value); }
+};
+
+// Null when the schema is not installed: GSettings aborts the program for an unknown schema.
+TSchemaPtr LookUpSchema(const QString& Id) {
+  GSettingsSchemaSource* Source = g_settings_schema_source_get_default();
+  if (!Source)
+    return nullptr;
+  return TSchemaPtr(g_settings_schema_source_lookup(Source, Id.toUtf8().constData(), TRUE));
+}
+
+bool HasKey(const TSchemaPtr& Schema, const QString& Key) {
+  return Schema && g_settings_schema_has_key(Schema.get(), Key.toUtf8().constData());
+}
+
+// A key that holds no string (a schema of another version) reads as empty.
+QString StringValue(GSettings* Settings, const QString& Key) {
+  const std::unique_ptr<GVariant, TVariantUnref> Value(
+      g_settings_get_value(Settings, Key.toUtf8().constData()));
+  if (!g_variant_is_of_type(Value.get(), G_VARIANT_TYPE_STRING))
+    return {};
+  return QString::fromUtf8(g_variant_get_string(Value.get(), nullptr));
 }
 
 QString KeyId(const QString& Schema, const QString& Key) { return Schema + u'/' + Key; }
@@ -47,6 +59,14 @@ QString LocalPath(const QString& Uri) {
   if (Url.isLocalFile())
     return Url.toLocalFile();
   return Uri.startsWith(u'/') ? Uri : QString();
+}
+
+// GSettings reports changes on GLib's default main context; only Qt's GLib event dispatcher
+// (the default on Linux, unless QT_NO_GLIB is set) runs it.
+void WarnUnlessGlibEventLoop() {
+  const QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance();
+  if (Dispatcher && !Dispatcher->inherits("QEventDispatcherGlib"))
+    qWarning("The event loop does not run GLib's; later wallpaper changes go unnoticed.");
 }
 }  // namespace
 
@@ -69,46 +89,19 @@ const TBackgroundSchema& MateSchema() {
   return Schema;
 }
 
-QString UnquoteGVariantString(const QString& Text) {
-  if (Text.size() < 2 || (Text[0] != u'\'' && Text[0] != u'"') || !Text.endsWith(Text[0]))
-    return Text;
-  const QStringView Body = QStringView(Text).mid(1, Text.size() - 2);
-  QString Value;
-  for (qsizetype I = 0; I < Body.size(); ++I) {
-    if (Body[I] != u'\\' || I + 1 == Body.size()) {
-      Value += Body[I];
-      continue;
-    }
-    const QChar Escaped = Body[++I];
-    const qsizetype Digits = Escaped == u'u' ? 4 : Escaped == u'U' ? 8 : 0;
-    bool Ok = false;
-    if (Digits > 0 && I + Digits < Body.size()) {
-      const char32_t Code = Body.mid(I + 1, Digits).toUInt(&Ok, 16);
-      if (Ok) {
-        Value += QString::fromUcs4(&Code, 1);
-        I += Digits;
-        continue;
-      }
-    }
-    static const QString Letters = QStringLiteral("abfnrtv");
-    static const QString Controls = QStringLiteral("\a\b\f\n\r\t\v");
-    const qsizetype Control = Letters.indexOf(Escaped);
-    Value += Control >= 0 ? Controls[Control] : Escaped;
-  }
-  return Value;
-}
-
-QString QuoteGVariantString(const QString& Value) {
-  QString Quoted = QStringLiteral("'");
-  for (const QChar C : Value) {
-    if (C == u'\\' || C == u'\'')
-      Quoted += u'\\';
-    if (C == u'\n')
-      Quoted += QLatin1String("\\n");
-    else
-      Quoted += C;
-  }
-  return Quoted + u'\'';
+QStringList InstalledSchemas() {
+  GSettingsSchemaSource* Source = g_settings_schema_source_get_default();
+  if (!Source)
+    return {};
+  gchar** Fixed = nullptr;
+  gchar** Relocatable = nullptr;
+  g_settings_schema_source_list_schemas(Source, TRUE, &Fixed, &Relocatable);
+  QStringList Ids;
+  for (gchar** Id = Fixed; *Id; ++Id)
+    Ids << QString::fromUtf8(*Id);
+  g_strfreev(Fixed);
+  g_strfreev(Relocatable);
+  return Ids;
 }
 
 quint8 StyleFromPictureOptions(const QString& Nick) {
@@ -119,42 +112,44 @@ quint8 StyleFromPictureOptions(const QString& Nick) {
   return Styles.value(Nick, wsStretch);
 }
 
+void TGnomeDesktop::TUnref::operator()(GSettings* Settings) const { g_object_unref(Settings); }
+
 TGnomeDesktop::TGnomeDesktop(const TBackgroundSchema& Schema, QObject* Parent)
     : TDesktopBackend(Parent), m_Schema(Schema) {
-  QString Keys;
-  m_Available = RunGsettings({QStringLiteral("list-keys"), m_Schema.Id}, Keys);
-  if (!m_Available)
-    return;
+  const TSchemaPtr Background = LookUpSchema(m_Schema.Id);
   // picture-uri-dark came with GNOME 42; older schemas have the one picture only.
-  if (!Keys.split(u'\n').contains(m_Schema.DarkPictureKey))
+  if (!HasKey(Background, m_Schema.DarkPictureKey))
     m_Schema.DarkPictureKey.clear();
-  for (const QString& Key : WatchedKeys())
-    m_Known.insert(KeyId(m_Schema.Id, Key), Get(m_Schema.Id, Key));
-  Monitor(m_Schema.Id, QString());
-  if (!m_Schema.DarkPictureKey.isEmpty()) {
-    m_Known.insert(KeyId(InterfaceSchema, ColorSchemeKey), Get(InterfaceSchema, ColorSchemeKey));
-    Monitor(InterfaceSchema, ColorSchemeKey);
+  const QStringList Keys = WatchedKeys();
+  if (!std::all_of(Keys.begin(), Keys.end(),
+                   [&Background](const QString& Key) { return HasKey(Background, Key); }))
+    return;
+  WarnUnlessGlibEventLoop();
+  m_Background.reset(g_settings_new_full(Background.get(), nullptr, nullptr));
+  Watch(m_Background.get(), Keys);
+  const TSchemaPtr Interface = LookUpSchema(InterfaceSchema);
+  if (!m_Schema.DarkPictureKey.isEmpty() && HasKey(Interface, ColorSchemeKey)) {
+    m_Interface.reset(g_settings_new_full(Interface.get(), nullptr, nullptr));
+    Watch(m_Interface.get(), {ColorSchemeKey});
   }
 }
 
 TGnomeDesktop::~TGnomeDesktop() {
-  for (QProcess* Process : m_Monitors) {
-    Process->disconnect(this);
-    Process->kill();
-    Process->waitForFinished();
-  }
+  for (GSettings* Settings : {m_Background.get(), m_Interface.get()})
+    if (Settings)
+      g_signal_handlers_disconnect_by_data(Settings, this);
 }
 
-bool TGnomeDesktop::IsAvailable() const { return m_Available; }
+bool TGnomeDesktop::IsAvailable() const { return m_Background != nullptr; }
 
 TWallpaper TGnomeDesktop::ReadWallpaper(bool) const {
   TWallpaper Wallpaper;
-  if (!m_Available) {
+  if (!m_Background) {
     Wallpaper.Origin = TWallpaperOrigin::Unknown;
     return Wallpaper;
   }
-  const QString Picture = Get(m_Schema.Id, PictureKeyShown());
-  const QString Options = Get(m_Schema.Id, OptionsKey);
+  const QString Picture = StringValue(m_Background.get(), PictureKeyShown());
+  const QString Options = StringValue(m_Background.get(), OptionsKey);
   const QString Path = m_Schema.PictureIsUri ? LocalPath(Picture) : Picture;
   if (Path.isEmpty() || Options == u"none")
     return Wallpaper;
@@ -167,6 +162,8 @@ TWallpaper TGnomeDesktop::ReadWallpaper(bool) const {
 // needed for that: GNOME Shell, gnome-bg (Unity, Budgie, Cinnamon) and mate-bg watch the picture
 // file itself and reload on the CHANGES_DONE_HINT that the composer's rename over it causes.
 void TGnomeDesktop::InstallWallpaper(const QString& Path, bool) {
+  if (!m_Background)
+    throw std::runtime_error("The wallpaper could not be set: the desktop's settings are missing");
   const QString File = QFileInfo(Path).absoluteFilePath();
   const QString Value =
       m_Schema.PictureIsUri ? QUrl::fromLocalFile(File).toString(QUrl::FullyEncoded) : File;
@@ -176,34 +173,56 @@ void TGnomeDesktop::InstallWallpaper(const QString& Path, bool) {
   if (!m_Schema.DarkPictureKey.isEmpty())
     Set(m_Schema.DarkPictureKey, Value);
   // With "none" the desktop would hide our picture and with it the list.
-  if (Get(m_Schema.Id, OptionsKey) == u"none")
+  if (StringValue(m_Background.get(), OptionsKey) == u"none")
     Set(OptionsKey, QStringLiteral("zoom"));
 }
 
 TColor TGnomeDesktop::BackgroundColor() const {
-  const QColor Color(Get(m_Schema.Id, ColorKey));
+  if (!m_Background)
+    return 0;
+  const QColor Color(StringValue(m_Background.get(), ColorKey));
   return Color.isValid() ? ToDesktopColor(Color) : 0;
 }
 
-QString TGnomeDesktop::Get(const QString& Schema, const QString& Key) const {
-  QString Output;
-  if (!RunGsettings({QStringLiteral("get"), Schema, Key}, Output))
-    return {};
-  return UnquoteGVariantString(Output);
+// GSettings only reports a key read once while its handler was connected.
+void TGnomeDesktop::Watch(GSettings* Settings, const QStringList& Keys) {
+  const auto Changed = +[](GSettings* Sender, const gchar* Key, gpointer Self) {
+    static_cast<TGnomeDesktop*>(Self)->KeyChanged(Sender, QString::fromUtf8(Key));
+  };
+  g_signal_connect(Settings, "changed", G_CALLBACK(Changed), this);
+  const QString Schema = Settings == m_Interface.get() ? InterfaceSchema : m_Schema.Id;
+  for (const QString& Key : Keys)
+    m_Known.insert(KeyId(Schema, Key), StringValue(Settings, Key));
 }
 
+// The values we wrote ourselves, and repeats of a known value, are no change of the user's.
+void TGnomeDesktop::KeyChanged(GSettings* Settings, const QString& Key) {
+  const bool IsInterface = Settings == m_Interface.get();
+  const QStringList Watched = IsInterface ? QStringList{ColorSchemeKey} : WatchedKeys();
+  if (!Watched.contains(Key))
+    return;
+  const QString Value = StringValue(Settings, Key);
+  QString& Known = m_Known[KeyId(IsInterface ? InterfaceSchema : m_Schema.Id, Key)];
+  if (Known == Value)
+    return;
+  Known = Value;
+  emit WallpaperChanged();
+}
+
+// GSettings writes to its backend in the background; a key the administrator locked is refused.
 void TGnomeDesktop::Set(const QString& Key, const QString& Value) {
   m_Known.insert(KeyId(m_Schema.Id, Key), Value);
-  QString Output;
-  if (!RunGsettings({QStringLiteral("set"), m_Schema.Id, Key, QuoteGVariantString(Value)}, Output))
-    throw std::runtime_error(QStringLiteral("The wallpaper could not be set: %1 %2: %3")
-                                 .arg(m_Schema.Id, Key, Output)
+  const QByteArray Text = Value.toUtf8();
+  if (!g_settings_set_value(m_Background.get(), Key.toUtf8().constData(),
+                            g_variant_new_string(Text.constData())))
+    throw std::runtime_error(QStringLiteral("The wallpaper could not be set: %1 %2 is locked")
+                                 .arg(m_Schema.Id, Key)
                                  .toStdString());
 }
 
 // The key GNOME Shell reads: the dark picture when the user prefers dark.
 QString TGnomeDesktop::PictureKeyShown() const {
-  if (!m_Schema.DarkPictureKey.isEmpty() && Get(InterfaceSchema, ColorSchemeKey) == u"prefer-dark")
+  if (m_Interface && StringValue(m_Interface.get(), ColorSchemeKey) == u"prefer-dark")
     return m_Schema.DarkPictureKey;
   return m_Schema.PictureKey;
 }
@@ -213,37 +232,4 @@ QStringList TGnomeDesktop::WatchedKeys() const {
   if (!m_Schema.DarkPictureKey.isEmpty())
     Keys << m_Schema.DarkPictureKey;
   return Keys;
-}
-
-void TGnomeDesktop::Monitor(const QString& Schema, const QString& Key) {
-  auto* Process = new QProcess(this);
-  connect(Process, &QProcess::readyReadStandardOutput, this,
-          [this, Process, Schema] { MonitorOutput(Process, Schema); });
-  QStringList Arguments{QStringLiteral("monitor"), Schema};
-  if (!Key.isEmpty())
-    Arguments << Key;
-  Process->start(GsettingsProgram(), Arguments);
-  m_Monitors.push_back(Process);
-}
-
-// gsettings monitor prints "key: value" for every change; the values we wrote ourselves, and
-// repeats of a known value, are no change of the user's.
-void TGnomeDesktop::MonitorOutput(QProcess* Process, const QString& Schema) {
-  const QStringList Watched = Schema == m_Schema.Id ? WatchedKeys() : QStringList{ColorSchemeKey};
-  bool Changed = false;
-  while (Process->canReadLine()) {
-    const QString Line = QString::fromUtf8(Process->readLine()).chopped(1);
-    const qsizetype Colon = Line.indexOf(QLatin1String(": "));
-    const QString Key = Line.left(Colon);
-    if (Colon < 0 || !Watched.contains(Key))
-      continue;
-    const QString Value = UnquoteGVariantString(Line.mid(Colon + 2));
-    QString& Known = m_Known[KeyId(Schema, Key)];
-    if (Known != Value) {
-      Known = Value;
-      Changed = true;
-    }
-  }
-  if (Changed)
-    emit WallpaperChanged();
 }

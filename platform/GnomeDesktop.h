@@ -2,11 +2,13 @@
 
 #include <QHash>
 #include <QStringList>
-#include <vector>
+#include <memory>
 
 #include "platform/DesktopBackend.h"
 
-class QProcess;
+// GLib's headers stay out of this header: they name struct members "signals", a word moc's
+// keywords take over.
+struct _GSettings;
 
 // Where one GNOME-family desktop keeps its wallpaper in GSettings.
 struct TBackgroundSchema {
@@ -20,15 +22,13 @@ const TBackgroundSchema& GnomeSchema();  // GNOME, Unity, Budgie
 const TBackgroundSchema& CinnamonSchema();
 const TBackgroundSchema& MateSchema();
 
-// The value of a GVariant string as gsettings prints it ('…' or "…" with escapes); the text
-// itself when it is not quoted.
-QString UnquoteGVariantString(const QString& Text);
-// Text that gsettings reads back as exactly Value.
-QString QuoteGVariantString(const QString& Value);
+// The ids of the GSettings schemas installed here.
+QStringList InstalledSchemas();
 // picture-options nick -> wallpaper style; stretch for a nick it does not know.
 quint8 StyleFromPictureOptions(const QString& Nick);
 
-// GNOME-family desktops, through the gsettings tool.
+// GNOME-family desktops, through GSettings in this process; changes arrive on GLib's main
+// context, which Qt's event loop runs.
 class TGnomeDesktop : public TDesktopBackend {
   Q_OBJECT
  public:
@@ -41,15 +41,19 @@ class TGnomeDesktop : public TDesktopBackend {
   TColor BackgroundColor() const override;
 
  private:
-  QString Get(const QString& Schema, const QString& Key) const;
+  struct TUnref {
+    void operator()(_GSettings* Settings) const;
+  };
+  using TSettingsPtr = std::unique_ptr<_GSettings, TUnref>;
+
+  void Watch(_GSettings* Settings, const QStringList& Keys);
+  void KeyChanged(_GSettings* Settings, const QString& Key);
   void Set(const QString& Key, const QString& Value);
   QString PictureKeyShown() const;
   QStringList WatchedKeys() const;
-  void Monitor(const QString& Schema, const QString& Key);
-  void MonitorOutput(QProcess* Process, const QString& Schema);
 
   TBackgroundSchema m_Schema;
-  bool m_Available = false;
-  QHash<QString, QString> m_Known;  // the watched keys' values, last seen or written
-  std::vector<QProcess*> m_Monitors;
+  TSettingsPtr m_Background;         // the schema's own settings; null when not installed
+  TSettingsPtr m_Interface;          // the colour scheme, where a dark picture exists
+  QHash<QString, QString> m_Known;   // the watched keys' values, last seen or written
 };

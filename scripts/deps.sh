@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libxcb1-dev
   xvfb xauth x11-utils xdotool trayer feh imagemagick fonts-dejavu-core
-  libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
+  libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas dconf-service dconf-gsettings-backend dbus-daemon cinnamon-desktop-data mate-desktop-common
   desktop-file-utils iproute2
 )
 

@@ -1,16 +1,69 @@
+#include <QAbstractEventDispatcher>
 #include <QtTest>
 
+#include "PictureFixture.h"
+#include "platform/DesktopBackendChoice.h"
 #include "platform/GnomeDesktop.h"
+
+// GLib names struct members "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
+#pragma pop_macro("signals")
 
 using namespace Qt::StringLiterals;
 
+// A home of its own for the whole run, and for dconf a session bus of its own. GLib reads the
+// folders once per process, and the application object already asks, so this comes first.
+class TPrivateSession {
+ public:
+  TPrivateSession() {
+    const QByteArray Home = QFile::encodeName(Dir.path());
+    QDir(Dir.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(Dir.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", Home + "/config");
+    qputenv("XDG_RUNTIME_DIR", Home + "/run");
+    if (qgetenv("GSETTINGS_BACKEND") == "dconf") {
+      // dconf-service starts on demand on this bus, with the private folders above.
+      Bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+      g_test_dbus_add_service_dir(Bus, "/usr/share/dbus-1/services");
+      g_test_dbus_up(Bus);
+      // Bringing the bus up unsets XDG_RUNTIME_DIR; dconf's clients find its change marks there.
+      qputenv("XDG_RUNTIME_DIR", Home + "/run");
+    }
+  }
+  ~TPrivateSession() {
+    if (!Bus)
+      return;
+    g_test_dbus_down(Bus);
+    g_object_unref(Bus);
+  }
+  TPrivateSession(const TPrivateSession&) = delete;
+  TPrivateSession& operator=(const TPrivateSession&) = delete;
+
+  QTemporaryDir Dir;
+  GTestDBus* Bus = nullptr;
+};
+
+// Runs against the GSettings backend that GSETTINGS_BACKEND names: "keyfile" (one file, no bus)
+// or "dconf" (dconf-service on a private session bus, as on a real desktop).
 class TestGsettingsBackend : public QObject {
   Q_OBJECT
+ public:
+  explicit TestGsettingsBackend(const TPrivateSession& Session) : m_Home(Session.Dir) {}
+
  private slots:
   void initTestCase();
   void init();
+  void cleanup();
+  void eventLoopRunsGlib();
   void readsStyle_data();
   void readsStyle();
+  void readsPathsAsWritten_data();
+  void readsPathsAsWritten();
   void noPicture_data();
   void noPicture();
   void darkSchemeReadsDarkPicture();
@@ -19,15 +72,18 @@ class TestGsettingsBackend : public QObject {
   void installOverNoneShowsPicture();
   void backgroundColor_data();
   void backgroundColor();
-  void quoting_data();
-  void quoting();
   void reportsOutsideChangesOnly();
+  void composingStartsNoProcess();
 
  private:
-  std::unique_ptr<QTemporaryDir> m_Config;
+  QString m_Gsettings;  // the real tool, found before any test changes PATH
+  const QTemporaryDir& m_Home;
+  QByteArray m_Path;
 };
 
 namespace {
+const QString InterfaceSchema = u"org.gnome.desktop.interface"_s;
+
 const TBackgroundSchema* SchemaNamed(const QString& Name) {
   if (Name == u"gnome")
     return &GnomeSchema();
@@ -36,20 +92,53 @@ const TBackgroundSchema* SchemaNamed(const QString& Name) {
   return &MateSchema();
 }
 
-QString Gsettings(const QStringList& Arguments) {
-  QProcess Process;
-  Process.start(u"gsettings"_s, Arguments);
-  if (!Process.waitForFinished(5000) || Process.exitCode() != 0)
-    qWarning() << "gsettings" << Arguments << Process.readAllStandardError();
-  return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
+struct TUnref {
+  void operator()(gpointer Object) const { g_object_unref(Object); }
+};
+using TSettingsPtr = std::unique_ptr<GSettings, TUnref>;
+
+TSettingsPtr SettingsOf(const QString& Schema) {
+  return TSettingsPtr(g_settings_new(Schema.toUtf8().constData()));
+}
+
+// Sets a key in this process, as the desktop's own settings window would.
+void Set(const QString& Schema, const QString& Key, const QString& Value) {
+  g_settings_set_value(SettingsOf(Schema).get(), Key.toUtf8().constData(),
+                       g_variant_new_string(Value.toUtf8().constData()));
 }
 
 void Set(const TBackgroundSchema& Schema, const QString& Key, const QString& Value) {
-  Gsettings({u"set"_s, Schema.Id, Key, QuoteGVariantString(Value)});
+  Set(Schema.Id, Key, Value);
 }
 
-QString Get(const TBackgroundSchema& Schema, const QString& Key) {
-  return UnquoteGVariantString(Gsettings({u"get"_s, Schema.Id, Key}));
+void ResetAll(const QString& Schema) {
+  const TSettingsPtr Settings = SettingsOf(Schema);
+  GSettingsSchema* Source = nullptr;
+  g_object_get(Settings.get(), "settings-schema", &Source, nullptr);
+  gchar** Keys = g_settings_schema_list_keys(Source);
+  for (gchar** Key = Keys; *Key; ++Key)
+    g_settings_reset(Settings.get(), *Key);
+  g_strfreev(Keys);
+  g_settings_schema_unref(Source);
+}
+
+QString GVariantText(const QString& Value) {
+  GVariant* Variant = g_variant_ref_sink(g_variant_new_string(Value.toUtf8().constData()));
+  gchar* Text = g_variant_print(Variant, FALSE);
+  const QString Result = QString::fromUtf8(Text);
+  g_free(Text);
+  g_variant_unref(Variant);
+  return Result;
+}
+
+QString GVariantString(const QString& Text) {
+  GVariant* Variant = g_variant_parse(G_VARIANT_TYPE_STRING, Text.toUtf8().constData(), nullptr,
+                                      nullptr, nullptr);
+  if (!Variant)
+    return u"(not a string: %1)"_s.arg(Text);
+  const QString Result = QString::fromUtf8(g_variant_get_string(Variant, nullptr));
+  g_variant_unref(Variant);
+  return Result;
 }
 
 // What the picture key holds for a local file, in the schema's own form.
@@ -67,16 +156,33 @@ void AddSchemaRows(const char* Case) {
 
 void TestGsettingsBackend::initTestCase() {
   QStandardPaths::setTestModeEnabled(true);
-  if (QStandardPaths::findExecutable(u"gsettings"_s).isEmpty())
-    QSKIP("the gsettings tool is not installed");
-  // The keyfile backend keeps everything in one file under XDG_CONFIG_HOME: no D-Bus, no dconf.
-  qputenv("GSETTINGS_BACKEND", "keyfile");
+  m_Gsettings = QStandardPaths::findExecutable(u"gsettings"_s);
+  QVERIFY2(!m_Gsettings.isEmpty(), "the gsettings tool is not installed");
+  QVERIFY(m_Home.isValid());
+  const QByteArray Backend = qgetenv("GSETTINGS_BACKEND");
+  // GLib falls back to a memory backend, quietly but for a warning, when the one asked for is
+  // not installed; that would test nothing other programs see.
+  const QByteArray Expected = Backend == "dconf" ? "DConfSettingsBackend" : "GKeyfileSettingsBackend";
+  GSettingsBackend* InUse = g_settings_backend_get_default();
+  QCOMPARE(QByteArray(G_OBJECT_TYPE_NAME(InUse)), Expected);
+  g_object_unref(InUse);
+  m_Path = qgetenv("PATH");
 }
 
 void TestGsettingsBackend::init() {
-  m_Config = std::make_unique<QTemporaryDir>();
-  QVERIFY(m_Config->isValid());
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_Config->path()));
+  for (const TBackgroundSchema* Schema : {&GnomeSchema(), &CinnamonSchema(), &MateSchema()})
+    ResetAll(Schema->Id);
+  ResetAll(InterfaceSchema);
+}
+
+void TestGsettingsBackend::cleanup() {
+  SetDesktopBackend(nullptr);
+  qputenv("PATH", m_Path);
+}
+
+// Changes arrive on GLib's main context: only GLib's event dispatcher delivers them.
+void TestGsettingsBackend::eventLoopRunsGlib() {
+  QVERIFY(QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib"));
 }
 
 void TestGsettingsBackend::readsStyle_data() {
@@ -104,6 +210,22 @@ void TestGsettingsBackend::readsStyle() {
   const TWallpaper Wallpaper = Desktop.ReadWallpaper(false);
   QCOMPARE(Wallpaper.Path, Path);
   QTEST(int(Wallpaper.Style), "style");
+}
+
+void TestGsettingsBackend::readsPathsAsWritten_data() {
+  QTest::addColumn<QString>("path");
+  QTest::newRow("plain") << u"/p/a.png"_s;
+  QTest::newRow("single quote") << u"/p/it's.png"_s;
+  QTest::newRow("both quotes and backslash") << u"/p/\"it's\" a\\b.png"_s;
+  QTest::newRow("newline and tab") << u"/p/a\nb\tc.png"_s;
+  QTest::newRow("beyond ASCII") << u"/p/ü 東 😀.png"_s;
+}
+
+// MATE keeps a plain path: whatever another program stored is read back unchanged.
+void TestGsettingsBackend::readsPathsAsWritten() {
+  QFETCH(QString, path);
+  Set(MateSchema(), u"picture-filename"_s, path);
+  QCOMPARE(TGnomeDesktop(MateSchema()).ReadWallpaper(false).Path, path);
 }
 
 void TestGsettingsBackend::noPicture_data() {
@@ -135,7 +257,7 @@ void TestGsettingsBackend::darkSchemeReadsDarkPicture() {
   Set(Schema, u"picture-uri-dark"_s, u"file:///p/dark.png"_s);
   TGnomeDesktop Desktop(Schema);
   QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/p/light.png"_s);
-  Gsettings({u"set"_s, u"org.gnome.desktop.interface"_s, u"color-scheme"_s, u"prefer-dark"_s});
+  Set(InterfaceSchema, u"color-scheme"_s, u"prefer-dark"_s);
   QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/p/dark.png"_s);
 }
 
@@ -148,11 +270,20 @@ void TestGsettingsBackend::install() {
   QFETCH(QString, schema);
   const TBackgroundSchema& Schema = *SchemaNamed(schema);
   Set(Schema, u"picture-options"_s, u"centered"_s);
-  const QString Path = m_Config->filePath(u"Ann's Bilder/tolistbk ü 東.bmp"_s);
+  const QString Path = m_Home.filePath(u"Ann's Bilder/tolistbk ü 東.bmp"_s);
   TGnomeDesktop Desktop(Schema);
   Desktop.InstallWallpaper(Path, false);
 
-  const QString Picture = Get(Schema, Schema.PictureKey);
+  // What other programs see, once the writes have reached the store.
+  g_settings_sync();
+  const auto Stored = [this, &Schema](const QString& Key) {
+    QProcess Gsettings;
+    Gsettings.start(m_Gsettings, {u"get"_s, Schema.Id, Key});
+    if (!Gsettings.waitForFinished(10000) || Gsettings.exitCode() != 0)
+      qWarning() << "gsettings get" << Key << Gsettings.readAllStandardError();
+    return GVariantString(QString::fromUtf8(Gsettings.readAllStandardOutput()).trimmed());
+  };
+  const QString Picture = Stored(Schema.PictureKey);
   if (Schema.PictureIsUri) {
     // Percent-encoded as GLib's own file URIs are: no raw blanks or bytes beyond ASCII.
     QVERIFY2(Picture.startsWith(u"file:///"_s) && Picture.contains(u"%20%C3%BC%20%E6%9D%B1"_s),
@@ -162,8 +293,8 @@ void TestGsettingsBackend::install() {
     QCOMPARE(Picture, Path);
   }
   if (!Schema.DarkPictureKey.isEmpty())
-    QCOMPARE(Get(Schema, Schema.DarkPictureKey), Picture);
-  QCOMPARE(Get(Schema, u"picture-options"_s), u"centered"_s);
+    QCOMPARE(Stored(Schema.DarkPictureKey), Picture);
+  QCOMPARE(Stored(u"picture-options"_s), u"centered"_s);
   const TWallpaper Wallpaper = Desktop.ReadWallpaper(false);
   QCOMPARE(Wallpaper.Path, Path);
   QCOMPARE(int(Wallpaper.Style), int(wsCenter));
@@ -172,9 +303,10 @@ void TestGsettingsBackend::install() {
 void TestGsettingsBackend::installOverNoneShowsPicture() {
   Set(GnomeSchema(), u"picture-options"_s, u"none"_s);
   TGnomeDesktop Desktop(GnomeSchema());
-  Desktop.InstallWallpaper(m_Config->filePath(u"tolistbk.bmp"_s), false);
-  QCOMPARE(Get(GnomeSchema(), u"picture-options"_s), u"zoom"_s);
-  QCOMPARE(Desktop.ReadWallpaper(false).Path, m_Config->filePath(u"tolistbk.bmp"_s));
+  Desktop.InstallWallpaper(m_Home.filePath(u"tolistbk.bmp"_s), false);
+  const TWallpaper Wallpaper = Desktop.ReadWallpaper(false);
+  QCOMPARE(int(Wallpaper.Style), int(wsFill));
+  QCOMPARE(Wallpaper.Path, m_Home.filePath(u"tolistbk.bmp"_s));
 }
 
 void TestGsettingsBackend::backgroundColor_data() {
@@ -195,43 +327,64 @@ void TestGsettingsBackend::backgroundColor() {
   QTEST(uint(TGnomeDesktop(Schema).BackgroundColor()), "color");
 }
 
-void TestGsettingsBackend::quoting_data() {
-  QTest::addColumn<QString>("value");
-  QTest::newRow("plain") << u"/p/a.png"_s;
-  QTest::newRow("single quote") << u"/p/it's.png"_s;
-  QTest::newRow("both quotes and backslash") << u"/p/\"it's\" a\\b.png"_s;
-  QTest::newRow("newline and tab") << u"/p/a\nb\tc.png"_s;
-  QTest::newRow("beyond ASCII") << u"/p/ü 東 😀.png"_s;
-}
-
-// What gsettings prints must read back as what was written, whichever quotes it chose.
-void TestGsettingsBackend::quoting() {
-  QFETCH(QString, value);
-  Set(MateSchema(), u"picture-filename"_s, value);
-  QCOMPARE(Get(MateSchema(), u"picture-filename"_s), value);
-}
-
+// Changes come from another program, the gsettings tool, as from the desktop's settings window.
 void TestGsettingsBackend::reportsOutsideChangesOnly() {
+  const auto SetOutside = [this](const QString& Schema, const QString& Key, const QString& Value) {
+    QCOMPARE(QProcess::execute(m_Gsettings, {u"set"_s, Schema, Key, GVariantText(Value)}), 0);
+  };
   TGnomeDesktop Desktop(GnomeSchema());
   QSignalSpy Spy(&Desktop, &TDesktopBackend::WallpaperChanged);
-  // The monitor child needs a moment to start watching; change until it reports.
-  for (int Try = 0; Try < 50 && Spy.isEmpty(); ++Try) {
-    Set(GnomeSchema(), u"primary-color"_s, u"#0000%1"_s.arg(Try, 2, 10, QChar(u'0')));
-    Spy.wait(200);
-  }
-  QVERIFY(!Spy.isEmpty());
+  SetOutside(GnomeSchema().Id, u"primary-color"_s, u"#000011"_s);
+  QTRY_COMPARE(Spy.count(), 1);
 
   Spy.clear();
-  Desktop.InstallWallpaper(m_Config->filePath(u"tolistbk.bmp"_s), false);
-  // A report that must not come can only be waited for; the monitor reports within milliseconds.
+  Desktop.InstallWallpaper(m_Home.filePath(u"tolistbk.bmp"_s), false);
+  // A report that must not come can only be waited for; a change is reported within milliseconds.
   QVERIFY(!Spy.wait(1500));
-  Set(GnomeSchema(), u"picture-uri"_s, u"file:///p/users-own.png"_s);
+  SetOutside(GnomeSchema().Id, u"picture-uri"_s, u"file:///p/users-own.png"_s);
   QTRY_COMPARE(Spy.count(), 1);
   QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/p/users-own.png"_s);
 
-  Gsettings({u"set"_s, u"org.gnome.desktop.interface"_s, u"color-scheme"_s, u"prefer-dark"_s});
+  SetOutside(InterfaceSchema, u"color-scheme"_s, u"prefer-dark"_s);
   QTRY_COMPARE(Spy.count(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestGsettingsBackend)
+// Child processes on the user-interface thread froze the program while the desktop's settings
+// store was slow; choosing the backend and a whole composition now run in this process.
+void TestGsettingsBackend::composingStartsNoProcess() {
+  const QTemporaryDir Tools;
+  const QString Calls = Tools.filePath(u"calls"_s);
+  QFile Fake(Tools.filePath(u"gsettings"_s));
+  QVERIFY(Fake.open(QIODevice::WriteOnly));
+  Fake.write("#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(Calls) + "'\n");
+  Fake.close();
+  QVERIFY(Fake.setPermissions(Fake.permissions() | QFile::ExeOwner));
+  qputenv("PATH", QFile::encodeName(Tools.path()) + ':' + m_Path);
+  // The fake does count what reaches it.
+  QCOMPARE(QProcess::execute(u"gsettings"_s, {u"list-schemas"_s}), 0);
+  QVERIFY(QFile::remove(Calls));
+
+  const TPictureFixture Fixture;
+  QImage Picture(40, 30, QImage::Format_RGB32);
+  Picture.fill(Qt::red);
+  const QString Users = Fixture.FilePath(u"users.png"_s);
+  QVERIFY(Picture.save(Users));
+  Set(GnomeSchema(), u"picture-uri"_s, PictureValue(GnomeSchema(), Users));
+  qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+  SetDesktopBackend(CreateDesktopBackend());
+  qunsetenv("XDG_CURRENT_DESKTOP");
+  QVERIFY(qobject_cast<TGnomeDesktop*>(&DesktopBackend()));
+  ComposeDesktop();
+  QCOMPARE(DesktopBackend().ReadWallpaper(false).Path, UserDir + u"tolistbk.bmp"_s);
+  QCOMPARE(Settings->WindowsBk(), Users);
+  QVERIFY2(!QFile::exists(Calls), qPrintable(u"gsettings was started"_s));
+}
+
+int main(int argc, char** argv) {
+  const TPrivateSession Session;
+  QApplication App(argc, argv);
+  TestGsettingsBackend Test(Session);
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&Test, argc, argv);
+}
 #include "tst_gsettings_backend.moc"
