@@ -31,6 +31,14 @@ QImage TwoColourPicture(int Width = 100, int Height = 60) {
   return Picture;
 }
 
+// A wide picture, 100 x 40: a green band (x < 10), red to the middle, blue beyond. Filling a
+// screen crops its sides and with them the band; stretching keeps the band at the left edge.
+QImage BandedPicture() {
+  QImage Picture = TwoColourPicture(100, 40);
+  QPainter(&Picture).fillRect(0, 0, 10, 40, Qt::green);
+  return Picture;
+}
+
 // Each pixel (X * 10, Y * 10, 0): a pixel names its own source position.
 QImage NumberedPicture(int Width, int Height) {
   QImage Picture(Width, Height, QImage::Format_RGB32);
@@ -47,7 +55,7 @@ QByteArray UsersBitmapFile(const QImage& Picture, int BitCount) {
   return Bytes;
 }
 
-// How a composed screen shows the two-colour picture of 100 x 60 pixels.
+// How a composed screen shows the banded picture.
 QString Look(const QImage& Screen) {
   const int W = Screen.width();
   const int H = Screen.height();
@@ -59,11 +67,15 @@ QString Look(const QImage& Screen) {
   if (Is(0, 0, Qt::white) && Is(W - 1, H - 1, Qt::white))
     return QStringLiteral("white");
   if (Is(0, 0, Teal) && Is(W / 2 - 10, H / 2, Qt::red) && Is(W / 2 + 10, H / 2, Qt::blue))
-    return Is(0, H / 2, Qt::red) ? QStringLiteral("fit") : QStringLiteral("centre");
-  if (Is(0, 0, Qt::red) && Is(75, 0, Qt::blue) && Is(125, 0, Qt::red))
+    return Is(0, H / 2, Qt::green) ? QStringLiteral("fit") : QStringLiteral("centre");
+  if (Is(0, 0, Qt::green) && Is(75, 0, Qt::blue) && Is(125, 0, Qt::red))
     return QStringLiteral("tile");
-  if (Is(0, 0, Qt::red) && Is(75, 0, Qt::red) && Is(W - 1, H - 1, Qt::blue))
-    return QStringLiteral("cover");
+  if (Is(W / 2 - 10, H / 2, Qt::red) && Is(W - 1, H - 1, Qt::blue)) {
+    if (Is(W / 20, 0, Qt::green) && Is(W / 20, H - 1, Qt::green))
+      return QStringLiteral("stretch");
+    if (Is(0, 0, Qt::red) && Is(0, H - 1, Qt::red))
+      return QStringLiteral("cover");
+  }
   return QStringLiteral("other");
 }
 
@@ -130,8 +142,8 @@ void TestComposer::init() {
   auto Backend = std::make_unique<TWindowsValuesDesktop>();
   Desktop = Backend.get();
   SetDesktopBackend(std::move(Backend));
-  Save(QStringLiteral("red.bmp"), TwoColourPicture());
-  Save(QStringLiteral("photo.jpg"), TwoColourPicture());
+  Save(QStringLiteral("red.bmp"), BandedPicture());
+  Save(QStringLiteral("photo.jpg"), BandedPicture());
   Settings->SetDisplayList(false);
 }
 
@@ -202,22 +214,22 @@ void TestComposer::composeBranches_data() {
       << true << QStringList() << QStringLiteral(" \t$red ") << 0 << Old << OldActive
       << QStringLiteral("centre") << Old << Red;
   Off("new wallpaper goes to WindowsBk", Registry("$red", "2", "0"), "stretch", Red);
-  Off("styles absent: stretch", Registry("$red", nullptr, nullptr), "cover", Red);
+  Off("styles absent: stretch", Registry("$red", nullptr, nullptr), "stretch", Red);
   Off("centre", Registry("$red", "0", "0"), "centre", Red);
   Off("tile", Registry("$red", "0", "1"), "tile", Red);
   Off("style absent, tile 1: fit", Registry("$red", nullptr, "1"), "fit", Red);
   Off("fill", Registry("$red", "4", "0"), "cover", Red);
   Off("span on one screen", Registry("$red", "5", "0"), "cover", Red);
   Off("unknown style: white", Registry("$red", "7", "0"), "white", Red);
-  Off("style not a number", Registry("$red", "abc", "1"), "cover", Red);
-  Off("tile not a number", Registry("$red", "0", "1x"), "cover", Red);
-  Off("empty style", Registry("$red", "", "0"), "cover", Red);
+  Off("style not a number", Registry("$red", "abc", "1"), "stretch", Red);
+  Off("tile not a number", Registry("$red", "0", "1x"), "stretch", Red);
+  Off("empty style", Registry("$red", "", "0"), "stretch", Red);
   Off("sum held in a byte", Registry("$red", "256", "1"), "tile", Red);
   Off("negative sum wraps to centre", Registry("$red", "-1", "1"), "centre", Red);
   Off("blanks around the path", Registry("  $red\t ", "0", "0"), "centre", Red);
   Off("no wallpaper", Registry("", "0", "0"), "desktop", QString());
   Off("wallpaper value absent", Registry(nullptr, nullptr, nullptr), "desktop", QString());
-  Off("JPEG wallpaper", Registry("$jpg", "2", "0"), "cover", QStringLiteral("$jpg"));
+  Off("JPEG wallpaper", Registry("$jpg", "2", "0"), "stretch", QStringLiteral("$jpg"));
   Off("missing file", Registry("/no/such/picture.bmp", "2", "0"), "desktop",
       QStringLiteral("/no/such/picture.bmp"));
 }
@@ -244,7 +256,7 @@ void TestComposer::composeBranches() {
 
   const QImage Screen = Composed();
   QCOMPARE(Screen.size(), QGuiApplication::primaryScreen()->size());
-  QCOMPARE(::Look(Screen), Look == QLatin1String("stretch") ? QStringLiteral("cover") : Look);
+  QCOMPARE(::Look(Screen), Look);
   QCOMPARE(Settings->WindowsBk(), Expand(NewWindowsBk));
   QCOMPARE(Settings->ActiveBk(), Expand(NewActiveBk));
   QCOMPARE(Desktop->Installs, (QList<TWindowsValuesDesktop::TInstall>{{Own(), Active}}));
@@ -462,16 +474,16 @@ void TestComposer::outputBitCount() {
   QFETCH(QString, Name);
   QFETCH(int, BitCount);
   ReplaceFile(Fixture->FilePath(QStringLiteral("deep.bmp")),
-              UsersBitmapFile(TwoColourPicture(), 32));
+              UsersBitmapFile(BandedPicture(), 32));
   ReplaceFile(Fixture->FilePath(QStringLiteral("plain.bmp")),
-              UsersBitmapFile(TwoColourPicture(), 24));
+              UsersBitmapFile(BandedPicture(), 24));
   if (!Name.isEmpty())
     Desktop->Values.insert(QStringLiteral("Wallpaper"), Fixture->FilePath(Name));
   Settings->SetDisplayList(true);
   ComposeDesktop();
   QCOMPARE(BitmapFileBitCount(Own()), BitCount);
   QCOMPARE(::Look(Composed()),
-           Name.isEmpty() ? QStringLiteral("desktop") : QStringLiteral("cover"));
+           Name.isEmpty() ? QStringLiteral("desktop") : QStringLiteral("stretch"));
 }
 
 void TestComposer::loadPicture_data() {
