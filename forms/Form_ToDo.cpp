@@ -1,7 +1,6 @@
 #include "forms/Form_ToDo.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "forms/FormLayout.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
+#include "forms/TipsFile.h"
 #include "forms/ToDoSort.h"
 
 namespace {
@@ -29,29 +29,6 @@ constexpr int MaxColumnWidth = 16384;
 
 const QString MissingTipsMessage =
     QStringLiteral("The tips file is missing or corrupted. Try to reinstall this program to recover it.");
-
-// The lines of the tips file; none when it cannot be read. A line ends at CR, LF or CR LF, and
-// a line end at the very end starts no further line.
-std::optional<QStringList> ReadTipLines() {
-  QFile File(AppDir + QStringLiteral("tips.txt"));
-  if (!File.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  const QString Text = QString::fromUtf8(File.readAll());
-  QStringList Lines;
-  qsizetype Start = 0;
-  for (qsizetype I = 0; I < Text.size(); ++I) {
-    const QChar C = Text.at(I);
-    if (C != QLatin1Char('\r') && C != QLatin1Char('\n'))
-      continue;
-    Lines.append(Text.mid(Start, I - Start));
-    if (C == QLatin1Char('\r') && I + 1 < Text.size() && Text.at(I + 1) == QLatin1Char('\n'))
-      ++I;
-    Start = I + 1;
-  }
-  if (Start < Text.size())
-    Lines.append(Text.mid(Start));
-  return Lines;
-}
 
 }  // namespace
 
@@ -257,7 +234,7 @@ void TFrmToDo::ApplyStoredColumnWidths() {
 }
 
 void TFrmToDo::StatTxtNextClick() {
-  const std::optional<QStringList> Lines = ReadTipLines();
+  const std::optional<QStringList> Lines = ReadTipLines(AppDir + QStringLiteral("tips.txt"));
   if (!Lines) {
     StatTxtTip->setText(MissingTipsMessage);
     return;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/Pictures.h"
+#include "forms/TipsFile.h"
 
 Q_DECLARE_METATYPE(TPictureRole)
 Q_DECLARE_METATYPE(TToolbarPicture)
@@ -28,19 +29,6 @@ bool HasColour(const QImage& Image) {
         return true;
     }
   return false;
-}
-
-// The tips file's lines as the Manage window reads them: a line ends at CR, LF or CR LF, and a
-// line end at the very end of the file starts no further line.
-QStringList TipLines(const QByteArray& Data) {
-  if (Data.isEmpty())
-    return {};
-  QString Text = QString::fromLatin1(Data);
-  Text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  if (Text.endsWith(QLatin1Char('\n')))
-    Text.chop(1);
-  return Text.split(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -227,7 +215,13 @@ void TestPictures::tipLinesFollowTheReadersRule_data() {
 void TestPictures::tipLinesFollowTheReadersRule() {
   QFETCH(QByteArray, Data);
   QFETCH(int, Count);
-  QCOMPARE(TipLines(Data).size(), Count);
+  QFile File(m_Home.filePath(QStringLiteral("tips.txt")));
+  QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(File.write(Data), Data.size());
+  File.close();
+  const std::optional<QStringList> Lines = ReadTipLines(File.fileName());
+  QVERIFY(Lines);
+  QCOMPARE(Lines->size(), Count);
 }
 
 // The tips file beside the executable: one tip per line, every line a tip, each short enough
@@ -239,7 +233,9 @@ void TestPictures::tipsFile() {
   QVERIFY(Data.endsWith('\n'));
   QVERIFY(!Data.endsWith("\n\n"));
   QVERIFY(!Data.contains('\r'));
-  const QStringList Tips = TipLines(Data);
+  const std::optional<QStringList> Lines = ReadTipLines(File.fileName());
+  QVERIFY(Lines);
+  const QStringList& Tips = *Lines;
   QCOMPARE(Tips.size(), Data.count('\n'));
   QVERIFY(Tips.size() >= 30);
 
