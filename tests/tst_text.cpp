@@ -1,10 +1,17 @@
 #include <QtTest>
+#include <clocale>
 
 #include "common/Common.h"
 
 namespace {
 // 31 December 2005, a Saturday.
 const qint32 NewYearsEve2005 = 38717;
+
+// The regional settings the C library really runs under (the application object took them from
+// the environment); "C" when the locale named there is not installed.
+QByteArray CLibraryLocale() { return std::setlocale(LC_ALL, nullptr); }
+
+bool IsGerman() { return QLocale::system().language() == QLocale::German; }
 }  // namespace
 
 // Runs under the C locale and again under German regional settings (see CMakeLists.txt).
@@ -13,6 +20,18 @@ class TestText : public QObject {
 
 private slots:
   void initTestCase() { QCOMPARE(QDate(1899, 12, 30).addDays(NewYearsEve2005), QDate(2005, 12, 31)); }
+
+  // Qt takes the names from the environment alone; a locale the system lacks would let the German
+  // run pass on the C rows, or on names the rest of the system does not use.
+  void regionalSettingsAreInstalled() {
+    const QByteArray Asked = qgetenv("LC_ALL");
+    if (!Asked.isEmpty())
+      QCOMPARE(CLibraryLocale(), Asked);
+    const QByteArray Language = qgetenv("TASKLUME_TEST_LANGUAGE");
+    if (!Language.isEmpty())
+      QCOMPARE(QLocale::system().name().left(2).toLatin1(), Language);
+    QCOMPARE(IsGerman(), CLibraryLocale().startsWith("de_"));
+  }
 
   void formatDayWith_data() {
     QTest::addColumn<QString>("Pattern");
@@ -44,8 +63,7 @@ private slots:
     QFETCH(int, Day);
     QFETCH(QString, InC);
     QFETCH(QString, InGerman);
-    const bool German = QLocale::system().language() == QLocale::German;
-    QCOMPARE(FormatDayWith(Day, Pattern), German ? InGerman : InC);
+    QCOMPARE(FormatDayWith(Day, Pattern), IsGerman() ? InGerman : InC);
   }
 
   void formatDayUsesTheSetting() {
