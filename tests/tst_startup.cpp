@@ -23,6 +23,29 @@ QString PerUserDataFolder() {
          UserFolderName();
 }
 
+// Set in a copy of this test that runs from a folder of its own.
+constexpr char FreshCopy[] = "TASKLUME_TEST_FRESH_COPY";
+
+// StartUp works beside the running program, where the first start leaves its record; so that
+// every run sees a first start, the test function runs again in a copy of this program in a new
+// folder, beside a stand-in for the tour that notes when it is started.
+void RunInFreshCopy(const char* Function) {
+  const QTemporaryDir Folder;
+  const QString Copy = Folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), Copy));
+  const QString Tour = Folder.filePath(QStringLiteral("tour"));
+  WriteBytes(Tour, "#!/bin/sh\necho started >> tour.log\n");
+  QVERIFY(QFile::setPermissions(Tour, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  QProcess Child;
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert(QString::fromLatin1(FreshCopy), QStringLiteral("1"));
+  Child.setProcessEnvironment(Environment);
+  Child.setProcessChannelMode(QProcess::ForwardedChannels);
+  Child.start(Copy, {QString::fromLatin1(Function)});
+  QVERIFY(Child.waitForFinished(60000));
+  QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(Child.exitCode(), 0);
+}
 }  // namespace
 
 class TestStartUp : public QObject {
@@ -133,14 +156,22 @@ private slots:
   }
 
   void startUpFixesPathsAndToday() {
+    if (!qEnvironmentVariableIsSet(FreshCopy)) {
+      RunInFreshCopy("startUpFixesPathsAndToday");
+      return;
+    }
+    QVERIFY(!QFile::exists(UserDirFor(QCoreApplication::applicationDirPath() + QLatin1Char('/')) +
+                           QStringLiteral("started.flag")));
     StartUp();
     QCOMPARE(AppDir, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     QCOMPARE(QDir::currentPath() + QLatin1Char('/'), AppDir);
     QCOMPARE(UserDir, UserDirFor(AppDir));
     QCOMPARE(LastDay, qint32(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
     QCOMPARE(CurrentDate(), double(LastDay));
-    // The first start leaves its record, so the tour starts only once.
+    // The first start introduces the program with the tour and leaves its record, so the tour
+    // starts only once.
     QVERIFY(QFile::exists(UserDir + QStringLiteral("started.flag")));
+    QTRY_COMPARE(ReadBytes(AppDir + QStringLiteral("tour.log")), QByteArray("started\n"));
   }
 
   void terminationSignalsArriveInTheEventLoop() {
