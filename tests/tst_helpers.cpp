@@ -216,6 +216,41 @@ private slots:
   }
 
   void myDocumentsFolderExists() { QVERIFY(QFileInfo(MyDocumentsFolder()).isDir()); }
+
+  // An answer whose dialog never shows fails the test that set it up, in bounded time.
+  void modalAnswerGivesUp() {
+    bool Answered = false;
+    QEXPECT_FAIL("", "no dialog shows, so the answer fails this test", Continue);
+    WhenModalShows([&Answered](QWidget*) { Answered = true; }, 50);
+    QVERIFY(RunLoopUntil([] { return qApp->findChildren<QTimer*>().isEmpty(); }));
+    // Passes only where the failure expected above was recorded.
+    QVERIFY(!Answered);
+  }
+
+  void modalAnswerStaysWithItsTest_data() {
+    QTest::addColumn<bool>("Later");
+    QTest::newRow("an answer set up, no dialog") << false;
+    QTest::newRow("a later test's dialog") << true;
+  }
+
+  // The answer of a row that ended without its dialog does not answer the next row's dialog.
+  void modalAnswerStaysWithItsTest() {
+    QFETCH(bool, Later);
+    if (!Later) {
+      WhenModalShows([this](QWidget* Modal) {
+        m_LeftOverAnswered = true;
+        QTest::mouseClick(qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Yes), Qt::LeftButton);
+      });
+      return;
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ended before the dialog")));
+    ClickMessageBoxButton(QMessageBox::No);
+    QCOMPARE(AskConfirmation(QStringLiteral("Go?")), false);
+    QVERIFY(!m_LeftOverAnswered);
+  }
+
+private:
+  bool m_LeftOverAnswered = false;
 };
 
 QTEST_MAIN(TestHelpers)

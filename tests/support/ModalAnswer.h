@@ -2,23 +2,48 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 
+// How long a dialog may take to show before its answer gives up; dialogs show within
+// milliseconds, a sanitizer build included.
+constexpr int ModalAnswerTimeoutMs = 10000;
+
+// The test function and data row that is running now.
+inline QByteArray RunningTest() {
+  return QByteArray(QTest::currentTestFunction()) + '(' + QTest::currentDataTag() + ')';
+}
+
 // Answers the next modal dialog once it is up: Answer receives the dialog and clicks one of its
 // real buttons (or presses a key on it). The wait polls from the event loop the dialog runs.
-inline void WhenModalShows(std::function<void(QWidget*)> Answer) {
+// It belongs to the test that set it up: it fails that test when no dialog shows in time, and
+// it never answers (or touches the captures of) a later test's dialog.
+inline void WhenModalShows(std::function<void(QWidget*)> Answer,
+                           int TimeoutMs = ModalAnswerTimeoutMs) {
   auto* Poll = new QTimer(qApp);
   Poll->setInterval(10);
-  QObject::connect(Poll, &QTimer::timeout, qApp, [Poll, Answer] {
+  QObject::connect(Poll, &QTimer::timeout, qApp,
+                   [Poll, Answer, Test = RunningTest(), Deadline = QDeadlineTimer(TimeoutMs)] {
+    const auto Stop = [Poll] {
+      Poll->stop();
+      Poll->deleteLater();
+    };
+    if (RunningTest() != Test) {
+      qWarning("%s ended before the dialog it was to answer showed", Test.constData());
+      return Stop();
+    }
     QWidget* Modal = QApplication::activeModalWidget();
-    if (!Modal || !Modal->isVisible())
-      return;
-    Poll->stop();
-    Poll->deleteLater();
-    Answer(Modal);
+    if (Modal && Modal->isVisible()) {
+      Stop();
+      return Answer(Modal);
+    }
+    if (Deadline.hasExpired()) {
+      Stop();
+      QTest::qFail("No dialog showed to be answered", __FILE__, __LINE__);
+    }
   });
   Poll->start();
 }
