@@ -8,9 +8,11 @@
 
 #include <unistd.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "support/Files.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -652,17 +654,23 @@ void TestSettings::saveFailure() {
   QFETCH(bool, readOnly);
   const QByteArray Old = WithProperties("ListWidth = 500");
   if (readOnly) {
-    if (geteuid() == 0) QSKIP("root may write a read-only file");
     WriteBytes(Path(name), Old);
     QVERIFY(QFile::setPermissions(Path(name), QFile::ReadOwner));
   }
   QVERIFY(QDir(m_Dir->path()).mkpath(QStringLiteral("folder")));
   TSettings Settings(Path(name));
   QString Message;
-  try {
-    Settings.Save();
-  } catch (const std::runtime_error& Error) {
-    Message = QString::fromUtf8(Error.what());
+  {
+    std::optional<TUnprivileged> AsUser;
+    if (readOnly) {
+      AsUser.emplace(QStringList{m_Home->path(), m_Dir->path(), Path(name)});
+      QVERIFY(QFileInfo(Path(name)).isReadable() && !QFileInfo(Path(name)).isWritable());
+    }
+    try {
+      Settings.Save();
+    } catch (const std::runtime_error& Error) {
+      Message = QString::fromUtf8(Error.what());
+    }
   }
   const QString Prefix = QStringLiteral("Cannot create file \"%1\". ").arg(Path(name));
   QVERIFY2(Message.startsWith(Prefix), qPrintable(Message));

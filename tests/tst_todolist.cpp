@@ -2,9 +2,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <optional>
 
 #include "model/Class_ToDoList.h"
 #include "support/Files.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -337,19 +339,26 @@ private slots:
   void saveFailures() {
     QFETCH(QString, Name);
     const QString Path = m_Dir.filePath(Name);
-    if (Name == QLatin1String("readonly.cfg")) {
+    const bool ReadOnly = Name == QLatin1String("readonly.cfg");
+    if (ReadOnly) {
       WriteBytes(Path, "[ToDoList]\r\nCount=0\r\n");
-      QFile::setPermissions(Path, QFile::ReadOwner);
+      QVERIFY(QFile::setPermissions(Path, QFile::ReadOwner));
     }
-    if (QFileInfo(Path).exists() && QFileInfo(Path).isWritable())
-      QSKIP("Running with rights that ignore file permissions");
     TOwnedList List(Path);
     List.Add(NewItem(QStringLiteral("x")));
-    try {
-      List.Save();
-      QFAIL("Save reported success");
-    } catch (const std::exception& Error) {
-      QVERIFY(QString::fromUtf8(Error.what()).startsWith(QStringLiteral("Unable to write to %1: ").arg(Path)));
+    {
+      std::optional<TUnprivileged> AsUser;
+      if (ReadOnly) {
+        AsUser.emplace(QStringList{m_Dir.path(), Path});
+        QVERIFY(QFileInfo(Path).isReadable() && !QFileInfo(Path).isWritable());
+      }
+      try {
+        List.Save();
+        QFAIL("Save reported success");
+      } catch (const std::exception& Error) {
+        QVERIFY(QString::fromUtf8(Error.what())
+                    .startsWith(QStringLiteral("Unable to write to %1: ").arg(Path)));
+      }
     }
     if (QFileInfo::exists(Path))
       QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
