@@ -31,7 +31,7 @@ quint8 StyleFromPictureOptions(const QString& Nick);
 // context, which Qt's event loop runs.
 class TGnomeDesktop : public TDesktopBackend {
   Q_OBJECT
- public:
+public:
   explicit TGnomeDesktop(const TBackgroundSchema& Schema, QObject* Parent = nullptr);
   ~TGnomeDesktop() override;
 
@@ -40,7 +40,7 @@ class TGnomeDesktop : public TDesktopBackend {
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;
 
- private:
+private:
   struct TUnref {
     void operator()(_GSettings* Settings) const;
   };
@@ -53,7 +53,7 @@ class TGnomeDesktop : public TDesktopBackend {
   QStringList WatchedKeys() const;
 
   TBackgroundSchema m_Schema;
-  TSettingsPtr m_Background;         // the schema's own settings; null when not installed
-  TSettingsPtr m_Interface;          // the colour scheme, where a dark picture exists
-  QHash<QString, QString> m_Known;   // the watched keys' values, last seen or written
+  TSettingsPtr m_Background;        // the schema's own settings; null when not installed
+  TSettingsPtr m_Interface;         // the colour scheme, where a dark picture exists
+  QHash<QString, QString> m_Known;  // the watched keys' values, last seen or written
 };

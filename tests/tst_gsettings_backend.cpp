@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 // A home of its own for the whole run, and for dconf a session bus of its own. GLib reads the
 // folders once per process, and the application object already asks, so this comes first.
 class TPrivateSession {
- public:
+public:
   TPrivateSession() {
     const QByteArray Home = QFile::encodeName(Dir.path());
     QDir(Dir.path()).mkpath(QStringLiteral("run"));
@@ -52,10 +52,10 @@ class TPrivateSession {
 // or "dconf" (dconf-service on a private session bus, as on a real desktop).
 class TestGsettingsBackend : public QObject {
   Q_OBJECT
- public:
+public:
   explicit TestGsettingsBackend(const TPrivateSession& Session) : m_Home(Session.Dir) {}
 
- private slots:
+private slots:
   void initTestCase();
   void init();
   void cleanup();
@@ -75,7 +75,7 @@ class TestGsettingsBackend : public QObject {
   void reportsOutsideChangesOnly();
   void composingStartsNoProcess();
 
- private:
+private:
   QString m_Gsettings;  // the real tool, found before any test changes PATH
   const QTemporaryDir& m_Home;
   QByteArray m_Path;
@@ -132,8 +132,8 @@ QString GVariantText(const QString& Value) {
 }
 
 QString GVariantString(const QString& Text) {
-  GVariant* Variant = g_variant_parse(G_VARIANT_TYPE_STRING, Text.toUtf8().constData(), nullptr,
-                                      nullptr, nullptr);
+  GVariant* Variant =
+      g_variant_parse(G_VARIANT_TYPE_STRING, Text.toUtf8().constData(), nullptr, nullptr, nullptr);
   if (!Variant)
     return u"(not a string: %1)"_s.arg(Text);
   const QString Result = QString::fromUtf8(g_variant_get_string(Variant, nullptr));
@@ -162,7 +162,8 @@ void TestGsettingsBackend::initTestCase() {
   const QByteArray Backend = qgetenv("GSETTINGS_BACKEND");
   // GLib falls back to a memory backend, quietly but for a warning, when the one asked for is
   // not installed; that would test nothing other programs see.
-  const QByteArray Expected = Backend == "dconf" ? "DConfSettingsBackend" : "GKeyfileSettingsBackend";
+  const QByteArray Expected =
+      Backend == "dconf" ? "DConfSettingsBackend" : "GKeyfileSettingsBackend";
   GSettingsBackend* InUse = g_settings_backend_get_default();
   QCOMPARE(QByteArray(G_OBJECT_TYPE_NAME(InUse)), Expected);
   g_object_unref(InUse);

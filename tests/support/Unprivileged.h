@@ -1,17 +1,17 @@
 #pragma once
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QFile>
 #include <QStringList>
 #include <QtTest>
-#include <pwd.h>
-#include <unistd.h>
 
 // Root writes where file modes forbid it, so a read-only file is only read-only to an ordinary
 // user. Run as root, this process becomes the user "nobody" while an object of this class lives,
 // with the given paths handed to that user; the saved user id stays root, which takes root back
 // at the end. For any other user it does nothing.
 class TUnprivileged {
- public:
+public:
   explicit TUnprivileged(const QStringList& Paths) {
     if (geteuid() != 0)
       return;
@@ -32,6 +32,6 @@ class TUnprivileged {
   TUnprivileged(const TUnprivileged&) = delete;
   TUnprivileged& operator=(const TUnprivileged&) = delete;
 
- private:
+private:
   bool m_Dropped = false;
 };
