@@ -116,8 +116,11 @@ void ResetAll(const QString& Schema) {
   GSettingsSchema* Source = nullptr;
   g_object_get(Settings.get(), "settings-schema", &Source, nullptr);
   gchar** Keys = g_settings_schema_list_keys(Source);
+  // One write to the store for all keys, not one for each.
+  g_settings_delay(Settings.get());
   for (gchar** Key = Keys; *Key; ++Key)
     g_settings_reset(Settings.get(), *Key);
+  g_settings_apply(Settings.get());
   g_strfreev(Keys);
   g_settings_schema_unref(Source);
 }
