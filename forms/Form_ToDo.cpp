@@ -13,9 +13,9 @@
 #include "common/Common.h"
 #include "common/Pictures.h"
 #include "forms/FormLayout.h"
+#include "forms/TipsFile.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
-#include "forms/TipsFile.h"
 #include "forms/ToDoSort.h"
 
 namespace {

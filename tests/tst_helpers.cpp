@@ -239,11 +239,13 @@ private slots:
     if (!Later) {
       WhenModalShows([this](QWidget* Modal) {
         m_LeftOverAnswered = true;
-        QTest::mouseClick(qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Yes), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Yes),
+                          Qt::LeftButton);
       });
       return;
     }
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ended before the dialog")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("ended before the dialog")));
     ClickMessageBoxButton(QMessageBox::No);
     QCOMPARE(AskConfirmation(QStringLiteral("Go?")), false);
     QVERIFY(!m_LeftOverAnswered);

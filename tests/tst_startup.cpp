@@ -31,7 +31,8 @@ constexpr char FreshCopy[] = "TASKLUME_TEST_FRESH_COPY";
 // folder, beside a stand-in for the tour that notes when it is started.
 void RunInFreshCopy(const char* Function) {
   const QTemporaryDir Folder;
-  const QString Copy = Folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  const QString Copy =
+      Folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
   QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), Copy));
   const QString Tour = Folder.filePath(QStringLiteral("tour"));
   WriteBytes(Tour, "#!/bin/sh\necho started >> tour.log\n");

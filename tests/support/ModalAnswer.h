@@ -25,8 +25,7 @@ inline void WhenModalShows(std::function<void(QWidget*)> Answer,
                            int TimeoutMs = ModalAnswerTimeoutMs) {
   auto* Poll = new QTimer(qApp);
   Poll->setInterval(10);
-  QObject::connect(Poll, &QTimer::timeout, qApp,
-                   [Poll, Answer, Test = RunningTest(), Deadline = QDeadlineTimer(TimeoutMs)] {
+  const auto Check = [Poll, Answer, Test = RunningTest(), Deadline = QDeadlineTimer(TimeoutMs)] {
     const auto Stop = [Poll] {
       Poll->stop();
       Poll->deleteLater();
@@ -44,7 +43,8 @@ inline void WhenModalShows(std::function<void(QWidget*)> Answer,
       Stop();
       QTest::qFail("No dialog showed to be answered", __FILE__, __LINE__);
     }
-  });
+  };
+  QObject::connect(Poll, &QTimer::timeout, qApp, Check);
   Poll->start();
 }
 
