@@ -1,5 +1,6 @@
 #include <QAbstractEventDispatcher>
 #include <QtTest>
+#include <map>
 
 #include "PictureFixture.h"
 #include "platform/DesktopBackendChoice.h"
@@ -14,6 +15,11 @@
 #pragma pop_macro("signals")
 
 using namespace Qt::StringLiterals;
+
+struct TUnref {
+  void operator()(gpointer Object) const { g_object_unref(Object); }
+};
+using TSettingsPtr = std::unique_ptr<GSettings, TUnref>;
 
 // A home of its own for the whole run, and for dconf a session bus of its own. GLib reads the
 // folders once per process, and the application object already asks, so this comes first.
@@ -76,9 +82,17 @@ private slots:
   void composingStartsNoProcess();
 
 private:
+  GSettings* SettingsOf(const QString& Schema);
+  void Set(const QString& Schema, const QString& Key, const QString& Value);
+  void Set(const TBackgroundSchema& Schema, const QString& Key, const QString& Value);
+  void ResetAll(const QString& Schema);
+
   QString m_Gsettings;  // the real tool, found before any test changes PATH
   const QTemporaryDir& m_Home;
   QByteArray m_Path;
+  // Kept for the whole run: dconf can lose a watch that is dropped and set up again at once,
+  // and with it the next change of a desktop watching the same keys.
+  std::map<QString, TSettingsPtr> m_Settings;
 };
 
 namespace {
@@ -90,39 +104,6 @@ const TBackgroundSchema* SchemaNamed(const QString& Name) {
   if (Name == u"cinnamon")
     return &CinnamonSchema();
   return &MateSchema();
-}
-
-struct TUnref {
-  void operator()(gpointer Object) const { g_object_unref(Object); }
-};
-using TSettingsPtr = std::unique_ptr<GSettings, TUnref>;
-
-TSettingsPtr SettingsOf(const QString& Schema) {
-  return TSettingsPtr(g_settings_new(Schema.toUtf8().constData()));
-}
-
-// Sets a key in this process, as the desktop's own settings window would.
-void Set(const QString& Schema, const QString& Key, const QString& Value) {
-  g_settings_set_value(SettingsOf(Schema).get(), Key.toUtf8().constData(),
-                       g_variant_new_string(Value.toUtf8().constData()));
-}
-
-void Set(const TBackgroundSchema& Schema, const QString& Key, const QString& Value) {
-  Set(Schema.Id, Key, Value);
-}
-
-void ResetAll(const QString& Schema) {
-  const TSettingsPtr Settings = SettingsOf(Schema);
-  GSettingsSchema* Source = nullptr;
-  g_object_get(Settings.get(), "settings-schema", &Source, nullptr);
-  gchar** Keys = g_settings_schema_list_keys(Source);
-  // One write to the store for all keys, not one for each.
-  g_settings_delay(Settings.get());
-  for (gchar** Key = Keys; *Key; ++Key)
-    g_settings_reset(Settings.get(), *Key);
-  g_settings_apply(Settings.get());
-  g_strfreev(Keys);
-  g_settings_schema_unref(Source);
 }
 
 QString GVariantText(const QString& Value) {
@@ -156,6 +137,41 @@ void AddSchemaRows(const char* Case) {
     QTest::addRow("%s, %s", Name, Case) << QString::fromLatin1(Name);
 }
 }  // namespace
+
+GSettings* TestGsettingsBackend::SettingsOf(const QString& Schema) {
+  TSettingsPtr& Settings = m_Settings[Schema];
+  if (!Settings) {
+    Settings.reset(g_settings_new(Schema.toUtf8().constData()));
+    // Changes reach the store on apply, so that a reset of all keys is one write, not one each.
+    g_settings_delay(Settings.get());
+  }
+  return Settings.get();
+}
+
+// Sets a key in this process, as the desktop's own settings window would.
+void TestGsettingsBackend::Set(const QString& Schema, const QString& Key, const QString& Value) {
+  GSettings* Settings = SettingsOf(Schema);
+  g_settings_set_value(Settings, Key.toUtf8().constData(),
+                       g_variant_new_string(Value.toUtf8().constData()));
+  g_settings_apply(Settings);
+}
+
+void TestGsettingsBackend::Set(const TBackgroundSchema& Schema, const QString& Key,
+                               const QString& Value) {
+  Set(Schema.Id, Key, Value);
+}
+
+void TestGsettingsBackend::ResetAll(const QString& Schema) {
+  GSettings* Settings = SettingsOf(Schema);
+  GSettingsSchema* Source = nullptr;
+  g_object_get(Settings, "settings-schema", &Source, nullptr);
+  gchar** Keys = g_settings_schema_list_keys(Source);
+  for (gchar** Key = Keys; *Key; ++Key)
+    g_settings_reset(Settings, *Key);
+  g_settings_apply(Settings);
+  g_strfreev(Keys);
+  g_settings_schema_unref(Source);
+}
 
 void TestGsettingsBackend::initTestCase() {
   QStandardPaths::setTestModeEnabled(true);
