@@ -388,7 +388,7 @@ void TestComposer::unreadableDesktopKeepsRememberedPicture() {
   Settings->SetWindowsBk(Red);
   QVERIFY_THROWS_EXCEPTION(std::runtime_error, ComposeDesktop());
   QCOMPARE(Settings->WindowsBk(), Red);
-  QCOMPARE(::Look(Composed()), QStringLiteral("cover"));
+  QCOMPARE(::Look(Composed()), QStringLiteral("stretch"));
 }
 
 void TestComposer::pictureNamedNowhereIsCopied() {
@@ -429,11 +429,11 @@ void TestComposer::composedPictureIsNeverTheUsers_data() {
   const QString Other = QStringLiteral("$other");
   const QString Red = QStringLiteral("$red");
   QTest::newRow("another copy's picture, user's remembered")
-      << Other << Red << QStringLiteral("cover") << Red;
+      << Other << Red << QStringLiteral("stretch") << Red;
   QTest::newRow("another copy's picture, nothing remembered")
       << Other << QString() << QStringLiteral("desktop") << QString();
   QTest::newRow("another copy's picture renamed")
-      << QStringLiteral("$renamed") << Red << QStringLiteral("cover") << Red;
+      << QStringLiteral("$renamed") << Red << QStringLiteral("stretch") << Red;
   QTest::newRow("another copy's picture remembered")
       << QStringLiteral("$own") << Other << QStringLiteral("desktop") << Other;
 }
@@ -473,10 +473,8 @@ void TestComposer::outputBitCount_data() {
 void TestComposer::outputBitCount() {
   QFETCH(QString, Name);
   QFETCH(int, BitCount);
-  ReplaceFile(Fixture->FilePath(QStringLiteral("deep.bmp")),
-              UsersBitmapFile(BandedPicture(), 32));
-  ReplaceFile(Fixture->FilePath(QStringLiteral("plain.bmp")),
-              UsersBitmapFile(BandedPicture(), 24));
+  ReplaceFile(Fixture->FilePath(QStringLiteral("deep.bmp")), UsersBitmapFile(BandedPicture(), 32));
+  ReplaceFile(Fixture->FilePath(QStringLiteral("plain.bmp")), UsersBitmapFile(BandedPicture(), 24));
   if (!Name.isEmpty())
     Desktop->Values.insert(QStringLiteral("Wallpaper"), Fixture->FilePath(Name));
   Settings->SetDisplayList(true);
