@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libxcb1-dev
   xvfb xauth x11-utils xdotool trayer feh imagemagick fonts-dejavu-core
   libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
-  desktop-file-utils iproute2
+  desktop-file-utils iproute2 dbus-daemon
 )
 
 missing=()
