@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 #include "platform/HelpViewer.h"
@@ -33,3 +34,9 @@ QString MyDocumentsFolder() {
   const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   return !Documents.isEmpty() && QFileInfo(Documents).isDir() ? Documents : QDir::homePath();
 }
+
+bool MenusOpenAtThePointer() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool TrayOffersMenu() { return QSystemTrayIcon::isSystemTrayAvailable() && MenusOpenAtThePointer(); }
