@@ -1,4 +1,6 @@
 // The real program on a private X server with a tray, as a person would meet it.
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
@@ -103,6 +105,24 @@ QRect FindWindow(TE2eHarness& X, const QString& Title, const QProcessEnvironment
 }
 
 }  // namespace
+
+// The tray side of a status-notifier desktop (swaybar, waybar) as a test stands it up: it tells
+// the program that a host is there and keeps the items that register. It draws no menus.
+class TFakeStatusNotifierWatcher : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+  Q_PROPERTY(bool IsStatusNotifierHostRegistered READ IsStatusNotifierHostRegistered)
+  Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
+  Q_PROPERTY(QStringList RegisteredStatusNotifierItems MEMBER Items)
+public:
+  QStringList Items;
+  bool IsStatusNotifierHostRegistered() const { return true; }
+  int ProtocolVersion() const { return 0; }
+
+public slots:
+  void RegisterStatusNotifierItem(const QString& Service) { Items << Service; }
+  void RegisterStatusNotifierHost(const QString&) {}
+};
 
 class TestE2eProgram : public QObject {
   Q_OBJECT
@@ -296,6 +316,42 @@ private slots:
     QCOMPARE(Program->exitCode(), 0);
     QVERIFY(QFile::exists(m_UserDir + u"pref.cfg"_s));
     QVERIFY(QFile::exists(m_UserDir + u"list.cfg"_s));  // the Manage window saved as it closed
+  }
+
+  // A host that draws no menu of its own asks the item for it on either button: the menu opens
+  // at the pointer as on an X11 tray.
+  void withoutATrayButAStatusNotifierHostTheMenuOpens() {
+    QProcess* Bus = m_X->Start(u"dbus-daemon"_s, {u"--nofork"_s, u"--print-address"_s,
+                                                  u"--config-file="_s + QStringLiteral(SESSION_BUS_CONFIG)},
+                               m_Environment);
+    QVERIFY(Bus->waitForReadyRead(10000));
+    const QString Address = QString::fromUtf8(Bus->readLine().trimmed());
+    m_Environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, Address);
+    QDBusConnection Connection = QDBusConnection::connectToBus(Address, u"host"_s);
+    TFakeStatusNotifierWatcher Watcher;
+    QVERIFY(Connection.registerObject(u"/StatusNotifierWatcher"_s, &Watcher,
+                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    QVERIFY(Connection.registerService(u"org.kde.StatusNotifierWatcher"_s));
+
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(!Watcher.Items.isEmpty(), 10000);
+    const QPoint Pointer(300, 300);
+    const QRect MenuPlace(Pointer, QSize(150, 150));
+    QCOMPARE(m_X->Run(u"xdotool"_s, {u"mousemove"_s, QString::number(Pointer.x()), QString::number(Pointer.y())},
+                      m_Environment, 5000, nullptr), 0);
+    for (const QString& Request : {u"ContextMenu"_s, u"Activate"_s}) {
+      const QImage Before = m_X->RootPixels();
+      QDBusMessage Click = QDBusMessage::createMethodCall(Watcher.Items.constFirst(), u"/StatusNotifierItem"_s,
+                                                          u"org.kde.StatusNotifierItem"_s, Request);
+      Click << Pointer.x() << Pointer.y();
+      QCOMPARE(Connection.call(Click).type(), QDBusMessage::ReplyMessage);
+      QTRY_VERIFY_WITH_TIMEOUT(m_X->RootPixels().copy(MenuPlace) != Before.copy(MenuPlace), 5000);
+      m_X->RootPixels().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-sni-menu.png"_s));
+      QCOMPARE(m_X->Run(u"xdotool"_s, {u"key"_s, u"Escape"_s}, m_Environment, 5000, nullptr), 0);
+      QTRY_VERIFY_WITH_TIMEOUT(m_X->RootPixels().copy(MenuPlace) == Before.copy(MenuPlace), 5000);
+    }
+    QCOMPARE(m_X->Run(m_Program, {u"--quit"_s}, m_Environment, 30000, nullptr), 0);
+    QVERIFY(Program->waitForFinished(1000));
   }
 
 private:
