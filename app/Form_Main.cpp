@@ -52,7 +52,8 @@ void TFrmMain::FormCreate() {
   if (m_Instance) {
     m_Instance->Listen();
     ConnectGuarded(m_Instance, &TSingleInstance::SecondInstance, this, &TFrmMain::WmSecondInstance);
-    ConnectGuarded(m_Instance, &TSingleInstance::QuitRequested, this, &TFrmMain::PopupTray_ExitClick);
+    ConnectGuarded(m_Instance, &TSingleInstance::QuitRequested, this,
+                   &TFrmMain::PopupTray_ExitClick);
   }
   CreateTrayMenu();
   TrayIcon = new QSystemTrayIcon(AppIcon(), this);

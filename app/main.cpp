@@ -24,9 +24,7 @@ QStringList Arguments(int argc, char* argv[]) {
   return List;
 }
 
-void PrintError(const QString& Text) {
-  std::fputs(qPrintable(Text + QLatin1Char('\n')), stderr);
-}
+void PrintError(const QString& Text) { std::fputs(qPrintable(Text + QLatin1Char('\n')), stderr); }
 
 // Work that needs no window: it runs without a display.
 int RunCommand(int argc, char* argv[], QCommandLineParser& Parser, const TCommandLine& Options) {
@@ -72,13 +70,14 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationVersion(QStringLiteral("1.01"));
   const TCommandLine Options;
   QCommandLineParser Parser;
-  Parser.setApplicationDescription(QStringLiteral("Tasklume keeps your to-do list on the desktop."));
+  Parser.setApplicationDescription(
+      QStringLiteral("Tasklume keeps your to-do list on the desktop."));
   Parser.addHelpOption();
   Parser.addVersionOption();
   Parser.addOption(Options.Quit);
   // Read before any application object exists: only a start of the program needs the display.
   Parser.parse(Arguments(argc, argv));
-  const bool Command = Parser.isSet(QStringLiteral("help")) || Parser.isSet(QStringLiteral("version")) ||
-                       Parser.isSet(Options.Quit);
+  const bool Command = Parser.isSet(QStringLiteral("help")) ||
+                       Parser.isSet(QStringLiteral("version")) || Parser.isSet(Options.Quit);
   return Command ? RunCommand(argc, argv, Parser, Options) : RunProgram(argc, argv, Parser);
 }

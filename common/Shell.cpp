@@ -39,4 +39,6 @@ bool MenusOpenAtThePointer() {
   return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-bool TrayOffersMenu() { return QSystemTrayIcon::isSystemTrayAvailable() && MenusOpenAtThePointer(); }
+bool TrayOffersMenu() {
+  return QSystemTrayIcon::isSystemTrayAvailable() && MenusOpenAtThePointer();
+}

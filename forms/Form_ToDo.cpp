@@ -216,7 +216,8 @@ void TFrmToDo::CreateMenus() {
   // Without a tray menu this is the user's way to end the program; it ends as the tray's Exit.
   if (!TrayOffersMenu()) {
     AddSeparator(PopupOpt, QStringLiteral("N6"));
-    AddEntry(PopupOpt, QStringLiteral("PopupOpt_Exit"), QStringLiteral("Exit Tasklume"), [] { QCoreApplication::quit(); });
+    AddEntry(PopupOpt, QStringLiteral("PopupOpt_Exit"), QStringLiteral("Exit Tasklume"),
+             [] { QCoreApplication::quit(); });
   }
 
   PopupLV = new QMenu(this);

@@ -21,7 +21,8 @@ void TDesktopNotification::Send(const QString& Summary, const QString& Body) {
     QMetaObject::invokeMethod(this, &TDesktopNotification::Failed, Qt::QueuedConnection);
     return;
   }
-  QDBusMessage Notify = QDBusMessage::createMethodCall(Service, ObjectPath, Service, QStringLiteral("Notify"));
+  QDBusMessage Notify =
+      QDBusMessage::createMethodCall(Service, ObjectPath, Service, QStringLiteral("Notify"));
   // The desktop entry's name lets the desktop group the notice with the program and its icon.
   const QVariantMap Hints{{QStringLiteral("desktop-entry"), QStringLiteral("tasklume")}};
   Notify << QStringLiteral("Tasklume") << 0u << QStringLiteral("tasklume") << Summary << Body

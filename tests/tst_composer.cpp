@@ -462,7 +462,8 @@ void TestComposer::noUsableBackendSaysSoOnceAndPaintsNoBlack() {
   const QImage Screen = Composed();
   QCOMPARE(Screen.size(), QGuiApplication::primaryScreen()->size());
   const QPoint FarCorner(Screen.width() - 1, Screen.height() - 1);
-  QCOMPARE(Screen.pixelColor(FarCorner).rgb(), QGuiApplication::palette().color(QPalette::Dark).rgb());
+  QCOMPARE(Screen.pixelColor(FarCorner).rgb(),
+           QGuiApplication::palette().color(QPalette::Dark).rgb());
   QVERIFY(Screen.pixelColor(FarCorner).rgb() != QColor(Qt::black).rgb());
 }
 

@@ -15,9 +15,9 @@
 #include "forms/Form_ToDo.h"
 #include "platform/AutoRun.h"
 #include "platform/NoDesktop.h"
-#include "support/WindowsValuesDesktop.h"
 #include "support/Files.h"
 #include "support/ModalAnswer.h"
+#include "support/WindowsValuesDesktop.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ QList<QMessageBox*> OpenBoxes(const QString& Words) {
   QList<QMessageBox*> Boxes;
   for (QWidget* Widget : QApplication::topLevelWidgets())
     if (auto* Box = qobject_cast<QMessageBox*>(Widget); Box && Box->isVisible() &&
-        Box->windowTitle() == ApplicationTitle && Box->text().contains(Words))
+                                                        Box->windowTitle() == ApplicationTitle &&
+                                                        Box->text().contains(Words))
       Boxes << Box;
   return Boxes;
 }
@@ -268,14 +269,16 @@ private slots:
     QFETCH(bool, Service);
     QFETCH(bool, Refuse);
     QFETCH(bool, Boxed);
-    QDBusConnection Bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications"));
+    QDBusConnection Bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                        QStringLiteral("fake-notifications"));
     if (!Bus.isConnected())
       QSKIP("no session bus (the test runs under dbus-run-session)");
     TFakeNotifications Fake;
     Fake.Refuse = Refuse;
     const QString Name = QStringLiteral("org.freedesktop.Notifications");
     if (Service) {
-      QVERIFY(Bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &Fake, QDBusConnection::ExportAllSlots));
+      QVERIFY(Bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &Fake,
+                                 QDBusConnection::ExportAllSlots));
       QVERIFY(Bus.registerService(Name));
     }
     QVERIFY(QFile::remove(UserDir + NoTrayRecord));
@@ -286,7 +289,9 @@ private slots:
       CloseBoxes(Notice);
     }
     QTRY_VERIFY(QFile::exists(UserDir + NoTrayRecord));
-    QCOMPARE(Fake.Summaries, Service ? QStringList{QStringLiteral("Tasklume runs without a tray icon")} : QStringList{});
+    QCOMPARE(Fake.Summaries, Service
+                                 ? QStringList{QStringLiteral("Tasklume runs without a tray icon")}
+                                 : QStringList{});
     if (Service)
       QVERIFY(Fake.Bodies.constFirst().contains(Notice));
     QVERIFY(OpenBoxes(Notice).isEmpty());
