@@ -17,6 +17,7 @@
 #include "forms/Form_ToDo.h"
 #include "model/AtomicFile.h"
 #include "platform/DesktopBackend.h"
+#include "platform/DesktopNotification.h"
 #include "platform/SingleInstance.h"
 
 namespace {
@@ -25,6 +26,12 @@ const QString MainWindowCaption = QStringLiteral("A85577AD-41CD-4254-9492-4CBF73
 constexpr int TimerInterval = 5000;
 // Written once the user has been told how to reach a program that has no tray icon.
 const QString NoTrayRecord = QStringLiteral("notray.flag");
+const QString NoTraySummary = QStringLiteral("Tasklume runs without a tray icon");
+const QString NoTrayText = QStringLiteral(
+    "This desktop shows no system tray, so Tasklume has no tray icon here.\n\n"
+    "Tasklume keeps running and keeps your list on the desktop. To manage your list, start "
+    "Tasklume again from the application menu: the running program then opens \"Manage To-Do "
+    "List\". Its Options menu holds \"Exit Tasklume\".");
 
 }  // namespace
 
@@ -45,6 +52,8 @@ void TFrmMain::FormCreate() {
   if (m_Instance) {
     m_Instance->Listen();
     ConnectGuarded(m_Instance, &TSingleInstance::SecondInstance, this, &TFrmMain::WmSecondInstance);
+    ConnectGuarded(m_Instance, &TSingleInstance::QuitRequested, this,
+                   &TFrmMain::PopupTray_ExitClick);
   }
   CreateTrayMenu();
   TrayIcon = new QSystemTrayIcon(AppIcon(), this);
@@ -58,7 +67,14 @@ void TFrmMain::FormCreate() {
   ConnectGuarded(m_SingleClick, &QTimer::timeout, this, &TFrmMain::TrayIconClick);
   Timer = new QTimer(this);
   Timer->setObjectName(QStringLiteral("Timer"));
-  ConnectGuarded(Timer, &QTimer::timeout, this, &TFrmMain::TimerTimer);
+  // A box waited on inside the timer would hold every later tick until the user answers it.
+  connect(Timer, &QTimer::timeout, this, [this] {
+    try {
+      TimerTimer();
+    } catch (const std::exception& Failure) {
+      ShowFailureWithoutWaiting(Failure);
+    }
+  });
   Timer->start(TimerInterval);
   ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::PopupTray_ExitClick);
 
@@ -185,9 +201,10 @@ void TFrmMain::PopupTrayPopup() {
 }
 
 void TFrmMain::TimerTimer() {
-  // By the first tick a starting session has had time to bring its tray.
+  // By the first tick a starting session has had time to bring its tray. The notice waits for
+  // the event loop, so the list reaches the desktop first, whether or not composing fails.
   if (!ShowTrayIconIfAvailable())
-    TellHowToReachTheProgram();
+    QMetaObject::invokeMethod(this, &TFrmMain::TellHowToReachTheProgram, Qt::QueuedConnection);
   bool Pending = ComposePending;
   ComposePending = false;
   const qint32 Today = qint32(CurrentDate());
@@ -235,46 +252,74 @@ bool TFrmMain::ShowTrayIconIfAvailable() {
   return TrayIcon->isVisible();
 }
 
+// Once per run at most, and on later starts until the user has seen it: the record is written
+// only when the notification service showed the notice or the user closed the box.
 void TFrmMain::TellHowToReachTheProgram() {
-  const QString Record = UserDir + NoTrayRecord;
-  if (QFile::exists(Record))
+  if (m_NoTrayNoticeUnderWay || QFile::exists(UserDir + NoTrayRecord))
     return;
-  QFile Marker(Record);
+  m_NoTrayNoticeUnderWay = true;
+  auto* Notification = new TDesktopNotification(this);
+  connect(Notification, &TDesktopNotification::Shown, this, [this, Notification] {
+    Notification->deleteLater();
+    RecordNoTrayNotice();
+  });
+  connect(Notification, &TDesktopNotification::Failed, this, [this, Notification] {
+    Notification->deleteLater();
+    ShowNoTrayBox();
+  });
+  Notification->Send(NoTraySummary, NoTrayText);
+}
+
+void TFrmMain::ShowNoTrayBox() {
+  QMessageBox* Box = ShowMessageWithoutWaiting(QMessageBox::Information, NoTrayText);
+  Box->setObjectName(QStringLiteral("NoTrayNotice"));
+  connect(Box, &QMessageBox::finished, this, &TFrmMain::RecordNoTrayNotice);
+}
+
+void TFrmMain::RecordNoTrayNotice() {
+  // Unwritable: the notice comes again on the next start, which is the lesser harm.
+  QFile Marker(UserDir + NoTrayRecord);
   if (Marker.open(QIODevice::WriteOnly))
     Marker.write("1\n");
-  QMessageBox::information(
-      nullptr, ApplicationTitle,
-      QStringLiteral("This desktop shows no system tray, so Tasklume has no tray icon here.\n\n"
-                     "Tasklume keeps running and keeps your list on the desktop. To manage your "
-                     "list, start Tasklume again from the application menu: the running program "
-                     "then opens \"Manage To-Do List\"."));
 }
 
 void TFrmMain::TellWhereTheDataLives() {
-  auto* Box = new QMessageBox(
-      QMessageBox::Information, ApplicationTitle,
+  // Not waited on: the desktop list is composed while the box waits for the user.
+  QMessageBox* Box = ShowMessageWithoutWaiting(
+      QMessageBox::Information,
       QStringLiteral("The folder beside the program cannot be written, or other users could change "
                      "it, so Tasklume keeps your data in a folder of your own.\n\n"
                      "Your to-do list and settings were copied there and now live in:\n%1")
-          .arg(QDir::toNativeSeparators(UserDir)),
-      QMessageBox::Ok);
+          .arg(QDir::toNativeSeparators(UserDir)));
   Box->setObjectName(QStringLiteral("MsgDataMoved"));
-  Box->setAttribute(Qt::WA_DeleteOnClose);
-  // Not waited on: the desktop list is composed while the box waits for the user.
-  Box->setModal(false);
-  Box->show();
 }
 
 void TFrmMain::TrayIconActivated(QSystemTrayIcon::ActivationReason Reason) {
-  if (Reason == QSystemTrayIcon::Trigger) {
-    m_SingleClick->start(QApplication::doubleClickInterval());
-  } else if (Reason == QSystemTrayIcon::DoubleClick) {
-    m_SingleClick->stop();
-    PopupTray_ToDoClick();
+  switch (Reason) {
+    case QSystemTrayIcon::Trigger:
+      m_SingleClick->start(QApplication::doubleClickInterval());
+      break;
+    case QSystemTrayIcon::DoubleClick:
+      m_SingleClick->stop();
+      PopupTray_ToDoClick();
+      break;
+    case QSystemTrayIcon::Context:
+      // An X11 tray has opened the menu by now; a status-notifier host that draws no menu of
+      // its own (swaybar) only asks the program to show it.
+      if (!PopupTray->isVisible())
+        TrayIconClick();
+      break;
+    default:
+      break;
   }
 }
 
-void TFrmMain::TrayIconClick() { PopupTray->popup(QCursor::pos()); }
+void TFrmMain::TrayIconClick() {
+  if (MenusOpenAtThePointer())
+    PopupTray->popup(QCursor::pos());
+  else  // the menu would open as a window of its own: the Manage window leads everywhere instead
+    PopupTray_ToDoClick();
+}
 
 void TFrmMain::PopupTray_ToDoClick() { ShowSingleForm<TFrmToDo>(); }
 

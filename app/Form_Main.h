@@ -37,6 +37,8 @@ private:
   bool ShowTrayIconIfAvailable();
   void TellHowToReachTheProgram();
   void TellWhereTheDataLives();
+  void ShowNoTrayBox();
+  void RecordNoTrayNotice();
 
   void TrayIconActivated(QSystemTrayIcon::ActivationReason Reason);
   void TrayIconClick();
@@ -55,6 +57,7 @@ private:
 
   TSingleInstance* m_Instance;
   bool ComposePending = false;
+  bool m_NoTrayNoticeUnderWay = false;
   QMenu* PopupTray_Categ = nullptr;
   QAction* PopupTray_DisplayList = nullptr;
   QAction* PopupTray_ExtraInfo = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -77,6 +78,10 @@ void ShowError(const QString& Format, const QVariantList& Args = {});
 bool AskConfirmation(const QString& Format, const QVariantList& Args = {});
 // The standard error box for a failure that escaped a command: application title, error icon.
 void ShowFailure(const std::exception& Failure);
+// The same error box, shown without waiting for it: for work that runs again on its own.
+void ShowFailureWithoutWaiting(const std::exception& Failure);
+// A box of the program's caption that nobody waits on; it frees itself when closed.
+QMessageBox* ShowMessageWithoutWaiting(QMessageBox::Icon Icon, const QString& Text);
 // Runs a command, the timer's work or a window's closing; a failure ends it in the error box.
 void RunGuarded(const std::function<void()>& Work);
 
@@ -103,6 +108,11 @@ QMetaObject::Connection ConnectGuarded(TSender* Sender, TSignal Signal, TReceive
 void OpenDocument(const QString& Target);
 void ShowHelpTopic(const QString& Topic);
 QString MyDocumentsFolder();
+// Whether a menu can open at the pointer with no window of ours under it: Wayland lets only a
+// window that has the pointer open one.
+bool MenusOpenAtThePointer();
+// Whether the tray icon can offer the program's menu here: a tray is there and the menu opens.
+bool TrayOffersMenu();
 
 // Finding open windows and telling them that shared data changed (Forms.cpp).
 enum TFormMessageNumber {

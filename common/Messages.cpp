@@ -56,6 +56,19 @@ void ShowFailure(const std::exception& Failure) {
   Box.exec();
 }
 
+void ShowFailureWithoutWaiting(const std::exception& Failure) {
+  ShowMessageWithoutWaiting(QMessageBox::Critical, ForDisplay(QString::fromUtf8(Failure.what())));
+}
+
+QMessageBox* ShowMessageWithoutWaiting(QMessageBox::Icon Icon, const QString& Text) {
+  // No owner: the box stays when the window that happens to be active closes.
+  auto* Box = new QMessageBox(Icon, ApplicationTitle, Text, QMessageBox::Ok);
+  Box->setAttribute(Qt::WA_DeleteOnClose);
+  Box->setWindowModality(Qt::NonModal);
+  Box->show();
+  return Box;
+}
+
 void RunGuarded(const std::function<void()>& Work) {
   try {
     Work();

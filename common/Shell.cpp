@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 #include "platform/HelpViewer.h"
@@ -32,4 +33,12 @@ void ShowHelpTopic(const QString& Topic) {
 QString MyDocumentsFolder() {
   const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   return !Documents.isEmpty() && QFileInfo(Documents).isDir() ? Documents : QDir::homePath();
+}
+
+bool MenusOpenAtThePointer() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool TrayOffersMenu() {
+  return QSystemTrayIcon::isSystemTrayAvailable() && MenusOpenAtThePointer();
 }

@@ -190,6 +190,12 @@ void TFrmToDo::CreateMenus() {
   AddMarkSubmenu(PopupOpt, QStringLiteral("PopupOpt_Highlight"), QStringLiteral("Highlight"), &TFrmToDo::PopHighlightClick);
   AddSeparator(PopupOpt, QStringLiteral("N3"));
   PopupOpt_Categ = AddCategorySubmenu(PopupOpt, QStringLiteral("PopupOpt_Categ"));
+  // Without a tray menu this is the user's way to end the program; it ends as the tray's Exit.
+  if (!TrayOffersMenu()) {
+    AddSeparator(PopupOpt, QStringLiteral("N6"));
+    AddEntry(PopupOpt, QStringLiteral("PopupOpt_Exit"), QStringLiteral("Exit Tasklume"),
+             [] { QCoreApplication::quit(); });
+  }
 
   PopupLV = new QMenu(this);
   PopupLV->setObjectName(QStringLiteral("PopupLV"));

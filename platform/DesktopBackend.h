@@ -48,7 +48,7 @@ public:
   virtual TWallpaper ReadWallpaper(bool ActiveDesktop) const = 0;
   // Throws std::runtime_error with a message for the user when the desktop refuses.
   virtual void InstallWallpaper(const QString& Path, bool ActiveDesktop) = 0;
-  // The plain desktop colour, $00BBGGRR.
+  // The plain desktop colour, $00BBGGRR, or a system colour value where the desktop's is unknown.
   virtual TColor BackgroundColor() const = 0;
 
 signals:

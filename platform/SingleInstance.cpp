@@ -18,11 +18,14 @@
 namespace {
 
 const QByteArray Announcement = QByteArrayLiteral("second-instance\n");
+const QByteArray QuitRequest = QByteArrayLiteral("quit\n");
 const QByteArray Handled = QByteArrayLiteral("handled\n");
 // How long a start waits for an instance that holds the lock but does not answer yet.
 constexpr int StartingInstanceWaitMs = 10000;
 // How long a start waits for the running instance to handle its announcement.
 constexpr int AnswerWaitMs = 10000;
+// How long a quit request waits for the running instance to save and end.
+constexpr int EndWaitMs = 30000;
 
 // A folder that only this user can enter keeps other users from squatting on the names: the
 // session's runtime folder, else one of the user's own in the shared temporary folder, else (when
@@ -71,7 +74,7 @@ bool TSingleInstance::TryLock() {
 bool TSingleInstance::FindRunningInstance() {
   QDeadlineTimer Deadline(StartingInstanceWaitMs);
   for (int ConnectWaitMs = 2000;; ConnectWaitMs = 1000) {
-    switch (TellRunningInstance(ConnectWaitMs)) {
+    switch (TellRunningInstance(ConnectWaitMs, Announcement)) {
     case TPartner::Told:
       return true;
     case TPartner::Vanished:
@@ -91,13 +94,24 @@ bool TSingleInstance::FindRunningInstance() {
   }
 }
 
-TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs) const {
+bool TSingleInstance::QuitRunningInstance() {
+  if (TellRunningInstance(2000, QuitRequest) == TPartner::Absent)
+    return false;
+  // The instance holds its lock until its process is gone, after it has saved.
+  const QDeadlineTimer Deadline(EndWaitMs);
+  while (!TryLock() && !Deadline.hasExpired())
+    QThread::msleep(50);
+  return true;
+}
+
+TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs,
+                                                               const QByteArray& Request) const {
   QLocalSocket Socket;
   Socket.connectToServer(m_SocketPath);
   if (!Socket.waitForConnected(TimeoutMs))
     return TPartner::Absent;
   // Someone answers: an instance runs. Wait until it has handled the announcement.
-  Socket.write(Announcement);
+  Socket.write(Request);
   const QDeadlineTimer Deadline(AnswerWaitMs);
   while (!Socket.canReadLine() && Socket.state() == QLocalSocket::ConnectedState &&
          !Deadline.hasExpired())
@@ -128,6 +142,8 @@ void TSingleInstance::Answer() {
       Socket->write(Handled);
       Socket->flush();
       Socket->disconnectFromServer();
+      if (Line == QuitRequest)
+        emit QuitRequested();
     });
   }
 }

@@ -20,18 +20,23 @@ public:
   // True when another instance runs (and has been told of this start); otherwise this process
   // now holds the lock and should start up.
   bool FindRunningInstance();
+  // Asks the running instance to end as its Exit command ends it, and waits until it has ended;
+  // false when no instance answers.
+  bool QuitRunningInstance();
   // Starts answering later starts; false when the socket cannot be served.
   bool Listen();
 
 signals:
   // A later start announced itself; handled before that start is answered.
   void SecondInstance();
+  // A later start asked this instance to end; answered before it ends.
+  void QuitRequested();
 
 private:
   // What became of telling the running instance: no one listened, it handled this start (or is
   // alive but busy), or it went away before it answered.
   enum class TPartner { Absent, Told, Vanished };
-  TPartner TellRunningInstance(int TimeoutMs) const;
+  TPartner TellRunningInstance(int TimeoutMs, const QByteArray& Request) const;
   bool TryLock();
   void Answer();
 

@@ -102,6 +102,7 @@ private slots:
   void pictureThatCannotBeCopiedIsLeftAlone();
   void composedPictureIsNeverTheUsers_data();
   void composedPictureIsNeverTheUsers();
+  void noUsableBackendSaysSoOnceAndPaintsNoBlack();
   void outputBitCount_data();
   void outputBitCount();
   void loadPicture_data();
@@ -459,6 +460,23 @@ void TestComposer::composedPictureIsNeverTheUsers() {
   QCOMPARE(Settings->WindowsBk(), ExpandAll(NewWindowsBk));
   QVERIFY(IsComposedBitmapFile(Own()));
   QVERIFY(!IsComposedBitmapFile(Expand(QStringLiteral("$red"))));
+}
+
+// Every later composition (each change, each day) writes the picture again without a word,
+// on the system's desktop colour rather than on a black the desktop never showed.
+void TestComposer::noUsableBackendSaysSoOnceAndPaintsNoBlack() {
+  SetDesktopBackend(std::make_unique<TNoDesktop>());
+  Desktop = nullptr;
+  Settings->SetDisplayList(true);
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, ComposeDesktop());
+  QVERIFY(QFile::remove(Own()));
+  ComposeDesktop();
+  const QImage Screen = Composed();
+  QCOMPARE(Screen.size(), QGuiApplication::primaryScreen()->size());
+  const QPoint FarCorner(Screen.width() - 1, Screen.height() - 1);
+  QCOMPARE(Screen.pixelColor(FarCorner).rgb(),
+           QGuiApplication::palette().color(QPalette::Dark).rgb());
+  QVERIFY(Screen.pixelColor(FarCorner).rgb() != QColor(Qt::black).rgb());
 }
 
 void TestComposer::outputBitCount_data() {

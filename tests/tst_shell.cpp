@@ -1,3 +1,5 @@
+#include <QDBusConnection>
+#include <QDBusContext>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -10,14 +12,17 @@
 #include "app/Form_Main.h"
 #include "common/Common.h"
 #include "forms/Form_About.h"
+#include "forms/Form_ToDo.h"
 #include "platform/AutoRun.h"
-#include "support/WindowsValuesDesktop.h"
+#include "platform/NoDesktop.h"
 #include "support/Files.h"
 #include "support/ModalAnswer.h"
+#include "support/WindowsValuesDesktop.h"
 
 namespace {
 
 const QString NoTrayRecord = QStringLiteral("notray.flag");
+const QString Notice = QStringLiteral("application menu");  // words of the no-tray notice
 
 QStringList Texts(std::initializer_list<const char*> Items) {
   QStringList List;
@@ -37,7 +42,44 @@ QAction* Entry(const TFrmMain& Main, const char* Name) {
   return Main.PopupTray->findChild<QAction*>(QLatin1String(Name));
 }
 
+// Visible message boxes of the program's caption whose text holds Words.
+QList<QMessageBox*> OpenBoxes(const QString& Words) {
+  QList<QMessageBox*> Boxes;
+  for (QWidget* Widget : QApplication::topLevelWidgets())
+    if (auto* Box = qobject_cast<QMessageBox*>(Widget); Box && Box->isVisible() &&
+                                                        Box->windowTitle() == ApplicationTitle &&
+                                                        Box->text().contains(Words))
+      Boxes << Box;
+  return Boxes;
+}
+
+void CloseBoxes(const QString& Words) {
+  for (QMessageBox* Box : OpenBoxes(Words))
+    QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
+}
+
 }  // namespace
+
+// The desktop's notification service as a test stands it up on a private session bus: it
+// records what it is asked to show, and shows it or refuses.
+class TFakeNotifications : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+  bool Refuse = false;
+  QStringList Summaries;
+  QStringList Bodies;
+
+public slots:
+  uint Notify(const QString&, uint, const QString&, const QString& Summary, const QString& Body,
+              const QStringList&, const QVariantMap&, int) {
+    Summaries << Summary;
+    Bodies << Body;
+    if (Refuse)
+      sendErrorReply(QDBusError::NotSupported, QStringLiteral("no notices here"));
+    return uint(Summaries.size());
+  }
+};
 
 // The hidden main object built for real on the offscreen platform, its data in a private
 // folder and its desktop the in-memory test desktop.
@@ -193,19 +235,122 @@ private slots:
     QCOMPARE(m_Desktop->Installs.size(), 4);
   }
 
-  void withoutATrayTheUserIsToldOnce() {
+  // The list reaches the desktop at once; the notice waits for nobody, and counts as given only
+  // once the user has closed it.
+  void withoutATrayTheUserIsToldOnceWithoutWaiting() {
     QVERIFY(QFile::remove(UserDir + NoTrayRecord));
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
-    QString Told;
-    WhenModalShows([&Told](QWidget* Modal) {
-      auto* Box = qobject_cast<QMessageBox*>(Modal);
-      Told = Box->text();
-      QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
     m_Main->TimerTimer();
-    QVERIFY(Told.contains(QStringLiteral("application menu")));
-    m_Main->TimerTimer();  // a box now would never be answered and hang the test
-    QVERIFY(QFile::exists(UserDir + NoTrayRecord));
+    QCOMPARE(m_Desktop->Installs.size(), 1);
+    QTRY_COMPARE(OpenBoxes(Notice).size(), 1);
+    QMessageBox* Box = OpenBoxes(Notice).constFirst();
+    QVERIFY(Box->text().contains(QStringLiteral("\"Exit Tasklume\"")));
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!QFile::exists(UserDir + NoTrayRecord));  // a kill now shows it again next time
+    m_Main->WmWinIniChange();
+    m_Main->TimerTimer();
+    QCOMPARE(m_Desktop->Installs.size(), 2);
+    QCoreApplication::processEvents();  // runs the queued notice, which is already under way
+    QCOMPARE(OpenBoxes(Notice).size(), 1);
+    CloseBoxes(Notice);
+    QTRY_VERIFY(QFile::exists(UserDir + NoTrayRecord));
+  }
+
+  void withoutATrayTheNoticeGoesToTheNotificationService_data() {
+    QTest::addColumn<bool>("Service");
+    QTest::addColumn<bool>("Refuse");
+    QTest::addColumn<bool>("Boxed");
+    QTest::newRow("service shows it") << true << false << false;
+    QTest::newRow("service refuses") << true << true << true;
+    QTest::newRow("no service") << false << false << true;
+  }
+
+  void withoutATrayTheNoticeGoesToTheNotificationService() {
+    QFETCH(bool, Service);
+    QFETCH(bool, Refuse);
+    QFETCH(bool, Boxed);
+    QDBusConnection Bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                        QStringLiteral("fake-notifications"));
+    if (!Bus.isConnected())
+      QSKIP("no session bus (the test runs under dbus-run-session)");
+    TFakeNotifications Fake;
+    Fake.Refuse = Refuse;
+    const QString Name = QStringLiteral("org.freedesktop.Notifications");
+    if (Service) {
+      QVERIFY(Bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &Fake,
+                                 QDBusConnection::ExportAllSlots));
+      QVERIFY(Bus.registerService(Name));
+    }
+    QVERIFY(QFile::remove(UserDir + NoTrayRecord));
+    m_Main->TimerTimer();
+    if (Boxed) {
+      QTRY_COMPARE(OpenBoxes(Notice).size(), 1);
+      QVERIFY(!QFile::exists(UserDir + NoTrayRecord));
+      CloseBoxes(Notice);
+    }
+    QTRY_VERIFY(QFile::exists(UserDir + NoTrayRecord));
+    QCOMPARE(Fake.Summaries, Service
+                                 ? QStringList{QStringLiteral("Tasklume runs without a tray icon")}
+                                 : QStringList{});
+    if (Service)
+      QVERIFY(Fake.Bodies.constFirst().contains(Notice));
+    QVERIFY(OpenBoxes(Notice).isEmpty());
+    Bus.unregisterService(Name);
+    Bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
+  }
+
+  // A failing composition in the timer shows its box without holding the next ticks.
+  void timerFailureWaitsForNobody() {
+    const QString Good = UserDir;
+    UserDir = m_Data.filePath(QStringLiteral("missing/folder/"));
+    m_Main->Timer->start(1);
+    const QString Failure = QStringLiteral("missing/folder");
+    QTRY_COMPARE(OpenBoxes(Failure).size(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    UserDir = Good;
+    m_Main->WmWinIniChange();
+    QTRY_COMPARE(m_Desktop->Installs.size(), 1);
+    CloseBoxes(Failure);
+    CloseBoxes(Notice);  // the record was looked for in the missing folder
+  }
+
+  // Where no backend sets the wallpaper the user hears it once a run, not at every change.
+  void desktopWithoutBackendIsToldOnce() {
+    SetDesktopBackend(std::make_unique<TNoDesktop>());
+    m_Main->Timer->start(1);
+    const QString Refusal = QStringLiteral("could not be set");
+    QTRY_COMPARE(OpenBoxes(Refusal).size(), 1);
+    CloseBoxes(Refusal);
+    Entry(*m_Main, "PopupTray_DisplayList")->trigger();  // a box waited on here would hang the test
+    m_Main->WmWinIniChange();
+    m_Main->Timer->stop();
+    m_Main->TimerTimer();
+    QCoreApplication::processEvents();
+    QVERIFY(OpenBoxes(Refusal).isEmpty());
+    QVERIFY(QFile::exists(UserDir + QStringLiteral("tolistbk.bmp")));
+  }
+
+  // Without a tray, a later start opens the Manage window, which then offers the way out.
+  void withoutATrayTheManageWindowOffersExit() {
+    m_Main->WmSecondInstance();
+    auto* Manage = FindOpenForm<TFrmToDo>();
+    QVERIFY(Manage);
+    auto* Exit = Manage->PopupOpt->findChild<QAction*>(QStringLiteral("PopupOpt_Exit"));
+    QVERIFY(Exit);
+    QCOMPARE(Exit->text(), QStringLiteral("Exit Tasklume"));
+    QCOMPARE(Manage->PopupOpt->actions().last(), Exit);
+    Manage->close();
+  }
+
+  // A tray host that draws no menu asks the program for it; one that drew it is left alone.
+  void contextRequestOpensTheMenuOnce() {
+    emit m_Main->TrayIcon->activated(QSystemTrayIcon::Context);
+    QVERIFY(m_Main->PopupTray->isVisible());
+    QSignalSpy Shown(m_Main->PopupTray, &QMenu::aboutToShow);
+    emit m_Main->TrayIcon->activated(QSystemTrayIcon::Context);
+    QCOMPARE(Shown.size(), 0);
+    m_Main->PopupTray->hide();
   }
 
   void wallpaperChangedByTheUserArmsTheTimer() {

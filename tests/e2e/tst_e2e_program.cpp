@@ -1,4 +1,6 @@
 // The real program on a private X server with a tray, as a person would meet it.
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
@@ -87,7 +89,42 @@ void WriteLongList(const QString& Path, int Count) {
   QCOMPARE(File.write(Text), Text.size());
 }
 
+// Where a window whose title matches Title is on the screen; empty while there is none.
+QRect FindWindow(TE2eHarness& X, const QString& Title, const QProcessEnvironment& Environment) {
+  QByteArray Found;
+  if (X.Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, Title}, Environment, 5000,
+            &Found) != 0)
+    return {};
+  QByteArray Geometry;
+  const QString Id = QString::fromLatin1(Found.split('\n').constFirst().trimmed());
+  X.Run(u"xdotool"_s, {u"getwindowgeometry"_s, u"--shell"_s, Id}, Environment, 5000, &Geometry);
+  QMap<QString, int> Values;
+  for (const QByteArray& Line : Geometry.split('\n'))
+    if (const qsizetype Is = Line.indexOf('='); Is > 0)
+      Values.insert(QString::fromLatin1(Line.left(Is)), Line.mid(Is + 1).toInt());
+  return QRect(Values.value(u"X"_s), Values.value(u"Y"_s), Values.value(u"WIDTH"_s),
+               Values.value(u"HEIGHT"_s));
+}
+
 }  // namespace
+
+// The tray side of a status-notifier desktop (swaybar, waybar) as a test stands it up: it tells
+// the program that a host is there and keeps the items that register. It draws no menus.
+class TFakeStatusNotifierWatcher : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+  Q_PROPERTY(bool IsStatusNotifierHostRegistered READ IsStatusNotifierHostRegistered)
+  Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
+  Q_PROPERTY(QStringList RegisteredStatusNotifierItems MEMBER Items)
+public:
+  QStringList Items;
+  bool IsStatusNotifierHostRegistered() const { return true; }
+  int ProtocolVersion() const { return 0; }
+
+public slots:
+  void RegisterStatusNotifierItem(const QString& Service) { Items << Service; }
+  void RegisterStatusNotifierHost(const QString&) {}
+};
 
 class TestE2eProgram : public QObject {
   Q_OBJECT
@@ -99,9 +136,12 @@ private slots:
     QVERIFY2(m_X->StartX(Screen, Error), qPrintable(Error));
     m_Environment = m_X->Environment();
     m_Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    m_X->Start(u"trayer"_s, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s,
-                             u"pixel"_s, u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
-               m_Environment);
+    // The tests named so meet a bare window manager's desktop, which has no tray.
+    if (!QString::fromLatin1(QTest::currentTestFunction()).startsWith(u"withoutATray"_s))
+      m_X->Start(u"trayer"_s,
+                 {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s,
+                  u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
+                 m_Environment);
 
     QImage Picture(64, 48, QImage::Format_RGB32);
     Picture.fill(Wallpaper);
@@ -235,6 +275,99 @@ private slots:
       QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))), 20000);
     ::kill(pid_t(Program->processId()), SIGTERM);
     QVERIFY(Program->waitForFinished(1500));
+  }
+
+  // "tasklume --quit" ends the running program as Exit does, silently, and says when none runs.
+  void quitFromTheCommandLine() {
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 10000);
+    QByteArray Output;
+    QCOMPARE(m_X->Run(m_Program, {u"--quit"_s}, m_Environment, 30000, &Output), 0);
+    QCOMPARE(Output, QByteArray());
+    // It has ended and saved by the time the command returns.
+    QVERIFY(Program->waitForFinished(1000));
+    QCOMPARE(Program->exitCode(), 0);
+    QVERIFY(QFile::exists(m_UserDir + u"pref.cfg"_s));
+    QVERIFY(QFile::exists(m_X->Home() + u"/.config/autostart/tasklume.desktop"_s));
+    QCOMPARE(m_X->Run(m_Program, {u"--quit"_s}, m_Environment, 10000, &Output), 1);
+    QCOMPARE(Output, QByteArray("Tasklume is not running.\n"));
+  }
+
+  // With no tray the list is on the desktop at the first tick while the notice stands open,
+  // answered by nobody; a later start opens the Manage window, whose Options menu ends it.
+  void withoutATrayTheListIsDrawnAndTheWayOutOffered() {
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))),
+                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(*m_X, u"^Tasklume 1.01$"_s, m_Environment).isEmpty(),
+                             10000);
+    QVERIFY(!QFile::exists(m_UserDir + u"notray.flag"_s));  // shown, but not yet read
+    const QString Shots = QCoreApplication::applicationDirPath();
+    m_X->RootPixels().save(QDir(Shots).filePath(u"e2e-no-tray-notice.png"_s));
+
+    QCOMPARE(m_X->Run(m_Program, {}, m_Environment, 10000, nullptr), 0);
+    QRect Manage;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(Manage = FindWindow(*m_X, u"^Manage To-Do List"_s, m_Environment)).isEmpty(), 10000);
+    const QImage Before = m_X->RootPixels();
+    const QPoint Options = Manage.topLeft() + QPoint(302 + 24, 8 + 24);
+    QCOMPARE(m_X->Run(u"xdotool"_s,
+                      {u"mousemove"_s, QString::number(Options.x()), QString::number(Options.y()),
+                       u"click"_s, u"1"_s},
+                      m_Environment, 5000, nullptr),
+             0);
+    const QRect Below(Options.x() - 20, Options.y() + 30, 150, 150);
+    QTRY_VERIFY_WITH_TIMEOUT(m_X->RootPixels().copy(Below) != Before.copy(Below), 5000);
+    m_X->RootPixels().save(QDir(Shots).filePath(u"e2e-no-tray-exit.png"_s));
+    // Up from no entry reaches the last one, "Exit Tasklume".
+    QCOMPARE(m_X->Run(u"xdotool"_s, {u"key"_s, u"Up"_s, u"Return"_s}, m_Environment, 5000, nullptr),
+             0);
+    QVERIFY(Program->waitForFinished(10000));
+    QCOMPARE(Program->exitCode(), 0);
+    QVERIFY(QFile::exists(m_UserDir + u"pref.cfg"_s));
+    QVERIFY(QFile::exists(m_UserDir + u"list.cfg"_s));  // the Manage window saved as it closed
+  }
+
+  // A host that draws no menu of its own asks the item for it on either button: the menu opens
+  // at the pointer as on an X11 tray.
+  void withoutATrayButAStatusNotifierHostTheMenuOpens() {
+    QProcess* Bus = m_X->Start(u"dbus-daemon"_s,
+                               {u"--nofork"_s, u"--print-address"_s,
+                                u"--config-file="_s + QStringLiteral(SESSION_BUS_CONFIG)},
+                               m_Environment);
+    QVERIFY(Bus->waitForReadyRead(10000));
+    const QString Address = QString::fromUtf8(Bus->readLine().trimmed());
+    m_Environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, Address);
+    QDBusConnection Connection = QDBusConnection::connectToBus(Address, u"host"_s);
+    TFakeStatusNotifierWatcher Watcher;
+    QVERIFY(Connection.registerObject(
+        u"/StatusNotifierWatcher"_s, &Watcher,
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    QVERIFY(Connection.registerService(u"org.kde.StatusNotifierWatcher"_s));
+
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(!Watcher.Items.isEmpty(), 10000);
+    const QPoint Pointer(300, 300);
+    const QRect MenuPlace(Pointer, QSize(150, 150));
+    QCOMPARE(m_X->Run(u"xdotool"_s,
+                      {u"mousemove"_s, QString::number(Pointer.x()), QString::number(Pointer.y())},
+                      m_Environment, 5000, nullptr),
+             0);
+    for (const QString& Request : {u"ContextMenu"_s, u"Activate"_s}) {
+      const QImage Before = m_X->RootPixels();
+      QDBusMessage Click =
+          QDBusMessage::createMethodCall(Watcher.Items.constFirst(), u"/StatusNotifierItem"_s,
+                                         u"org.kde.StatusNotifierItem"_s, Request);
+      Click << Pointer.x() << Pointer.y();
+      QCOMPARE(Connection.call(Click).type(), QDBusMessage::ReplyMessage);
+      QTRY_VERIFY_WITH_TIMEOUT(m_X->RootPixels().copy(MenuPlace) != Before.copy(MenuPlace), 5000);
+      m_X->RootPixels().save(
+          QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-sni-menu.png"_s));
+      QCOMPARE(m_X->Run(u"xdotool"_s, {u"key"_s, u"Escape"_s}, m_Environment, 5000, nullptr), 0);
+      QTRY_VERIFY_WITH_TIMEOUT(m_X->RootPixels().copy(MenuPlace) == Before.copy(MenuPlace), 5000);
+    }
+    QCOMPARE(m_X->Run(m_Program, {u"--quit"_s}, m_Environment, 30000, nullptr), 0);
+    QVERIFY(Program->waitForFinished(1000));
   }
 
 private:
