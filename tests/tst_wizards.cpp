@@ -12,6 +12,7 @@
 #include "ManageFixture.h"
 #include "forms/Form_Export.h"
 #include "forms/Form_Import.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -182,6 +183,22 @@ private slots:
     QVERIFY2(Shown.replace(QLatin1Char('\r'), QLatin1Char('\n')).contains(Message), qPrintable(Shown));
     QCOMPARE(Wizard->PageCtrl->currentIndex(), 1);
     QCOMPARE(FileBytes(Own), QByteArray("[ToDoList]\r\nCount=0\r\n"));
+  }
+
+  void readOnlyTargetIsRefused() {
+    const QString Folder = Path(QStringLiteral("sub"));
+    QDir().mkdir(Folder);
+    const QString Locked = Folder + QStringLiteral("/locked.txt");
+    WriteBytes(Locked, "keep");
+    QVERIFY(QFile::setPermissions(Locked, QFileDevice::ReadOwner));
+    TManageFixture::AddItem(QStringLiteral("a"));
+    TUnprivileged AsUser({m_Fixture->Dir.path(), Folder, Locked});
+    QString Shown;
+    TakeErrorBox(&Shown);
+    auto Wizard = Export(&TFrmExport::RdTxt, Locked);
+    QVERIFY2(Shown.startsWith(QStringLiteral("Cannot create file \"") + Locked), qPrintable(Shown));
+    QCOMPARE(Wizard->PageCtrl->currentIndex(), 1);
+    QCOMPARE(FileBytes(Locked), QByteArray("keep"));
   }
 
   void previousEmptiesThePathOnTheWayForward() {
