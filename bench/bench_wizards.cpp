@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
       Plain = PlainWriteMilliseconds(Path) * 1000 / Sizes[Size];
     }
     const int Last = PerItem[2] > 0 ? 2 : 1;
-    std::printf("%-16s %10.2f %10.2f %10.2f %7.2fx   %.2f us/item\n", Case.Name, PerItem[0],
-                PerItem[1], PerItem[2], PerItem[Last] / PerItem[0], Plain);
+    const QByteArray Largest = PerItem[2] > 0 ? QByteArray::number(PerItem[2], 'f', 2) : "n/a";
+    std::printf("%-16s %10.2f %10.2f %10s %7.2fx   %.2f us/item\n", Case.Name, PerItem[0],
+                PerItem[1], Largest.constData(), PerItem[Last] / PerItem[0], Plain);
   }
   for (QRadioButton* TFrmImport::*Choice : {&TFrmImport::RdEnd, &TFrmImport::RdBeginning}) {
     double PerItem[3] = {};
