@@ -1,10 +1,10 @@
 # Run at install time: writes the application menu entry from MENU_ENTRY_TEMPLATE to MENU_ENTRY
-# for the program as this install places it. The prefix is that of the install
+# for the command as this install places it in COMMAND_DIR. The prefix is that of the install
 # (`cmake --install --prefix`), which may differ from the one given when configuring.
-if(IS_ABSOLUTE "${PROGRAM_DIR}")
-  set(program "${PROGRAM_DIR}/tasklume")
+if(IS_ABSOLUTE "${COMMAND_DIR}")
+  set(program "${COMMAND_DIR}/tasklume")
 else()
-  set(program "${CMAKE_INSTALL_PREFIX}/${PROGRAM_DIR}/tasklume")
+  set(program "${CMAKE_INSTALL_PREFIX}/${COMMAND_DIR}/tasklume")
 endif()
 
 # One Exec argument, by the rules the program's own autostart entry follows: double quotes with

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -41,6 +42,19 @@ void StartTourOnFirstStart() {
     Record.write("1\n");
 }
 
+// The command this program was started by, where it leads to this very program: a link such as
+// /usr/bin/tasklume stays where it is when an update replaces the file it points at. Otherwise,
+// as after a start by a name that leads elsewhere now, the program's own file.
+QString StartCommand() {
+  const QString Program = QCoreApplication::applicationFilePath();
+  const QString Invoked = QCoreApplication::arguments().value(0);
+  const QString Command = Invoked.contains(QLatin1Char('/')) ? QFileInfo(Invoked).absoluteFilePath()
+                                                            : QStandardPaths::findExecutable(Invoked);
+  if (Command.isEmpty() || QFileInfo(Command).canonicalFilePath() != Program)
+    return Program;
+  return QDir::cleanPath(Command);
+}
+
 }  // namespace
 
 void StartTour() {
@@ -50,7 +64,7 @@ void StartTour() {
     QProcess::startDetached(Tour, {}, AppDir);
 }
 
-void WriteAutoRun() { SetAutoRunEntry(Settings->AutoRun(), QCoreApplication::applicationFilePath()); }
+void WriteAutoRun() { SetAutoRunEntry(Settings->AutoRun(), StartCommand()); }
 
 double CurrentDate() { return double(DayZero.daysTo(QDate::currentDate())); }
 

@@ -9,6 +9,7 @@ packages=(
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
   dconf-service dconf-gsettings-backend dbus-daemon
   desktop-file-utils iproute2 locales
+  dpkg-dev fakeroot lintian appstream
 )
 
 sudo=()

@@ -23,19 +23,25 @@ void Validate(const QString& Entry) {
 }  // namespace
 
 // An installed copy names itself, wherever the install put it, in the application menu entry
-// and in the autostart entry it writes.
+// and in the autostart entry it writes: by the command that started it, which an update leaves in
+// place (given as a path or found by its name in the search path), or by its own file when
+// started that way.
 class TestInstall : public QObject {
   Q_OBJECT
 
 private slots:
   void entriesNameTheInstalledProgram_data() {
     QTest::addColumn<QString>("Folder");
-    QTest::newRow("plain") << "opt";
-    QTest::newRow("blank and per cent") << "my apps 100%";
+    QTest::addColumn<QString>("StartedBy");
+    QTest::newRow("plain, by the command") << "opt" << "command";
+    QTest::newRow("blank and per cent, by the command") << "my apps 100%" << "command";
+    QTest::newRow("plain, by the command's name") << "opt" << "name";
+    QTest::newRow("plain, by its own file") << "opt" << "file";
   }
 
   void entriesNameTheInstalledProgram() {
     QFETCH(QString, Folder);
+    QFETCH(QString, StartedBy);
     QTemporaryDir Root;
     const QString Prefix = Root.filePath(Folder);
     QProcess Install;
@@ -45,11 +51,13 @@ private slots:
     QVERIFY(Install.waitForFinished(60000));
     QCOMPARE(Install.exitCode(), 0);
     const QString Program = Prefix + QStringLiteral("/" INSTALL_DIR "/tasklume");
+    const QString Command = Prefix + QStringLiteral("/" BIN_DIR "/tasklume");
     QVERIFY(QFileInfo(Program).isExecutable());
+    QCOMPARE(QFileInfo(Command).canonicalFilePath(), QFileInfo(Program).canonicalFilePath());
 
     const QString Menu = Prefix + QStringLiteral("/" DATA_DIR "/applications/tasklume.desktop");
     Validate(Menu);
-    QVERIFY2(ExecOf(Menu).contains(QString(Program).replace(QLatin1Char('%'), QStringLiteral("%%"))),
+    QVERIFY2(ExecOf(Menu).contains(QString(Command).replace(QLatin1Char('%'), QStringLiteral("%%"))),
              qPrintable(ExecOf(Menu)));
 
     // The installed program, ended as the session ends it, writes its autostart entry.
@@ -61,17 +69,26 @@ private slots:
     Environment.insert(QStringLiteral("HOME"), Root.filePath(QStringLiteral("home")));
     Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Root.filePath(QStringLiteral("home/run")));
     Environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    Environment.insert(QStringLiteral("PATH"), QFileInfo(Command).path() + QLatin1Char(':') +
+                                                   Environment.value(QStringLiteral("PATH")));
     QProcess Running;
     Running.setProcessEnvironment(Environment);
-    Running.start(Program, {});
+    if (StartedBy == QLatin1String("name"))  // as a shell or a menu finds it
+      Running.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec tasklume")});
+    else
+      Running.start(StartedBy == QLatin1String("file") ? Program : Command, {});
     QVERIFY(Running.waitForStarted());
+    // Started through the link, the program still finds its own folder.
     QTRY_VERIFY(QFile::exists(QFileInfo(Program).path() + QLatin1Char('/') + LoginName() +
                               QStringLiteral("/started.flag")));
     ::kill(pid_t(Running.processId()), SIGTERM);
     QVERIFY(Running.waitForFinished(10000));
     const QString Autostart = Root.filePath(QStringLiteral("home/.config/autostart/tasklume.desktop"));
     Validate(Autostart);
-    QCOMPARE(ExecOf(Autostart), ExecOf(Menu));
+    if (StartedBy == QLatin1String("file"))
+      QCOMPARE(ExecOf(Autostart), QStringLiteral("Exec=\"%1\"").arg(Program));
+    else
+      QCOMPARE(ExecOf(Autostart), ExecOf(Menu));
   }
 };
 
