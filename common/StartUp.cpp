@@ -48,8 +48,9 @@ void StartTourOnFirstStart() {
 QString StartCommand() {
   const QString Program = QCoreApplication::applicationFilePath();
   const QString Invoked = QCoreApplication::arguments().value(0);
-  const QString Command = Invoked.contains(QLatin1Char('/')) ? QFileInfo(Invoked).absoluteFilePath()
-                                                            : QStandardPaths::findExecutable(Invoked);
+  const QString Command = Invoked.contains(QLatin1Char('/'))
+                              ? QFileInfo(Invoked).absoluteFilePath()
+                              : QStandardPaths::findExecutable(Invoked);
   if (Command.isEmpty() || QFileInfo(Command).canonicalFilePath() != Program)
     return Program;
   return QDir::cleanPath(Command);

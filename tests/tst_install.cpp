@@ -33,10 +33,14 @@ private slots:
   void entriesNameTheInstalledProgram_data() {
     QTest::addColumn<QString>("Folder");
     QTest::addColumn<QString>("StartedBy");
-    QTest::newRow("plain, by the command") << "opt" << "command";
-    QTest::newRow("blank and per cent, by the command") << "my apps 100%" << "command";
-    QTest::newRow("plain, by the command's name") << "opt" << "name";
-    QTest::newRow("plain, by its own file") << "opt" << "file";
+    QTest::newRow("plain, by the command") << "opt"
+                                           << "command";
+    QTest::newRow("blank and per cent, by the command") << "my apps 100%"
+                                                        << "command";
+    QTest::newRow("plain, by the command's name") << "opt"
+                                                  << "name";
+    QTest::newRow("plain, by its own file") << "opt"
+                                            << "file";
   }
 
   void entriesNameTheInstalledProgram() {
@@ -47,7 +51,8 @@ private slots:
     QProcess Install;
     Install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Install.start(QStringLiteral(CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), Prefix});
+                  {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
+                   QStringLiteral("--prefix"), Prefix});
     QVERIFY(Install.waitForFinished(60000));
     QCOMPARE(Install.exitCode(), 0);
     const QString Program = Prefix + QStringLiteral("/" INSTALL_DIR "/tasklume");
@@ -57,8 +62,9 @@ private slots:
 
     const QString Menu = Prefix + QStringLiteral("/" DATA_DIR "/applications/tasklume.desktop");
     Validate(Menu);
-    QVERIFY2(ExecOf(Menu).contains(QString(Command).replace(QLatin1Char('%'), QStringLiteral("%%"))),
-             qPrintable(ExecOf(Menu)));
+    QVERIFY2(
+        ExecOf(Menu).contains(QString(Command).replace(QLatin1Char('%'), QStringLiteral("%%"))),
+        qPrintable(ExecOf(Menu)));
 
     // The installed program, ended as the session ends it, writes its autostart entry.
     QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("home/run")));
@@ -67,14 +73,16 @@ private slots:
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     Environment.insert(QStringLiteral("HOME"), Root.filePath(QStringLiteral("home")));
-    Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Root.filePath(QStringLiteral("home/run")));
+    Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                       Root.filePath(QStringLiteral("home/run")));
     Environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     Environment.insert(QStringLiteral("PATH"), QFileInfo(Command).path() + QLatin1Char(':') +
                                                    Environment.value(QStringLiteral("PATH")));
     QProcess Running;
     Running.setProcessEnvironment(Environment);
     if (StartedBy == QLatin1String("name"))  // as a shell or a menu finds it
-      Running.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec tasklume")});
+      Running.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("exec tasklume")});
     else
       Running.start(StartedBy == QLatin1String("file") ? Program : Command, {});
     QVERIFY(Running.waitForStarted());
@@ -83,7 +91,8 @@ private slots:
                               QStringLiteral("/started.flag")));
     ::kill(pid_t(Running.processId()), SIGTERM);
     QVERIFY(Running.waitForFinished(10000));
-    const QString Autostart = Root.filePath(QStringLiteral("home/.config/autostart/tasklume.desktop"));
+    const QString Autostart =
+        Root.filePath(QStringLiteral("home/.config/autostart/tasklume.desktop"));
     Validate(Autostart);
     if (StartedBy == QLatin1String("file"))
       QCOMPARE(ExecOf(Autostart), QStringLiteral("Exec=\"%1\"").arg(Program));
