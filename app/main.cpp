@@ -26,13 +26,17 @@ QStringList Arguments(int argc, char* argv[]) {
 
 void PrintError(const QString& Text) { std::fputs(qPrintable(Text + QLatin1Char('\n')), stderr); }
 
+// An option the program does not know: the status that tells a script it was called wrongly.
+int RejectArguments(const QCommandLineParser& Parser) {
+  PrintError(QCoreApplication::applicationName() + QStringLiteral(": ") + Parser.errorText());
+  return 2;
+}
+
 // Work that needs no window: it runs without a display.
 int RunCommand(int argc, char* argv[], QCommandLineParser& Parser, const TCommandLine& Options) {
   QCoreApplication App(argc, argv);
-  if (!Parser.errorText().isEmpty()) {
-    PrintError(Parser.errorText());
-    return 1;
-  }
+  if (!Parser.errorText().isEmpty())
+    return RejectArguments(Parser);
   if (Parser.isSet(QStringLiteral("help")))
     Parser.showHelp();
   if (Parser.isSet(QStringLiteral("version")))
@@ -48,7 +52,8 @@ int RunCommand(int argc, char* argv[], QCommandLineParser& Parser, const TComman
 int RunProgram(int argc, char* argv[], QCommandLineParser& Parser) {
   QApplication App(argc, argv);
   // Again, now that the application has taken its own options (-platform, -display) out.
-  Parser.process(App);
+  if (!Parser.parse(QCoreApplication::arguments()))
+    return RejectArguments(Parser);
   QApplication::setDesktopFileName(QStringLiteral("tasklume"));
   // Every window and dialog takes this icon; its drawings are rendered only when asked for.
   QApplication::setWindowIcon(AppIcon());

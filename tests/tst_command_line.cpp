@@ -1,0 +1,68 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The program's options answer on the terminal and end it, touching neither the display nor the
+// user's data; an option it does not know is said on standard error with status 2.
+class TestCommandLine : public QObject {
+  Q_OBJECT
+
+private slots:
+  void optionsAnswerAndEnd_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<int>("ExitCode");
+    QTest::addColumn<QString>("Output");  // a pattern for standard output
+    QTest::addColumn<QString>("Errors");  // a pattern for standard error
+    QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << "^tasklume 1\\.01\n$"
+                               << "^$";
+    QTest::newRow("-v") << QStringList{u"-v"_s} << 0 << "^tasklume 1\\.01\n$"
+                        << "^$";
+    QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << "^Usage: .*--version.*--quit"
+                            << "^$";
+    QTest::newRow("-h") << QStringList{u"-h"_s} << 0 << "^Usage: "
+                        << "^$";
+    QTest::newRow("unknown") << QStringList{u"--bogus"_s} << 2 << "^$"
+                             << "^tasklume: Unknown option 'bogus'";
+    QTest::newRow("unknown beside --version")
+        << QStringList{u"--version"_s, u"--frobnicate"_s} << 2 << "^$"
+        << "^tasklume: Unknown option 'frobnicate'";
+  }
+
+  void optionsAnswerAndEnd() {
+    QFETCH(QStringList, Arguments);
+    QFETCH(int, ExitCode);
+    QFETCH(QString, Output);
+    QFETCH(QString, Errors);
+    QTemporaryDir Root;
+    QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("home")));
+    QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("run")));
+    QFile::setPermissions(Root.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+      Environment.remove(QString::fromLatin1(Name));
+    // Only an option the program does not know reaches the display, where Qt takes its own.
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Environment.insert(QStringLiteral("HOME"), Root.filePath(QStringLiteral("home")));
+    Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Root.filePath(QStringLiteral("run")));
+    QProcess Program;
+    Program.setProcessEnvironment(Environment);
+    Program.start(QStringLiteral(TASKLUME_EXECUTABLE), Arguments);
+    QVERIFY(Program.waitForFinished(30000));
+    QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Program.exitCode(), ExitCode);
+    const QString Printed = QString::fromLocal8Bit(Program.readAllStandardOutput());
+    const QString Said = QString::fromLocal8Bit(Program.readAllStandardError());
+    const auto Dotall = QRegularExpression::DotMatchesEverythingOption;
+    QVERIFY2(QRegularExpression(Output, Dotall).match(Printed).hasMatch(), qPrintable(Printed));
+    QVERIFY2(QRegularExpression(Errors, Dotall).match(Said).hasMatch(), qPrintable(Said));
+    QCOMPARE(QDir(Root.filePath(QStringLiteral("home")))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
