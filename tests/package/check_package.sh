@@ -85,4 +85,70 @@ grep -q '1\.01' <<<"$version" || fail "tasklume --version names no version"
 [ -z "$(ls -A "$home")" ] || fail "tasklume --version wrote into the home folder"
 [ -z "$(find "$root/usr/lib/tasklume" -mindepth 1 -maxdepth 1 -type d ! -name help)" ] ||
   fail "tasklume --version made a data folder beside the program"
+
+# A user's run across an update of the package: the data lives in the user's own folder, the
+# running copy goes on while its files are replaced, the next start is the new one, and the
+# autostart entry names the command. Becoming another user takes root; setpriv and env replace
+# themselves, so the process started is the program.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package checked (the run as another user needs root)"
+  exit 0
+fi
+chmod 755 "$work"
+user=$work/user
+data=$user/home/.local/share/tasklume/nobody
+mkdir -p "$user/run" "$data"
+printf '[ToDoList]\r\nCount=1\r\n0.Description=Renew the passport\r\n0.Show=1\r\n0.Created=46380\r\n' >"$data/list.cfg"
+cp "$data/list.cfg" "$work/list.before"
+chown -R nobody "$user"
+chmod 700 "$user/run" "$data"
+
+start_as_user() {
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env -i HOME="$user/home" XDG_RUNTIME_DIR="$user/run" PATH=/usr/bin:/bin \
+    QT_QPA_PLATFORM=offscreen "$root/usr/bin/tasklume" >>"$work/run.log" 2>&1 &
+  running=$!
+}
+wait_for() {
+  for _ in $(seq 200); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+end_run() {
+  kill -TERM "$running"
+  wait "$running" || true
+}
+reinstall() {
+  dpkg --root="$root" --force-depends --log=/dev/null --install "$deb" >"$work/dpkg.log" 2>&1 || {
+    cat "$work/dpkg.log"
+    fail "dpkg could not install the package again"
+  }
+}
+
+start_as_user
+wait_for test -e "$data/started.flag" || {
+  cat "$work/run.log"
+  fail "the installed program did not start its data in the user's folder"
+}
+reinstall
+kill -0 "$running" || fail "the running program ended when the package was installed again"
+readlink "/proc/$running/exe" | grep -q '(deleted)$' || fail "the running program's file was not replaced"
+end_run
+[ -e "$data/pref.cfg" ] || fail "the program ended after the update without saving its settings"
+cmp -s "$data/list.cfg" "$work/list.before" || fail "the list changed across the update"
+grep -qxF "Exec=\"$root/usr/bin/tasklume\"" "$user/home/.config/autostart/tasklume.desktop" ||
+  fail "the autostart entry does not name the command"
+
+start_as_user
+wait_for test -e "$data/tolistbk.bmp" || fail "the next start did not draw the list"
+readlink "/proc/$running/exe" | grep -qv '(deleted)$' || fail "the next start is not the new program"
+end_run
+
+dpkg --root="$root" --log=/dev/null --purge tasklume >"$work/dpkg.log" 2>&1 || {
+  cat "$work/dpkg.log"
+  fail "dpkg could not remove the package"
+}
+[ ! -e "$root/usr/lib/tasklume" ] || fail "removing the package left $(ls -A "$root/usr/lib/tasklume")"
+cmp -s "$data/list.cfg" "$work/list.before" || fail "removing the package touched the list"
 echo "package checked"
