@@ -25,6 +25,13 @@ QString PerUserDataFolder() {
          QStringLiteral("/tasklume/") + UserFolderName();
 }
 
+// Folders that packages and system-wide installs own: root owns them too, yet a user's data,
+// root's included, must not live there and be left behind when the package goes.
+bool IsSystemProgramFolder(const QString& ApplicationDir) {
+  const QString Folder = QDir::cleanPath(ApplicationDir) + QLatin1Char('/');
+  return Folder.startsWith(QLatin1String("/usr/")) || Folder.startsWith(QLatin1String("/opt/"));
+}
+
 // A copy that never replaces what is there, closed to other users like the folder it lands in.
 bool CopyNew(const QString& From, const QString& To) {
   if (!IsOwnedByUser(From) || QFile::exists(To) || !QFile::copy(From, To))
@@ -77,7 +84,8 @@ QString UserFolderName() {
 QString UserDirFor(const QString& ApplicationDir) {
   // Beside the program only where no other user can plant or read the data.
   const QString BesideProgram = ApplicationDir + UserFolderName();
-  if (IsWritableByUserAlone(ApplicationDir) && MakeUserOnlyFolder(BesideProgram))
+  if (!IsSystemProgramFolder(ApplicationDir) && IsWritableByUserAlone(ApplicationDir) &&
+      MakeUserOnlyFolder(BesideProgram))
     return BesideProgram;
   // A system-wide install or a shared folder. Should this fail too, the errors name this folder.
   const QString PerUser = PerUserDataFolder();

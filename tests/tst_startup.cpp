@@ -85,6 +85,16 @@ private slots:
     QCOMPARE(ModeOf(PerUserDataFolder()), mode_t(0700));
   }
 
+  // Root owns an installed copy's folder, but the data of root too belongs in its own home.
+  void userDirLeavesASystemWideInstall() {
+    const QString Installed = QStringLiteral("/usr/lib/tasklume-test-XXXXXX");
+    QTemporaryDir AppFolder(Installed);
+    if (!AppFolder.isValid())
+      QSKIP("Needs a folder of its own under /usr/lib, which only root may make.");
+    QCOMPARE(UserDirFor(AppFolder.path() + QLatin1Char('/')), PerUserDataFolder());
+    QVERIFY(!QFileInfo::exists(AppFolder.filePath(UserFolderName())));
+  }
+
   // An older version made the folder readable by every local user.
   void userDirIsClosedToOthers() {
     QTemporaryDir AppFolder;
