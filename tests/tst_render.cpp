@@ -385,7 +385,7 @@ void TestRender::panelPartIsThatPartOfTheWhole() {
   QImage Whole;
   RenderList(Whole);
   QImage Part;
-  RenderList(Part, FirstRow, Whole.height() - Cut - FirstRow);
+  RenderList(Part, FirstRow, Whole.height() - Cut - FirstRow, 1);
   const int Expected = qMax(0, qMin(Whole.height() - Cut, Whole.height()) - FirstRow);
   QCOMPARE(Part.height(), Expected);
   if (Expected > 0)
@@ -406,7 +406,7 @@ void TestRender::boundedPanelOfAHugeListStopsAtItsBound() {
            TitleBandHeight() + 200000 * PerItem + Settings->ItemSpace() + Settings->BorderWidth());
   // The whole panel would take gigabytes; a screen's height of it is what the composer draws.
   QImage Top;
-  RenderList(Top, 0, 2160);
+  RenderList(Top, 0, 2160, 1);
   QCOMPARE(Top.height(), 2160);
   QCOMPARE(Top.width(), Settings->ListWidth());
   const QRect Column = TextColumn(Top, 2160 - PerItem, PerItem);
