@@ -123,8 +123,8 @@ qint64 PanelHeight(const TLayout& Layout, qint64 Limit) {
 // column and to the rows Top to Top + Height of the bitmap. The painter works on a view of those
 // rows alone: a painter clip over the whole bitmap costs time in the bitmap's height at every
 // line, which made a long list quadratic.
-void DrawListLine(QImage& Bitmap, const TLayout& Layout, const TLineFont& Font,
-                  const QColor& Color, qint64 Top, const QString& Text) {
+void DrawListLine(QImage& Bitmap, const TLayout& Layout, const TLineFont& Font, const QColor& Color,
+                  qint64 Top, const QString& Text) {
   const qint64 FromRow = qMax<qint64>(Top, 0);
   const qint64 ToRow = qMin<qint64>(Top + Font.Height, Bitmap.height());
   if (FromRow >= ToRow)

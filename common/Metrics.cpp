@@ -59,7 +59,8 @@ TMonitorArea ArrangeMonitors(const QList<QRect>& Screens, qsizetype Primary,
   for (const QRect& Screen : Screens)
     Box = Box.united(Screen);
   const QPoint Origin(std::min(0, Box.left()), std::min(0, Box.top()));
-  TMonitorArea Area{QSize(Box.right() + 1 - Origin.x(), Box.bottom() + 1 - Origin.y()), {},
+  TMonitorArea Area{QSize(Box.right() + 1 - Origin.x(), Box.bottom() + 1 - Origin.y()),
+                    {},
                     Main.translated(-Origin)};
   for (const QRect& Screen : Screens)
     Area.Monitors.append(Screen.translated(-Origin));
@@ -70,6 +71,6 @@ TMonitorArea ScreenMonitors(TMonitorLayout Layout) {
   QList<QRect> Screens;
   for (const QScreen* Screen : QGuiApplication::screens())
     Screens.append(DeviceGeometry(*Screen));
-  return ArrangeMonitors(Screens, QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen()),
-                         Layout);
+  return ArrangeMonitors(
+      Screens, QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen()), Layout);
 }

@@ -108,15 +108,14 @@ void TestMonitors::arrangeMonitors_data() {
   QTest::addColumn<QList<QRect>>("Monitors");
   QTest::addColumn<QRect>("PrimaryArea");
   const QRect Left(0, 0, 800, 600), Right(800, 0, 1024, 768);
-  QTest::newRow("one") << QList<QRect>{Left} << 0 << false << QSize(800, 600)
-                       << QList<QRect>{Left} << Left;
+  QTest::newRow("one") << QList<QRect>{Left} << 0 << false << QSize(800, 600) << QList<QRect>{Left}
+                       << Left;
   QTest::newRow("side by side, the second primary")
-      << QList<QRect>{Left, Right} << 1 << false << QSize(1824, 768)
-      << QList<QRect>{Left, Right} << Right;
-  QTest::newRow("each monitor on its own") << QList<QRect>{Left, Right} << 1 << true
-                                           << QSize(1024, 768)
-                                           << QList<QRect>{QRect(0, 0, 1024, 768)}
-                                           << QRect(0, 0, 1024, 768);
+      << QList<QRect>{Left, Right} << 1 << false << QSize(1824, 768) << QList<QRect>{Left, Right}
+      << Right;
+  QTest::newRow("each monitor on its own")
+      << QList<QRect>{Left, Right} << 1 << true << QSize(1024, 768)
+      << QList<QRect>{QRect(0, 0, 1024, 768)} << QRect(0, 0, 1024, 768);
   // The root window starts at the desktop's origin, whether a monitor does or not.
   QTest::newRow("beside a gap") << QList<QRect>{QRect(100, 50, 640, 480)} << 0 << false
                                 << QSize(640, 480) << QList<QRect>{QRect(0, 0, 640, 480)}
@@ -140,8 +139,7 @@ void TestMonitors::arrangeMonitors() {
   QTEST(Area.Picture, "Picture");
   QTEST(Area.Monitors, "Monitors");
   QTEST(Area.Primary, "PrimaryArea");
-  QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                           ArrangeMonitors({}, 0, TMonitorLayout::BoundingBox));
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, ArrangeMonitors({}, 0, TMonitorLayout::BoundingBox));
 }
 
 // As feh draws a centred picture on each head, with the desktop colour in the gap below the
@@ -175,7 +173,8 @@ void TestMonitors::panelStaysOnThePrimaryMonitor() {
   Settings->SetY(Y);
   const QImage Shown = ComposeWithAndWithoutList();
   const QRect Panel = Differences(Plain, Shown).boundingRect();
-  const QPoint Corner = MainMonitor.topLeft() + QPoint(RoundHalfEven(800 * X), RoundHalfEven(600 * Y));
+  const QPoint Corner =
+      MainMonitor.topLeft() + QPoint(RoundHalfEven(800 * X), RoundHalfEven(600 * Y));
   QCOMPARE(Panel, QRect(Corner, QSize(Settings->ListWidth(), 600)).intersected(MainMonitor));
 }
 
@@ -214,8 +213,9 @@ void TestMonitors::panelAtDevicePixels() {
   const QRect Panel = Differences(Plain, Shown).boundingRect();
   QCOMPARE(Panel.topLeft(), QPoint(256, 192));
   QCOMPARE(Panel.width(), 2 * Width);
-  QVERIFY2(qAbs(Panel.height() - 2 * Single.height()) <= 4,
-           qPrintable(QStringLiteral("%1 at 2x, %2 at 1x").arg(Panel.height()).arg(Single.height())));
+  QVERIFY2(
+      qAbs(Panel.height() - 2 * Single.height()) <= 4,
+      qPrintable(QStringLiteral("%1 at 2x, %2 at 1x").arg(Panel.height()).arg(Single.height())));
   Settings->Save();
   TSettings Stored(Settings->FileName());
   Stored.Load();

@@ -436,11 +436,12 @@ void TestRender::panelAtTwiceTheScale() {
   RenderList(Single, 0, std::numeric_limits<int>::max(), 1);
   RenderList(Double, 0, std::numeric_limits<int>::max(), 2);
   QCOMPARE(Double.width(), 2 * Settings->ListWidth());
-  QCOMPARE(Double.height(), MeasureListHeight(Settings->TitleFont(), Settings->ItemFont(),
-                                              Settings->ExtraFont(), 3, Settings->ItemSpace(),
-                                              Settings->LineSpace(), true, 2));
-  QVERIFY2(qAbs(Double.height() - 2 * Single.height()) <= 4,
-           qPrintable(QStringLiteral("%1 at 2x, %2 at 1x").arg(Double.height()).arg(Single.height())));
+  QCOMPARE(Double.height(),
+           MeasureListHeight(Settings->TitleFont(), Settings->ItemFont(), Settings->ExtraFont(), 3,
+                             Settings->ItemSpace(), Settings->LineSpace(), true, 2));
+  QVERIFY2(
+      qAbs(Double.height() - 2 * Single.height()) <= 4,
+      qPrintable(QStringLiteral("%1 at 2x, %2 at 1x").arg(Double.height()).arg(Single.height())));
   const QColor Border = ResolveColor(Navy);
   const QColor Background = ResolveColor(White);
   const int Bottom = Double.height() - 1;
@@ -457,7 +458,8 @@ void TestRender::panelAtTwiceTheScale() {
   const QColor Pen = ResolveColor(Lime);
   const double Drawn = SolidShare(Double, Text2, Pen, Background);
   const double Blurred = SolidShare(Enlarged, Text2, Pen, Background);
-  QVERIFY2(Drawn > Blurred + 0.1, qPrintable(QStringLiteral("%1 against %2").arg(Drawn).arg(Blurred)));
+  QVERIFY2(Drawn > Blurred + 0.1,
+           qPrintable(QStringLiteral("%1 against %2").arg(Drawn).arg(Blurred)));
 }
 
 void TestRender::resolveColor_data() {

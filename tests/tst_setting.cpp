@@ -103,7 +103,8 @@ private slots:
     RenderList(Drawn, 0, std::numeric_limits<int>::max(), PanelScale());
     const QSize Screen = ScreenSize();
     const QSize Preview = Form->PanelScreen->size();
-    QCOMPARE(Form->PanelList->width(), RoundHalfEven(double(Drawn.width()) / Screen.width() * Preview.width()));
+    QCOMPARE(Form->PanelList->width(),
+             RoundHalfEven(double(Drawn.width()) / Screen.width() * Preview.width()));
     QCOMPARE(Form->PanelList->height(),
              RoundHalfEven(double(Drawn.height()) / Screen.height() * Preview.height()));
   }

@@ -35,8 +35,9 @@ private slots:
     QVERIFY2(m_X->StartX(Screen, Error), qPrintable(Error));
     m_Environment = m_X->Environment();
     m_Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    m_X->Start(u"trayer"_s, {u"--edge"_s, u"top"_s, u"--align"_s, u"left"_s, u"--widthtype"_s,
-                             u"pixel"_s, u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
+    m_X->Start(u"trayer"_s,
+               {u"--edge"_s, u"top"_s, u"--align"_s, u"left"_s, u"--widthtype"_s, u"pixel"_s,
+                u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
                m_Environment);
     // Stretched by feh over each monitor on its own.
     QImage Picture(64, 48, QImage::Format_RGB32);
@@ -76,8 +77,10 @@ private slots:
     SetUpTwoMonitors();
     QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))), 15000);
     QCOMPARE(RootPixel(CornerOnWhole + QPoint(20, 5)), Wallpaper);
-    QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"LEFT"_s}, m_Environment, 15000, nullptr), 0);
-    QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"RIGHT"_s}, m_Environment, 15000, nullptr), 0);
+    QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"LEFT"_s}, m_Environment, 15000, nullptr),
+             0);
+    QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"RIGHT"_s}, m_Environment, 15000, nullptr),
+             0);
     QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))), 15000);
     QCOMPARE(RootPixel(CornerOnPrimary + QPoint(20, 5)), Wallpaper);
   }
