@@ -120,7 +120,7 @@ qint64 PanelHeight(const TLayout& Layout, qint64 Limit) {
 }
 
 // Draws Text transparent with its top-left corner at the text column's left and Top, cut to the
-// column and to the rows Top to Top + Height of the bitmap. The painter works on a view of those
+// column and to the rows of its line from Top of the bitmap. The painter works on a view of those
 // rows alone: a painter clip over the whole bitmap costs time in the bitmap's height at every
 // line, which made a long list quadratic.
 void DrawListLine(QImage& Bitmap, const TLayout& Layout, const TLineFont& Font, const QColor& Color,
