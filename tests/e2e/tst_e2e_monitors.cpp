@@ -70,13 +70,22 @@ private slots:
     QCOMPARE(Root.pixelColor(CornerOnPrimary + QPoint(20 - 800, 5)), Wallpaper);
   }
 
-  // Monitors added and removed while the program runs: the next tick composes for them.
+  // Monitors added, moved and removed while the program runs: the next tick composes for them.
   void recomposedAfterMonitorsChange() {
     m_X->Start(m_Program, {}, m_Environment);
     QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))), 20000);
     SetUpTwoMonitors();
     QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))), 15000);
     QCOMPARE(RootPixel(CornerOnWhole + QPoint(20, 5)), Wallpaper);
+    // The primary moved 100 pixels down: the panel goes with it. Xvfb's RandR refuses to redefine
+    // a monitor in place, so it is taken away and set again.
+    QStringList Moved = RightMonitor;
+    Moved[2] = u"800/211x600/159+800+100"_s;
+    QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"RIGHT"_s}, m_Environment, 15000, nullptr),
+             0);
+    QCOMPARE(m_X->Run(u"xrandr"_s, Moved, m_Environment, 15000, nullptr), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 105))), 15000);
+    QCOMPARE(RootPixel(CornerOnPrimary + QPoint(20, 5)), Black);
     QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"LEFT"_s}, m_Environment, 15000, nullptr),
              0);
     QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"RIGHT"_s}, m_Environment, 15000, nullptr),
