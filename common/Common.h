@@ -54,16 +54,22 @@ QString FormatDayWith(qint32 Day, const QString& Pattern);
 // mode); values outside int, NaN included, are held at the nearest end.
 int RoundHalfEven(double Value);
 QSize ScreenSize();  // the primary screen in device pixels; throws when there is none
+// The primary screen's device pixel ratio, by which the panel's sizes grow on the screen; 1
+// without a screen.
+qreal PanelScale();
 
 // The desktop picture (ListRenderer.cpp, Composer.cpp).
 QString ListTitle();
 bool IsItemListed(int Index);
 void ExtraInfoLines(int Index, QStringList& Lines);
+// Scale: the panel's sizes at device pixels (PanelScale) rather than as pref.cfg holds them.
 int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont& ExtraFont,
-                      int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo);
-void RenderList(QImage& Bitmap);
-// The panel's rows from FirstRow on, at most MaxHeight of them: the part the screen shows.
-void RenderList(QImage& Bitmap, int FirstRow, int MaxHeight);
+                      int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo,
+                      qreal Scale = 1);
+void RenderList(QImage& Bitmap);  // at the sizes pref.cfg holds
+// The panel's rows from FirstRow on, at most MaxHeight of them: the part the screen shows. Every
+// size grows by Scale, rows and MaxHeight counting the scaled panel's rows.
+void RenderList(QImage& Bitmap, int FirstRow, int MaxHeight, qreal Scale);
 int BlendChannel(int ListValue, int BackgroundValue, int Alpha);
 void BlendList(const QImage& List, QImage& Target);
 void CenterPicture(const QImage& Source, QImage& Target);

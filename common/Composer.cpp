@@ -41,6 +41,9 @@ void Remember(bool Active, const QString& Path) {
     Settings->SetWindowsBk(Path);
 }
 
+// Our copy of the pixels a setter left on the whole desktop, which no file names.
+QString DesktopCopyPath() { return UserDir + QStringLiteral("userbk.png"); }
+
 // Kept in the data folder: once our picture is installed, the desktop shows the user's no more.
 QString SaveCopy(const QImage& Picture) {
   QByteArray Data;
@@ -48,7 +51,7 @@ QString SaveCopy(const QImage& Picture) {
   Buffer.open(QIODevice::WriteOnly);
   if (!Picture.save(&Buffer, "PNG"))
     throw std::runtime_error("Not enough memory to keep a copy of the desktop's wallpaper.");
-  const QString Path = UserDir + QStringLiteral("userbk.png");
+  const QString Path = DesktopCopyPath();
   ReplaceFile(Path, Data);
   return Path;
 }
@@ -142,8 +145,43 @@ void DrawWallpaper(const QImage& Source, QImage& Screen, quint8 Style) {
   }
 }
 
-// The panel's first row on the screen picture.
-int PanelTop(const QImage& Screen) { return RoundHalfEven(Screen.height() * Settings->Y()); }
+// Whether the wallpaper is drawn once over the whole picture rather than on each monitor: a tile
+// runs from the root's corner as feh tiles it, a span covers all monitors, and our copy of a whole
+// desktop's pixels already holds every monitor.
+bool CoversTheWholePicture(const TMonitorArea& Area, quint8 Style, bool WholeDesktop) {
+  return WholeDesktop || Style == wsTile || Style == wsSpan ||
+         (Area.Monitors.size() == 1 && Area.Monitors.first() == QRect(QPoint(0, 0), Area.Picture));
+}
+
+// The size a picture is needed at: the whole picture, or room for the largest of each monitor's
+// width and height, which any scaling mode fills at least as far as each monitor.
+QSize NeededSize(const TMonitorArea& Area, bool Whole) {
+  if (Whole)
+    return Area.Picture;
+  QSize Size;
+  for (const QRect& Monitor : Area.Monitors)
+    Size = Size.expandedTo(Monitor.size());
+  return Size;
+}
+
+// The user's wallpaper drawn in its style on each monitor's part of Picture, as feh draws it on
+// each head; the desktop colour shows between monitors of different sizes.
+void DrawOnEachMonitor(const QImage& Source, QImage& Picture, const TMonitorArea& Area,
+                       quint8 Style) {
+  FillDesktopColor(Picture);
+  for (const QRect& Monitor : Area.Monitors) {
+    QImage Part(Monitor.size(), Picture.format());
+    DrawWallpaper(Source, Part, Style);
+    if (Part.isNull())
+      throw std::runtime_error("Not enough memory to compose the desktop picture.");
+    CopyPicture(Part.convertToFormat(Picture.format()), Picture, Monitor.x(), Monitor.y());
+  }
+}
+
+// The panel's first row on the picture, placed within Monitor.
+qint64 PanelTop(const QRect& Monitor) {
+  return static_cast<qint64>(Monitor.top()) + RoundHalfEven(Monitor.height() * Settings->Y());
+}
 
 // A row count or index of the panel, held within int.
 int PanelRows(qint64 Rows) {
@@ -165,19 +203,22 @@ void BlendRow(const uchar* List, uchar* Target, int Count, int TargetStep, int A
   }
 }
 
-// Blends the panel's rows that List holds into Target, the first of them at row Top.
-void BlendRowsAt(const QImage& List, qint64 Top, QImage& Target) {
+// Blends the panel's rows that List holds into Target, the first of them at row Top, placed across
+// Monitor by X and cut at its edges: the panel never spills onto another monitor nor into a gap.
+void BlendRowsAt(const QImage& List, const QRect& Monitor, qint64 Top, QImage& Target) {
   if (Target.format() != QImage::Format_BGR888 && Target.format() != QImage::Format_RGB32)
     Target.convertTo(QImage::Format_RGB32);
   const QImage Panel = List.convertToFormat(QImage::Format_RGB888);
-  const int Left = RoundHalfEven(Target.width() * Settings->X());
+  const QRect Area = Monitor.intersected(Target.rect());
+  const qint64 Left =
+      static_cast<qint64>(Monitor.left()) + RoundHalfEven(Monitor.width() * Settings->X());
   const int Alpha = qBound(0, RoundHalfEven(Settings->Transparency() * 255.0 / 100.0), 255);
   // 64-bit bounds: a position near the ends of int must not wrap into the picture.
-  const qint64 FromX = qMax<qint64>(0, -static_cast<qint64>(Left));
-  const qint64 ToX = qMin<qint64>(Panel.width(), static_cast<qint64>(Target.width()) - Left);
-  const qint64 FromY = qMax<qint64>(0, -Top);
-  const qint64 ToY = qMin<qint64>(Panel.height(), Target.height() - Top);
-  if (FromX >= ToX)
+  const qint64 FromX = qMax<qint64>(0, Area.left() - Left);
+  const qint64 ToX = qMin<qint64>(Panel.width(), Area.right() + 1 - Left);
+  const qint64 FromY = qMax<qint64>(0, Area.top() - Top);
+  const qint64 ToY = qMin<qint64>(Panel.height(), static_cast<qint64>(Area.bottom()) + 1 - Top);
+  if (FromX >= ToX || Area.isEmpty())
     return;
   const int Step = Target.depth() / 8;
   for (qint64 J = FromY; J < ToY; ++J)
@@ -253,7 +294,9 @@ int BlendChannel(int ListValue, int BackgroundValue, int Alpha) {
   return (ListValue * Alpha + BackgroundValue * (255 - Alpha)) / 256;
 }
 
-void BlendList(const QImage& List, QImage& Target) { BlendRowsAt(List, PanelTop(Target), Target); }
+void BlendList(const QImage& List, QImage& Target) {
+  BlendRowsAt(List, Target.rect(), PanelTop(Target.rect()), Target);
+}
 
 void InstallWallpaper(const QString& Path, bool ActiveDesktop) {
   DesktopBackend().InstallWallpaper(Path, ActiveDesktop);
@@ -276,27 +319,34 @@ void ComposeDesktop() {
   {
     // The pictures are freed when this block is left, by an error too, and before installing.
     QImage Source;
-    const QSize Size = ScreenSize();
+    const TMonitorArea Area = ScreenMonitors(DesktopBackend().MonitorLayout(Wallpaper.Style));
+    const bool Whole = CoversTheWholePicture(Area, Wallpaper.Style, Path == DesktopCopyPath());
+    const QSize Needed = NeededSize(Area, Whole);
     const auto Scaling = ScalingOf(Wallpaper.Style);
     const bool Loaded =
-        Scaling ? LoadPicture(Path, Source, Size, *Scaling) : LoadPicture(Path, Source);
+        Scaling ? LoadPicture(Path, Source, Needed, *Scaling) : LoadPicture(Path, Source);
     const int BitCount = Loaded && BitmapFileBitCount(Path) == 32 ? 32 : 24;
-    QImage Screen(Size, ScreenFormat(BitCount));
-    if (Loaded)
+    QImage Screen(Area.Picture, ScreenFormat(BitCount));
+    if (!Loaded)
+      FillDesktopColor(Screen);
+    else if (Whole)
       DrawWallpaper(Source, Screen, Wallpaper.Style);
     else
-      FillDesktopColor(Screen);
+      DrawOnEachMonitor(Source, Screen, Area, Wallpaper.Style);
     Source = QImage();
     // A failed allocation anywhere above leaves a null picture.
     if (Screen.isNull())
       throw std::runtime_error("Not enough memory to compose the desktop picture.");
     if (Settings->DisplayList()) {
-      // Only the panel's rows that land on the screen are drawn, however long the list.
-      const qint64 Top = PanelTop(Screen);
-      const int FirstRow = PanelRows(-Top);
+      // Only the panel's rows that land on the primary monitor are drawn, however long the list.
+      const qint64 Top = PanelTop(Area.Primary);
+      const int FirstRow = PanelRows(Area.Primary.top() - Top);
       QImage List;
-      RenderList(List, FirstRow, PanelRows(Screen.height() - qMax<qint64>(Top, 0)));
-      BlendRowsAt(List, Top + FirstRow, Screen);
+      RenderList(List, FirstRow,
+                 PanelRows(static_cast<qint64>(Area.Primary.bottom()) + 1 -
+                           qMax<qint64>(Top, Area.Primary.top())),
+                 PanelScale());
+      BlendRowsAt(List, Area.Primary, Top + FirstRow, Screen);
     }
     SaveBitmapFile(Screen, BitCount, Own);
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -18,3 +20,16 @@ bool LoadPicture(const QString& Path, QImage& Bitmap, const QSize& Screen = QSiz
                  Qt::AspectRatioMode Mode = Qt::IgnoreAspectRatio);
 void FillDesktopColor(QImage& Bitmap);
 void InstallWallpaper(const QString& Path, bool ActiveDesktop);
+
+// Where the monitors show a composed picture, in device pixels and the picture's coordinates.
+struct TMonitorArea {
+  QSize Picture;          // the whole composed picture
+  QList<QRect> Monitors;  // each monitor's part of it
+  QRect Primary;          // the primary monitor's part, where the panel goes
+};
+// The area for monitors at Screens (device pixels, desktop coordinates), Screens[Primary] being
+// the primary one, as Layout covers them. A bounding box reaches from the desktop's origin, as
+// the X root window does. Throws when there is no monitor.
+TMonitorArea ArrangeMonitors(const QList<QRect>& Screens, qsizetype Primary, TMonitorLayout Layout);
+// The area for the running session's monitors.
+TMonitorArea ScreenMonitors(TMonitorLayout Layout);

@@ -35,10 +35,20 @@ int ExtraInfoLineCount(const TToDoItem& Item) {
   return 1 + int(HasCategoryLine(Item)) + int(HasDeadlineLine(Item));
 }
 
+// A length of the panel at device pixels: on a screen with a device pixel ratio above 1 every
+// font, border and gap grows by that ratio, so the panel looks as large as at 96 dpi and crisp.
+int ScaledLength(int Length, qreal Scale) { return RoundHalfEven(Length * Scale); }
+
+TFont ScaledFont(TFont Font, qreal Scale) {
+  Font.Height = ScaledLength(Font.Height, Scale);
+  return Font;
+}
+
 // A font resolved once per panel with the height of its lines: resolving is far dearer than
 // the arithmetic of one item, and a list may hold hundreds of thousands of them.
 struct TLineFont {
-  explicit TLineFont(const TFont& Font) : Font(ResolveFont(Font)), Height(TextHeight(this->Font)) {}
+  TLineFont(const TFont& Font, qreal Scale)
+      : Font(ResolveFont(ScaledFont(Font, Scale))), Height(TextHeight(this->Font)) {}
   QFont Font;
   int Height;
 };
@@ -47,24 +57,34 @@ struct TLayout {
   TLineFont Title, Item, Extra;
   int BorderWidth, ItemSpace, LineSpace;
   bool DisplayExtraInfo;
+  int TitlePadding;  // above and below the title, within its band
+  int TextMargin;    // between the border and the text column, at both sides
 };
 
-// Spacings are held within their bounds, as everywhere the panel is drawn.
+// Spacings are held within their bounds, as everywhere the panel is drawn, then scaled.
 TLayout MakeLayout(const TFont& TitleFont, const TFont& ItemFont, const TFont& ExtraFont,
-                   int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo) {
-  return {TLineFont(TitleFont),      TLineFont(ItemFont),
-          TLineFont(ExtraFont),      BoundedSpacing(BorderWidth),
-          BoundedSpacing(ItemSpace), BoundedSpacing(LineSpace),
-          DisplayExtraInfo};
+                   int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo,
+                   qreal Scale) {
+  return {TLineFont(TitleFont, Scale),
+          TLineFont(ItemFont, Scale),
+          TLineFont(ExtraFont, Scale),
+          ScaledLength(BoundedSpacing(BorderWidth), Scale),
+          ScaledLength(BoundedSpacing(ItemSpace), Scale),
+          ScaledLength(BoundedSpacing(LineSpace), Scale),
+          DisplayExtraInfo,
+          ScaledLength(5, Scale),
+          ScaledLength(15, Scale)};
 }
 
-TLayout LayoutOfSettings() {
+TLayout LayoutOfSettings(qreal Scale) {
   return MakeLayout(Settings->TitleFont(), Settings->ItemFont(), Settings->ExtraFont(),
                     Settings->BorderWidth(), Settings->ItemSpace(), Settings->LineSpace(),
-                    Settings->DisplayExtraInfo());
+                    Settings->DisplayExtraInfo(), Scale);
 }
 
-qint64 TitleBandHeight(const TLayout& Layout) { return Layout.Title.Height + 10; }
+qint64 TitleBandHeight(const TLayout& Layout) {
+  return Layout.Title.Height + 2 * Layout.TitlePadding;
+}
 
 // An item's lines with the gaps above each: its description, then its extra information.
 qint64 ItemBlockHeight(const TToDoItem& Item, const TLayout& Layout) {
@@ -100,30 +120,28 @@ qint64 PanelHeight(const TLayout& Layout, qint64 Limit) {
 }
 
 // Draws Text transparent with its top-left corner at the text column's left and Top, cut to the
-// column and to the rows Top to Top + Height of the bitmap. The painter works on a view of those
+// column and to the rows of its line from Top of the bitmap. The painter works on a view of those
 // rows alone: a painter clip over the whole bitmap costs time in the bitmap's height at every
 // line, which made a long list quadratic.
-void DrawListLine(QImage& Bitmap, const QFont& Font, const QColor& Color, qint64 Top, int Height,
-                  const QString& Text) {
+void DrawListLine(QImage& Bitmap, const TLayout& Layout, const TLineFont& Font, const QColor& Color,
+                  qint64 Top, const QString& Text) {
   const qint64 FromRow = qMax<qint64>(Top, 0);
-  const qint64 ToRow = qMin<qint64>(Top + Height, Bitmap.height());
+  const qint64 ToRow = qMin<qint64>(Top + Font.Height, Bitmap.height());
   if (FromRow >= ToRow)
     return;
   QImage Rows(Bitmap.scanLine(static_cast<int>(FromRow)), Bitmap.width(),
               static_cast<int>(ToRow - FromRow), Bitmap.bytesPerLine(), Bitmap.format());
   QPainter Canvas(&Rows);
-  Canvas.setFont(Font);
+  Canvas.setFont(Font.Font);
   Canvas.setPen(Color);
-  const int Border = BoundedSpacing(Settings->BorderWidth());
-  const int Left = Border + 15;
-  const int Right = Bitmap.width() - Border - 15;
+  const int Left = Layout.BorderWidth + Layout.TextMargin;
+  const int Right = Bitmap.width() - Left;
   Canvas.setClipRect(QRect(Left, 0, qMax(0, Right - Left), Rows.height()));
   Canvas.drawText(QPoint(Left, static_cast<int>(Top - FromRow) + Canvas.fontMetrics().ascent()),
                   Text);
 }
 
-void DrawBackgroundAndBorder(QPainter& Canvas, const QRect& Panel) {
-  const int BorderWidth = BoundedSpacing(Settings->BorderWidth());
+void DrawBackgroundAndBorder(QPainter& Canvas, const QRect& Panel, int BorderWidth) {
   const QColor Background = ResolveColor(Settings->BkColor());
   if (BorderWidth <= 0) {
     Canvas.fillRect(Panel, Background);
@@ -144,7 +162,7 @@ void DrawItemBlock(QImage& Bitmap, const TLayout& Layout, int Index, qint64 Top)
   Top += Layout.ItemSpace;
   const QColor Color = ResolveColor(IsItemHighlighted(Item) ? Settings->HighlightColor()
                                                             : Settings->ItemFont().Color);
-  DrawListLine(Bitmap, Layout.Item.Font, Color, Top, Layout.Item.Height, Item.Description);
+  DrawListLine(Bitmap, Layout, Layout.Item, Color, Top, Item.Description);
   Top += Layout.Item.Height;
   if (!Layout.DisplayExtraInfo)
     return;
@@ -153,7 +171,7 @@ void DrawItemBlock(QImage& Bitmap, const TLayout& Layout, int Index, qint64 Top)
   const QColor ExtraColor = ResolveColor(Settings->ExtraFont().Color);
   for (const QString& Line : Lines) {
     Top += Layout.LineSpace;
-    DrawListLine(Bitmap, Layout.Extra.Font, ExtraColor, Top, Layout.Extra.Height, Line);
+    DrawListLine(Bitmap, Layout, Layout.Extra, ExtraColor, Top, Line);
     Top += Layout.Extra.Height;
   }
 }
@@ -194,17 +212,18 @@ void ExtraInfoLines(int Index, QStringList& Lines) {
 }
 
 int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont& ExtraFont,
-                      int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo) {
+                      int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo,
+                      qreal Scale) {
   const TLayout Layout = MakeLayout(TitleFont, ItemFont, ExtraFont, BorderWidth, ItemSpace,
-                                    LineSpace, DisplayExtraInfo);
+                                    LineSpace, DisplayExtraInfo, Scale);
   return ClampToInt(PanelHeight(Layout, std::numeric_limits<qint64>::max()));
 }
 
-void RenderList(QImage& Bitmap) { RenderList(Bitmap, 0, std::numeric_limits<int>::max()); }
+void RenderList(QImage& Bitmap) { RenderList(Bitmap, 0, std::numeric_limits<int>::max(), 1); }
 
-void RenderList(QImage& Bitmap, int FirstRow, int MaxHeight) {
-  const TLayout Layout = LayoutOfSettings();
-  const int Width = BoundedListWidth(Settings->ListWidth());
+void RenderList(QImage& Bitmap, int FirstRow, int MaxHeight, qreal Scale) {
+  const TLayout Layout = LayoutOfSettings(Scale);
+  const int Width = BoundedListWidth(ScaledLength(BoundedListWidth(Settings->ListWidth()), Scale));
   const qint64 End = static_cast<qint64>(FirstRow) + MaxHeight;
   const qint64 Height = PanelHeight(Layout, End);
   Bitmap = QImage(Width, ClampToInt(qMin(Height, End) - FirstRow), QImage::Format_RGB888);
@@ -218,12 +237,13 @@ void RenderList(QImage& Bitmap, int FirstRow, int MaxHeight) {
   const auto Row = [FirstRow](qint64 PanelRow) { return PanelRow - FirstRow; };
   {
     QPainter Canvas(&Bitmap);
-    DrawBackgroundAndBorder(Canvas, QRect(0, -FirstRow, Width, ClampToInt(Height)));
+    DrawBackgroundAndBorder(Canvas, QRect(0, -FirstRow, Width, ClampToInt(Height)),
+                            Layout.BorderWidth);
     Canvas.fillRect(0, -FirstRow, Width, static_cast<int>(TitleBandHeight(Layout)),
                     ResolveColor(Settings->BorderColor()));
   }
-  DrawListLine(Bitmap, Layout.Title.Font, ResolveColor(Settings->TitleFont().Color), Row(5),
-               Layout.Title.Height, ListTitle());
+  DrawListLine(Bitmap, Layout, Layout.Title, ResolveColor(Settings->TitleFont().Color),
+               Row(Layout.TitlePadding), ListTitle());
   WalkListedItems(Layout, FirstRow + Bitmap.height(),
                   [&](int Index, qint64 Top) { DrawItemBlock(Bitmap, Layout, Index, Row(Top)); });
 }

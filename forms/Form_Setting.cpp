@@ -116,13 +116,15 @@ void TFrmSetting::ShowPage(int Index) {
 }
 
 void TFrmSetting::UpdateControls() {
+  // The panel as the screen shows it: at device pixels, on the screen's device pixels.
   const QSize Screen = ScreenSize();
-  const int ListHeight = MeasureListHeight(LblTitle->Font(), LblItem->Font(), LblExtra->Font(),
-                                           SpinBorderWidth->value(), SpinItemSpace->value(),
-                                           SpinLineSpace->value(), ChkExtraInfo->isChecked());
-  PanelList->resize(
-      RoundHalfEven(double(SpinListWidth->value()) / Screen.width() * PanelScreen->width()),
-      RoundHalfEven(double(ListHeight) / Screen.height() * PanelScreen->height()));
+  const qreal Scale = PanelScale();
+  const int ListHeight = MeasureListHeight(
+      LblTitle->Font(), LblItem->Font(), LblExtra->Font(), SpinBorderWidth->value(),
+      SpinItemSpace->value(), SpinLineSpace->value(), ChkExtraInfo->isChecked(), Scale);
+  const int ListWidth = RoundHalfEven(SpinListWidth->value() * Scale);
+  PanelList->resize(RoundHalfEven(double(ListWidth) / Screen.width() * PanelScreen->width()),
+                    RoundHalfEven(double(ListHeight) / Screen.height() * PanelScreen->height()));
   const bool HasSelection = SelectedCategory() >= 0;
   BtnRen->setEnabled(HasSelection);
   BtnDel->setEnabled(HasSelection);

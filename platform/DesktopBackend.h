@@ -33,6 +33,12 @@ struct TWallpaper {
   bool FirstNotice = false;  // Foreign only: this picture has not been reported before
 };
 
+// How a desktop shows the one picture installed when there are several monitors.
+enum class TMonitorLayout : quint8 {
+  BoundingBox,  // one picture over the bounding box of all monitors, 1:1, as the X root window
+  EachMonitor,  // the picture on each monitor on its own, fitted to it by the desktop
+};
+
 // The desktop's wallpaper: what the user has set, and installing our own picture.
 // One implementation per desktop family, chosen once at start-up.
 class TDesktopBackend : public QObject {
@@ -50,6 +56,11 @@ public:
   virtual void InstallWallpaper(const QString& Path, bool ActiveDesktop) = 0;
   // The plain desktop colour, $00BBGGRR, or a system colour value where the desktop's is unknown.
   virtual TColor BackgroundColor() const = 0;
+  // How the installed picture will cover several monitors, the user's wallpaper being in Style.
+  virtual TMonitorLayout MonitorLayout(quint8 Style) const {
+    Q_UNUSED(Style);
+    return TMonitorLayout::BoundingBox;
+  }
 
 signals:
   // The user (or another program) changed the wallpaper; our own installs are not reported.

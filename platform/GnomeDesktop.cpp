@@ -177,6 +177,10 @@ void TGnomeDesktop::InstallWallpaper(const QString& Path, bool) {
     Set(OptionsKey, QStringLiteral("zoom"));
 }
 
+TMonitorLayout TGnomeDesktop::MonitorLayout(quint8 Style) const {
+  return Style == wsSpan ? TMonitorLayout::BoundingBox : TMonitorLayout::EachMonitor;
+}
+
 TColor TGnomeDesktop::BackgroundColor() const {
   if (!m_Background)
     return 0;

@@ -39,6 +39,9 @@ public:
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;
+  // The shell draws the picture on every monitor in the user's style; "spanned" stretches it
+  // over the bounding box instead.
+  TMonitorLayout MonitorLayout(quint8 Style) const override;
 
 private:
   struct TUnref {

@@ -41,6 +41,7 @@ private slots:
   void panelPartIsThatPartOfTheWhole_data();
   void panelPartIsThatPartOfTheWhole();
   void boundedPanelOfAHugeListStopsAtItsBound();
+  void panelAtTwiceTheScale();
 
   void resolveColor_data();
   void resolveColor();
@@ -385,7 +386,7 @@ void TestRender::panelPartIsThatPartOfTheWhole() {
   QImage Whole;
   RenderList(Whole);
   QImage Part;
-  RenderList(Part, FirstRow, Whole.height() - Cut - FirstRow);
+  RenderList(Part, FirstRow, Whole.height() - Cut - FirstRow, 1);
   const int Expected = qMax(0, qMin(Whole.height() - Cut, Whole.height()) - FirstRow);
   QCOMPARE(Part.height(), Expected);
   if (Expected > 0)
@@ -406,11 +407,59 @@ void TestRender::boundedPanelOfAHugeListStopsAtItsBound() {
            TitleBandHeight() + 200000 * PerItem + Settings->ItemSpace() + Settings->BorderWidth());
   // The whole panel would take gigabytes; a screen's height of it is what the composer draws.
   QImage Top;
-  RenderList(Top, 0, 2160);
+  RenderList(Top, 0, 2160, 1);
   QCOMPARE(Top.height(), 2160);
   QCOMPARE(Top.width(), Settings->ListWidth());
   const QRect Column = TextColumn(Top, 2160 - PerItem, PerItem);
   QVERIFY(AreaHas(Top, Column, ResolveColor(Lime)));
+}
+
+// Of the pixels a text's glyphs touch within Area, the share that holds its pen colour fully.
+double SolidShare(const QImage& List, const QRect& Area, const QColor& Pen, const QColor& Paper) {
+  int Solid = 0, Touched = 0;
+  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+    for (int X = Area.left(); X <= Area.right(); ++X) {
+      const QColor Pixel = PixelColor(List, X, Y);
+      Touched += int(Pixel != Paper);
+      Solid += int(Pixel == Pen);
+    }
+  return Touched == 0 ? 0 : double(Solid) / Touched;
+}
+
+// At a device pixel ratio of 2 every size doubles, and the text is drawn at that size rather
+// than enlarged: its edges stay as sharp as at 1x.
+void TestRender::panelAtTwiceTheScale() {
+  Settings->SetBorderWidth(3);
+  Settings->SetDisplayExtraInfo(true);
+  TPictureFixture::AddItem(QStringLiteral("HHHH WWWW"));
+  QImage Single, Double;
+  RenderList(Single, 0, std::numeric_limits<int>::max(), 1);
+  RenderList(Double, 0, std::numeric_limits<int>::max(), 2);
+  QCOMPARE(Double.width(), 2 * Settings->ListWidth());
+  QCOMPARE(Double.height(),
+           MeasureListHeight(Settings->TitleFont(), Settings->ItemFont(), Settings->ExtraFont(), 3,
+                             Settings->ItemSpace(), Settings->LineSpace(), true, 2));
+  QVERIFY2(
+      qAbs(Double.height() - 2 * Single.height()) <= 4,
+      qPrintable(QStringLiteral("%1 at 2x, %2 at 1x").arg(Double.height()).arg(Single.height())));
+  const QColor Border = ResolveColor(Navy);
+  const QColor Background = ResolveColor(White);
+  const int Bottom = Double.height() - 1;
+  QVERIFY(AreaIs(Double, QRect(0, Bottom - 5, Double.width(), 6), Border));
+  QCOMPARE(PixelColor(Double, 100, Bottom - 6), Background);
+  QVERIFY(AreaIs(Double, QRect(6, Bottom - 20, 30, 14), Background));  // 2 x 15 inside the border
+  // The item line's glyphs, drawn at twice the size and enlarged from 1x.
+  const int Top1 = TitleBandHeight() + Settings->ItemSpace();
+  const int Line1 = FontHeight(Settings->ItemFont());
+  const QRect Text1 = TextColumn(Single, Top1, Line1);
+  const QRect Text2(2 * Text1.left(), 2 * Text1.top() - 2, 2 * Text1.width(), 2 * Line1 + 4);
+  const QImage Enlarged =
+      Single.scaled(Single.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QColor Pen = ResolveColor(Lime);
+  const double Drawn = SolidShare(Double, Text2, Pen, Background);
+  const double Blurred = SolidShare(Enlarged, Text2, Pen, Background);
+  QVERIFY2(Drawn > Blurred + 0.1,
+           qPrintable(QStringLiteral("%1 against %2").arg(Drawn).arg(Blurred)));
 }
 
 void TestRender::resolveColor_data() {

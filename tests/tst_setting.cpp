@@ -90,6 +90,25 @@ private slots:
     QVERIFY(Form->PanelList->height() > Before);  // the list grew while the window was open
   }
 
+  // Run once more at a device pixel ratio of 2 (see CMakeLists.txt): the preview's panel covers
+  // as much of the preview as the drawn panel covers of the screen.
+  void previewIsThePanelAsDrawn() {
+    Settings->SetCurCategory(AllCategories);
+    TManageFixture::AddItems(5);
+    TFrmSetting* Form = Open(TFrmSetting::PageListPosition);
+    Form->SpinListWidth->setValue(300);
+    TManageFixture::RunUntilIdle();
+    Settings->SetListWidth(300);
+    QImage Drawn;
+    RenderList(Drawn, 0, std::numeric_limits<int>::max(), PanelScale());
+    const QSize Screen = ScreenSize();
+    const QSize Preview = Form->PanelScreen->size();
+    QCOMPARE(Form->PanelList->width(),
+             RoundHalfEven(double(Drawn.width()) / Screen.width() * Preview.width()));
+    QCOMPARE(Form->PanelList->height(),
+             RoundHalfEven(double(Drawn.height()) / Screen.height() * Preview.height()));
+  }
+
   // Run once more on a 16:9 screen (see CMakeLists.txt).
   void previewKeepsTheScreensShape() {
     TFrmSetting* Form = Open(TFrmSetting::PageListPosition);

@@ -1,0 +1,228 @@
+// The desktop picture on several monitors, and on a screen with a device pixel ratio above 1.
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QtTest>
+#include <optional>
+
+#include "PictureFixture.h"
+#include "common/Composer.h"
+#include "support/WindowsValuesDesktop.h"
+
+namespace {
+
+const QColor Teal(0, 128, 128);  // the test desktop's colour, $808000
+// As two_monitors.json has them: the primary on the right, away from the desktop's origin; the
+// other one taller, so that a gap lies below the primary.
+const QRect MainMonitor(800, 0, 800, 600);
+const QRect SideMonitor(0, 0, 800, 700);
+
+// Left half red, right half blue.
+QImage TwoColourPicture() {
+  QImage Picture(100, 60, QImage::Format_RGB32);
+  Picture.fill(Qt::blue);
+  QPainter(&Picture).fillRect(0, 0, 50, 60, Qt::red);
+  return Picture;
+}
+
+// The picture centred on a monitor: red left of its centre, blue right of it.
+bool ShowsCentredPicture(const QImage& Screen, const QRect& Monitor) {
+  const QPoint Centre = Monitor.center() + QPoint(1, 1);
+  return PixelColor(Screen, Centre.x() - 10, Centre.y()) == QColor(Qt::red) &&
+         PixelColor(Screen, Centre.x() + 10, Centre.y()) == QColor(Qt::blue) &&
+         PixelColor(Screen, Monitor.left() + 5, Monitor.top() + 5) == Teal;
+}
+
+// The pixels two pictures of one size differ in.
+QRegion Differences(const QImage& A, const QImage& B) {
+  QRegion Region;
+  for (int Y = 0; Y < A.height(); ++Y)
+    for (int X = 0; X < A.width(); ++X)
+      if (A.pixel(X, Y) != B.pixel(X, Y))
+        Region += QRect(X, Y, 1, 1);
+  return Region;
+}
+
+}  // namespace
+
+class TestMonitors : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init();
+  void cleanup();
+
+  void arrangeMonitors_data();
+  void arrangeMonitors();
+  void wallpaperOnEachMonitor();
+  void panelStaysOnThePrimaryMonitor_data();
+  void panelStaysOnThePrimaryMonitor();
+  void eachMonitorLayoutComposesThePrimaryAlone();
+
+  void panelAtDevicePixels();
+
+private:
+  QImage ComposeWithAndWithoutList();
+  static QImage Composed() { return QImage(UserDir + QStringLiteral("tolistbk.bmp")); }
+
+  std::optional<TPictureFixture> Fixture;
+  TWindowsValuesDesktop* Desktop = nullptr;
+  QImage Plain;  // the last composition without the list
+};
+
+void TestMonitors::init() {
+  Fixture.emplace();
+  auto Backend = std::make_unique<TWindowsValuesDesktop>();
+  Desktop = Backend.get();
+  SetDesktopBackend(std::move(Backend));
+  const QString Path = Fixture->FilePath(QStringLiteral("red.png"));
+  QVERIFY(TwoColourPicture().save(Path));
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), Path);
+  Desktop->Values.insert(QStringLiteral("WallpaperStyle"), QStringLiteral("0"));
+  Desktop->Values.insert(QStringLiteral("TileWallpaper"), QStringLiteral("0"));
+  Settings->SetTransparency(100);
+  Settings->SetDisplayList(false);
+}
+
+void TestMonitors::cleanup() {
+  SetDesktopBackend(nullptr);
+  Desktop = nullptr;
+  Fixture.reset();
+}
+
+// Composes without the list, then with it; gives the one with it.
+QImage TestMonitors::ComposeWithAndWithoutList() {
+  Settings->SetDisplayList(false);
+  ComposeDesktop();
+  Plain = Composed();
+  Settings->SetDisplayList(true);
+  ComposeDesktop();
+  return Composed();
+}
+
+void TestMonitors::arrangeMonitors_data() {
+  QTest::addColumn<QList<QRect>>("Screens");
+  QTest::addColumn<int>("Primary");
+  QTest::addColumn<bool>("EachMonitor");
+  QTest::addColumn<QSize>("Picture");
+  QTest::addColumn<QList<QRect>>("Monitors");
+  QTest::addColumn<QRect>("PrimaryArea");
+  const QRect Left(0, 0, 800, 600), Right(800, 0, 1024, 768);
+  QTest::newRow("one") << QList<QRect>{Left} << 0 << false << QSize(800, 600) << QList<QRect>{Left}
+                       << Left;
+  QTest::newRow("side by side, the second primary")
+      << QList<QRect>{Left, Right} << 1 << false << QSize(1824, 768) << QList<QRect>{Left, Right}
+      << Right;
+  QTest::newRow("each monitor on its own")
+      << QList<QRect>{Left, Right} << 1 << true << QSize(1024, 768)
+      << QList<QRect>{QRect(0, 0, 1024, 768)} << QRect(0, 0, 1024, 768);
+  // The root window starts at the desktop's origin, whether a monitor does or not.
+  QTest::newRow("beside a gap") << QList<QRect>{QRect(100, 50, 640, 480)} << 0 << false
+                                << QSize(640, 480) << QList<QRect>{QRect(0, 0, 640, 480)}
+                                << QRect(0, 0, 640, 480);
+  QTest::newRow("stacked, away from the origin")
+      << QList<QRect>{QRect(100, 0, 640, 480), QRect(0, 480, 800, 600)} << 0 << false
+      << QSize(800, 1080) << QList<QRect>{QRect(100, 0, 640, 480), QRect(0, 480, 800, 600)}
+      << QRect(100, 0, 640, 480);
+  QTest::newRow("left of the origin")
+      << QList<QRect>{QRect(0, 0, 800, 600), QRect(-800, 0, 800, 600)} << 0 << false
+      << QSize(1600, 600) << QList<QRect>{QRect(800, 0, 800, 600), QRect(0, 0, 800, 600)}
+      << QRect(800, 0, 800, 600);
+}
+
+void TestMonitors::arrangeMonitors() {
+  QFETCH(QList<QRect>, Screens);
+  QFETCH(int, Primary);
+  QFETCH(bool, EachMonitor);
+  const TMonitorArea Area = ArrangeMonitors(
+      Screens, Primary, EachMonitor ? TMonitorLayout::EachMonitor : TMonitorLayout::BoundingBox);
+  QTEST(Area.Picture, "Picture");
+  QTEST(Area.Monitors, "Monitors");
+  QTEST(Area.Primary, "PrimaryArea");
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, ArrangeMonitors({}, 0, TMonitorLayout::BoundingBox));
+}
+
+// As feh draws a centred picture on each head, with the desktop colour in the gap below the
+// shorter monitor.
+void TestMonitors::wallpaperOnEachMonitor() {
+  QCOMPARE(QGuiApplication::screens().size(), 2);
+  ComposeDesktop();
+  const QImage Screen = Composed();
+  QCOMPARE(Screen.size(), QSize(1600, 700));
+  QVERIFY(ShowsCentredPicture(Screen, MainMonitor));
+  QVERIFY(ShowsCentredPicture(Screen, SideMonitor));
+  QCOMPARE(PixelColor(Screen, 1200, 650), Teal);
+}
+
+void TestMonitors::panelStaysOnThePrimaryMonitor_data() {
+  QTest::addColumn<double>("X");
+  QTest::addColumn<double>("Y");
+  QTest::newRow("inside") << 0.25 << 0.25;
+  QTest::newRow("past the edge towards the other monitor") << -0.1 << 0.1;
+  QTest::newRow("down into the gap below") << 0.5 << 0.9;
+}
+
+// Placed by X and Y on the primary monitor and cut at its edges: never on the other monitor,
+// never in the gap below the shorter one.
+void TestMonitors::panelStaysOnThePrimaryMonitor() {
+  QFETCH(double, X);
+  QFETCH(double, Y);
+  for (int I = 0; I < 40; ++I)
+    TPictureFixture::AddItem(QStringLiteral("Item %1").arg(I));
+  Settings->SetX(X);
+  Settings->SetY(Y);
+  const QImage Shown = ComposeWithAndWithoutList();
+  const QRect Panel = Differences(Plain, Shown).boundingRect();
+  const QPoint Corner =
+      MainMonitor.topLeft() + QPoint(RoundHalfEven(800 * X), RoundHalfEven(600 * Y));
+  QCOMPARE(Panel, QRect(Corner, QSize(Settings->ListWidth(), 600)).intersected(MainMonitor));
+}
+
+// A desktop that fits one picture to each monitor gets the primary's alone, panel and all.
+void TestMonitors::eachMonitorLayoutComposesThePrimaryAlone() {
+  class TEachMonitorDesktop : public TWindowsValuesDesktop {
+  public:
+    TMonitorLayout MonitorLayout(quint8) const override { return TMonitorLayout::EachMonitor; }
+  };
+  auto Backend = std::make_unique<TEachMonitorDesktop>();
+  Backend->Values = Desktop->Values;
+  Desktop = Backend.get();
+  SetDesktopBackend(std::move(Backend));
+  TPictureFixture::AddItem(QStringLiteral("Buy milk"));
+  Settings->SetX(0.9);
+  const QImage Shown = ComposeWithAndWithoutList();
+  QCOMPARE(Shown.size(), MainMonitor.size());
+  QVERIFY(ShowsCentredPicture(Plain, QRect(QPoint(0, 0), MainMonitor.size())));
+  QCOMPARE(Differences(Plain, Shown).boundingRect().left(), 720);
+}
+
+// At a device pixel ratio of 2 the panel is drawn at device pixels, twice as large as pref.cfg
+// says, and pref.cfg keeps what it held.
+void TestMonitors::panelAtDevicePixels() {
+  if (PanelScale() != 2.0)
+    QSKIP("Needs QT_SCALE_FACTOR=2, as the test monitors_hidpi runs it.");
+  QCOMPARE(ScreenSize(), QSize(1024, 768));
+  TPictureFixture::AddItem(QStringLiteral("Buy milk"));
+  Settings->SetX(0.25);
+  Settings->SetY(0.25);
+  const int Width = Settings->ListWidth();
+  const QImage Shown = ComposeWithAndWithoutList();
+  QCOMPARE(Shown.size(), QSize(1024, 768));
+  QImage Single;
+  RenderList(Single);
+  const QRect Panel = Differences(Plain, Shown).boundingRect();
+  QCOMPARE(Panel.topLeft(), QPoint(256, 192));
+  QCOMPARE(Panel.width(), 2 * Width);
+  QVERIFY2(
+      qAbs(Panel.height() - 2 * Single.height()) <= 4,
+      qPrintable(QStringLiteral("%1 at 2x, %2 at 1x").arg(Panel.height()).arg(Single.height())));
+  Settings->Save();
+  TSettings Stored(Settings->FileName());
+  Stored.Load();
+  QCOMPARE(Stored.ListWidth(), Width);
+  QCOMPARE(Stored.BorderWidth(), Settings->BorderWidth());
+  QCOMPARE(Stored.ItemFont().Height, Settings->ItemFont().Height);
+}
+
+QTEST_MAIN(TestMonitors)
+#include "tst_monitors.moc"
