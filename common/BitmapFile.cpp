@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "model/AtomicFile.h"
 
@@ -62,6 +63,11 @@ QImage InCopyableFormat(const QImage& Picture, int BitCount) {
   return Picture.convertToFormat(BitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
 }
 
+[[noreturn]] void RefuseWrite(const QString& Path, const QString& ErrorText) {
+  throw std::runtime_error(
+      QStringLiteral("Unable to write to %1: %2").arg(Path, ErrorText).toStdString());
+}
+
 }  // namespace
 
 int BitmapFileBitCount(const QString& Path) {
@@ -84,9 +90,9 @@ bool IsComposedBitmapFile(const QString& Path) {
          Head.mid(FileHeaderSize + InfoHeaderSize) == QByteArray(ComposedMarker, MarkerSize);
 }
 
-QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount) {
+bool PutBitmapFile(const QImage& Picture, int BitCount, const TPutPieces& Put) {
   if (BitCount != 24 && BitCount != 32)
-    throw std::invalid_argument("EncodeBitmapFile: 24 or 32 bits per pixel");
+    throw std::invalid_argument("PutBitmapFile: 24 or 32 bits per pixel");
   const QImage Source = InCopyableFormat(Picture, BitCount);
   const int Width = Source.width();
   const int Height = Source.height();
@@ -95,30 +101,61 @@ QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount) {
   if (HeaderSize + ImageSize > std::numeric_limits<qint32>::max())
     throw std::runtime_error("The picture is too large for a bitmap file.");
 
-  // Uninitialised on purpose: every byte but the row padding is written below.
-  QByteArray Data(HeaderSize + ImageSize, Qt::Uninitialized);
-  char* Out = Data.data();
-  PutHeaders(Out, Width, Height, BitCount, static_cast<quint32>(ImageSize));
+  char Headers[HeaderSize];
+  PutHeaders(Headers, Width, Height, BitCount, static_cast<quint32>(ImageSize));
+  std::vector<QByteArrayView> Pieces{QByteArrayView(Headers, HeaderSize)};
   const qint64 RowBytes = static_cast<qint64>(Width) * (BitCount / 8);
-  for (int Y = 0; Y < Height; ++Y) {
-    char* Row = Out + HeaderSize + (Height - 1 - Y) * Stride;
-    const uchar* Line = Source.constScanLine(Y);
-    if (BitCount == 24 && Source.format() == QImage::Format_RGB32)
-      PackRow32To24(Line, Row, Width);
-    else
-      std::memcpy(Row, Line, static_cast<size_t>(RowBytes));
-    std::memset(Row + RowBytes, 0, static_cast<size_t>(Stride - RowBytes));
+  // A row with no padding to clear is the file's row as it lies in the picture.
+  const bool AsStored = Source.depth() == BitCount && RowBytes == Stride;
+  constexpr int RowsPerBatch = 256;
+  // Zeroed once: rows are packed into it without their padding, which so stays zero.
+  QByteArray Packed;
+  if (!AsStored)
+    Packed = QByteArray(Stride * qMin(RowsPerBatch, Height), '\0');
+  for (int Done = 0; Done < Height || !Pieces.empty(); Done += RowsPerBatch) {
+    for (int I = 0; I < RowsPerBatch && Done + I < Height; ++I) {
+      const uchar* Line = Source.constScanLine(Height - 1 - (Done + I));
+      if (AsStored) {
+        Pieces.emplace_back(reinterpret_cast<const char*>(Line), Stride);
+        continue;
+      }
+      char* Row = Packed.data() + I * Stride;
+      if (BitCount == 24 && Source.format() == QImage::Format_RGB32)
+        PackRow32To24(Line, Row, Width);
+      else
+        std::memcpy(Row, Line, static_cast<size_t>(RowBytes));
+      Pieces.emplace_back(Row, Stride);
+    }
+    if (!Put(Pieces))
+      return false;
+    Pieces.clear();
   }
+  return true;
+}
+
+QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount) {
+  QByteArray Data;
+  PutBitmapFile(Picture, BitCount, [&Data](std::span<const QByteArrayView> Pieces) {
+    for (const QByteArrayView Piece : Pieces)
+      Data.append(Piece);
+    return true;
+  });
   return Data;
 }
 
 void ReplaceFile(const QString& Path, const QByteArray& Data) {
   QString ErrorText;
   if (!WriteFileAtomically(Path, Data, ErrorText))
-    throw std::runtime_error(
-        QStringLiteral("Unable to write to %1: %2").arg(Path, ErrorText).toStdString());
+    RefuseWrite(Path, ErrorText);
 }
 
 void SaveBitmapFile(const QImage& Picture, int BitCount, const QString& Path) {
-  ReplaceFile(Path, EncodeBitmapFile(Picture, BitCount));
+  const auto WriteRows = [&](int Handle, QString& ErrorText) {
+    return PutBitmapFile(Picture, BitCount, [&](std::span<const QByteArrayView> Pieces) {
+      return WriteAll(Handle, Pieces, ErrorText);
+    });
+  };
+  QString ErrorText;
+  if (!WriteFileAtomically(Path, WriteRows, ErrorText, {.Sync = false, .ReuseSpare = true}))
+    RefuseWrite(Path, ErrorText);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
+#include <span>
 
 class QImage;
 
@@ -15,6 +18,14 @@ int BitmapFileBitCount(const QString& Path);
 // Whether Path is a bitmap file that this program composed.
 bool IsComposedBitmapFile(const QString& Path);
 
+// Takes the next pieces of a file in order; false stops the writing.
+using TPutPieces = std::function<bool(std::span<const QByteArrayView> Pieces)>;
+
+// Hands the file for Picture to Put in pieces, in the order they are stored: the headers, then the
+// rows from the bottom up, a batch at a time. Rows the picture holds as the file stores them are
+// handed over where they lie; the others are packed first. False when Put said stop.
+bool PutBitmapFile(const QImage& Picture, int BitCount, const TPutPieces& Put);
+
 // The whole file for Picture at 24 or 32 bits per pixel. Pictures in Format_BGR888 (24 bits) and
 // Format_RGB32 (either) are copied row by row; other formats are converted first.
 QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount);
@@ -24,5 +35,8 @@ QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount);
 // Throws std::runtime_error with a message for the user when the file cannot be written.
 void ReplaceFile(const QString& Path, const QByteArray& Data);
 
-// EncodeBitmapFile then ReplaceFile.
+// Writes the file for Picture at Path straight from its rows, in one step as ReplaceFile does, but
+// into the storage of the file it replaced the time before (kept under SpareFileName) and without
+// forcing it to disk: for the composed picture, large, rewritten often and made again at will.
+// Throws std::runtime_error with a message for the user when the file cannot be written.
 void SaveBitmapFile(const QImage& Picture, int BitCount, const QString& Path);

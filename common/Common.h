@@ -165,6 +165,9 @@ bool ActivateOpenForm(bool BringToFront, int Message = 0, int WParam = 0) {
   return true;
 }
 
+// Once Form is gone and the event loop has run on, the memory it held goes back to the system.
+void GiveBackMemoryWhenGone(QWidget* Form);
+
 // The one window of its class: an open one comes to the front, else a new one is shown.
 template <class TForm>
 TForm* ShowSingleForm() {
@@ -172,6 +175,7 @@ TForm* ShowSingleForm() {
     return FindOpenForm<TForm>();
   auto* Form = new TForm;
   Form->setAttribute(Qt::WA_DeleteOnClose);
+  GiveBackMemoryWhenGone(Form);
   Form->show();
   return Form;
 }

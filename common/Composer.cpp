@@ -17,6 +17,7 @@
 #include "common/Composer.h"
 #include "common/FontsAndColors.h"
 #include "platform/DesktopBackend.h"
+#include "platform/FreeMemory.h"
 
 namespace {
 
@@ -227,6 +228,14 @@ void BlendRowsAt(const QImage& List, const QRect& Monitor, qint64 Top, QImage& T
              static_cast<int>(ToX - FromX), Step, Alpha);
 }
 
+// Whichever way a composition ends, the screen-sized pictures it freed go back to the system.
+struct TGiveBackMemory {
+  TGiveBackMemory() = default;
+  TGiveBackMemory(const TGiveBackMemory&) = delete;
+  TGiveBackMemory& operator=(const TGiveBackMemory&) = delete;
+  ~TGiveBackMemory() { ReleaseFreeMemory(); }
+};
+
 }  // namespace
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the screen formats assume little-endian RGB32");
@@ -303,6 +312,7 @@ void InstallWallpaper(const QString& Path, bool ActiveDesktop) {
 }
 
 void ComposeDesktop() {
+  const TGiveBackMemory GiveBackMemory;
   const bool Active = IsActiveDesktopOn();
   const QString Own = UserDir + QStringLiteral("tolistbk.bmp");
   TWallpaper Wallpaper = ReadWallpaper(Active);
@@ -316,8 +326,9 @@ void ComposeDesktop() {
   }
   const QString Path = UsersPicture(Wallpaper, Active, Own);
 
+  QImage Screen;
   {
-    // The pictures are freed when this block is left, by an error too, and before installing.
+    // The source is freed when this block is left, by an error too, and before installing.
     QImage Source;
     const TMonitorArea Area = ScreenMonitors(DesktopBackend().MonitorLayout(Wallpaper.Style));
     const bool Whole = CoversTheWholePicture(Area, Wallpaper.Style, Path == DesktopCopyPath());
@@ -326,7 +337,7 @@ void ComposeDesktop() {
     const bool Loaded =
         Scaling ? LoadPicture(Path, Source, Needed, *Scaling) : LoadPicture(Path, Source);
     const int BitCount = Loaded && BitmapFileBitCount(Path) == 32 ? 32 : 24;
-    QImage Screen(Area.Picture, ScreenFormat(BitCount));
+    Screen = QImage(Area.Picture, ScreenFormat(BitCount));
     if (!Loaded)
       FillDesktopColor(Screen);
     else if (Whole)
@@ -350,5 +361,6 @@ void ComposeDesktop() {
     }
     SaveBitmapFile(Screen, BitCount, Own);
   }
-  InstallWallpaper(Own, Active);
+  // The picture just saved, still in memory: a desktop that takes pixels needs no file read.
+  DesktopBackend().InstallComposedWallpaper(Own, Screen, Active);
 }

@@ -1,8 +1,10 @@
 #include "common/Common.h"
+#include "platform/FreeMemory.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QTimer>
 
 QEvent::Type TFormMessage::EventType() {
   static const auto Type = QEvent::Type(QEvent::registerEventType());
@@ -41,6 +43,13 @@ void TIdleUpdater::Idle() {
 
 TIdleUpdater* AttachIdleUpdater(QWidget* Form, std::function<void()> Handler) {
   return new TIdleUpdater(Form, std::move(Handler));
+}
+
+void GiveBackMemoryWhenGone(QWidget* Form) {
+  // Queued: what the window's deletion leaves to later events (its backing store, deferred
+  // deletes of its models) is freed by then too.
+  QObject::connect(Form, &QObject::destroyed, qApp,
+                   [] { QTimer::singleShot(0, qApp, ReleaseFreeMemory); });
 }
 
 void ClickIfEnabled(QAbstractButton* Button) {

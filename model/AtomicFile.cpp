@@ -1,20 +1,24 @@
 #include "model/AtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
 // "list.cfg" saves through "list.cfg.tasklume-AbC123": a name no user or other program picks.
 constexpr QLatin1String TemporaryInfix(".tasklume-");
-
-constexpr QFile::Permissions ModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+// Not six letters after the infix, so RemoveStaleTemporaries never takes it for a temporary.
+constexpr QLatin1String SpareSuffix(".tasklume-spare");
 
 QString FileToReplace(const QString& Path) {
   const QFileInfo Info(Path);
@@ -23,38 +27,165 @@ QString FileToReplace(const QString& Path) {
 
 // The mode bits alone: the "User" flags say what this process may do, and for root that
 // includes writing, which would turn a read-only file writable.
-QFile::Permissions ModeToKeep(const QFileInfo& Existing) {
-  return Existing.exists() ? Existing.permissions() & ModeBits
-                           : QFile::ReadOwner | QFile::WriteOwner;
+mode_t ModeToKeep(const QFileInfo& Existing) {
+  if (!Existing.exists())
+    return S_IRUSR | S_IWUSR;
+  const auto Bits = static_cast<unsigned>(Existing.permissions().toInt());
+  // QFile::Permissions holds owner, user, group and other as four hex digits of rwx bits.
+  return static_cast<mode_t>(((Bits >> 12) & 7) << 6 | ((Bits >> 4) & 7) << 3 | (Bits & 7));
 }
 
 QString SystemErrorText() { return qt_error_string(errno); }
 
-// Straight to the file, past Qt's buffer, whose flush at closing would report a full disk
-// without its reason; the sync then catches what a delayed allocation refuses.
-bool WriteAndSync(QTemporaryFile& File, const QByteArray& Data, QString& ErrorText) {
-  const int Handle = File.handle();
-  for (qsizetype Written = 0; Written < Data.size();) {
-    const ssize_t Count =
-        ::write(Handle, Data.constData() + Written, size_t(Data.size() - Written));
-    if (Count < 0 && errno == EINTR)
-      continue;
-    if (Count <= 0) {
+// The file the new content goes to before it takes the target's name: the kept spare, or a new
+// temporary file that is removed again unless it was renamed.
+class TBesideFile {
+public:
+  TBesideFile() = default;
+  TBesideFile(const TBesideFile&) = delete;
+  TBesideFile& operator=(const TBesideFile&) = delete;
+  ~TBesideFile() {
+    if (m_Handle >= 0)
+      ::close(m_Handle);
+    if (!m_IsSpare && !m_Renamed && !m_Name.isEmpty())
+      ::unlink(m_Name.constData());
+  }
+
+  // Only a plain file with no other name is written into: a link planted under the spare's
+  // name must not lead the write to another file.
+  bool OpenSpare(const QString& Target) {
+    const QByteArray Name = QFile::encodeName(SpareFileName(Target));
+    const int Handle =
+        ::open(Name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat Info {};
+    if (Handle < 0)
+      return false;
+    if (::fstat(Handle, &Info) != 0 || !S_ISREG(Info.st_mode) || Info.st_nlink != 1) {
+      ::close(Handle);
+      return false;
+    }
+    m_Handle = Handle;
+    m_Name = Name;
+    m_IsSpare = true;
+    return true;
+  }
+
+  bool OpenNew(const QString& Target, QString& ErrorText) {
+    QByteArray Name = QFile::encodeName(Target + TemporaryInfix) + "XXXXXX";
+    m_Handle = ::mkostemp(Name.data(), O_CLOEXEC);
+    if (m_Handle < 0) {
       ErrorText = SystemErrorText();
       return false;
     }
-    Written += Count;
+    m_Name = Name;
+    return true;
   }
-  if (::fsync(Handle) != 0) {
-    ErrorText = SystemErrorText();
-    return false;
+
+  int Handle() const { return m_Handle; }
+
+  // A spare held a longer content before; what lies past the new end goes.
+  bool CutAtWrittenEnd(QString& ErrorText) {
+    const off_t End = ::lseek(m_Handle, 0, SEEK_CUR);
+    if (End < 0 || ::ftruncate(m_Handle, End) != 0) {
+      ErrorText = SystemErrorText();
+      return false;
+    }
+    return true;
+  }
+
+  // Root saving a user's file must not take it from the user. Others cannot give a file away,
+  // and a file of their own stays so.
+  bool TakeOwnerAndMode(const QFileInfo& Existing, QString& ErrorText) {
+    if (Existing.exists() && ::fchown(m_Handle, Existing.ownerId(), Existing.groupId()) != 0 &&
+        ::geteuid() == 0) {
+      ErrorText = SystemErrorText();
+      return false;
+    }
+    if (::fchmod(m_Handle, ModeToKeep(Existing)) != 0) {
+      ErrorText = SystemErrorText();
+      return false;
+    }
+    return true;
+  }
+
+  bool Close(QString& ErrorText) {
+    const int Handle = m_Handle;
+    m_Handle = -1;
+    if (::close(Handle) != 0) {
+      ErrorText = SystemErrorText();
+      return false;
+    }
+    return true;
+  }
+
+  // The spare trades names with the file it replaces, so that file's storage is the next
+  // spare; where the file system cannot trade names, or there is no file yet, it is renamed.
+  bool TakeName(const QString& Target, QString& ErrorText) {
+    const QByteArray To = QFile::encodeName(Target);
+    if (m_IsSpare && ::renameat2(AT_FDCWD, m_Name.constData(), AT_FDCWD, To.constData(),
+                                 RENAME_EXCHANGE) == 0)
+      return true;
+    if (m_IsSpare && errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+      ErrorText = SystemErrorText();
+      return false;
+    }
+    if (std::rename(m_Name.constData(), To.constData()) != 0) {
+      ErrorText = SystemErrorText();
+      return false;
+    }
+    m_Renamed = true;
+    return true;
+  }
+
+private:
+  int m_Handle = -1;
+  QByteArray m_Name;
+  bool m_IsSpare = false;
+  bool m_Renamed = false;
+};
+
+}  // namespace
+
+bool WriteAll(int Handle, std::span<const QByteArrayView> Pieces, QString& ErrorText) {
+  // Straight to the file, past any buffer, whose flush at closing would report a full disk
+  // without its reason.
+  std::vector<iovec> Parts;
+  Parts.reserve(Pieces.size());
+  for (const QByteArrayView Piece : Pieces)
+    if (!Piece.isEmpty())
+      Parts.push_back({const_cast<char*>(Piece.data()), static_cast<size_t>(Piece.size())});
+  for (std::size_t Next = 0; Next < Parts.size();) {
+    const int Count = static_cast<int>(std::min<std::size_t>(Parts.size() - Next, IOV_MAX));
+    const ssize_t Written = ::writev(Handle, Parts.data() + Next, Count);
+    if (Written < 0 && errno == EINTR)
+      continue;
+    if (Written <= 0) {
+      ErrorText = SystemErrorText();
+      return false;
+    }
+    // A short write ends inside some part: go on from there.
+    for (auto Left = static_cast<size_t>(Written); Left > 0;) {
+      iovec& Part = Parts[Next];
+      const size_t Taken = std::min(Left, Part.iov_len);
+      Part.iov_base = static_cast<char*>(Part.iov_base) + Taken;
+      Part.iov_len -= Taken;
+      Left -= Taken;
+      if (Part.iov_len == 0)
+        ++Next;
+    }
   }
   return true;
 }
 
-}  // namespace
-
 bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& ErrorText) {
+  const QByteArrayView Pieces[] = {Data};
+  return WriteFileAtomically(
+      Path, [&](int Handle, QString& Error) { return WriteAll(Handle, Pieces, Error); },
+      ErrorText);
+}
+
+bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QString& ErrorText,
+                         TReplaceMode Mode) {
   const QString Target = FileToReplace(Path);
   const QFileInfo Existing(Target);
   if (Existing.exists() && !Existing.isWritable()) {
@@ -62,33 +193,21 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& E
     ErrorText = QStringLiteral("Permission denied");
     return false;
   }
-  QTemporaryFile Beside(Target + TemporaryInfix + QStringLiteral("XXXXXX"));
-  if (!Beside.open()) {
-    ErrorText = Beside.errorString();
+  TBesideFile Beside;
+  if (!(Mode.ReuseSpare && Beside.OpenSpare(Target)) && !Beside.OpenNew(Target, ErrorText))
     return false;
-  }
-  if (!WriteAndSync(Beside, Data, ErrorText))
+  if (!Write(Beside.Handle(), ErrorText) || !Beside.CutAtWrittenEnd(ErrorText))
     return false;
-  // Root saving a user's file must not take it from the user. Others cannot give a file away,
-  // and a file of their own stays so.
-  if (Existing.exists() && ::fchown(Beside.handle(), Existing.ownerId(), Existing.groupId()) != 0 &&
-      ::geteuid() == 0) {
+  // The sync catches what a delayed allocation refuses.
+  if (Mode.Sync && ::fsync(Beside.Handle()) != 0) {
     ErrorText = SystemErrorText();
     return false;
   }
-  if (!Beside.setPermissions(ModeToKeep(Existing))) {
-    ErrorText = Beside.errorString();
-    return false;
-  }
-  const QByteArray From = QFile::encodeName(Beside.fileName());
-  Beside.close();
-  if (std::rename(From.constData(), QFile::encodeName(Target).constData()) != 0) {
-    ErrorText = SystemErrorText();
-    return false;
-  }
-  Beside.setAutoRemove(false);
-  return true;
+  return Beside.TakeOwnerAndMode(Existing, ErrorText) && Beside.Close(ErrorText) &&
+         Beside.TakeName(Target, ErrorText);
 }
+
+QString SpareFileName(const QString& Path) { return FileToReplace(Path) + SpareSuffix; }
 
 void RemoveStaleTemporaries(const QString& Path) {
   const QFileInfo Info(FileToReplace(Path));

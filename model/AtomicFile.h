@@ -1,16 +1,42 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
+#include <span>
+
+// How WriteFileAtomically brings the new content in.
+struct TReplaceMode {
+  // Forced to disk before it takes the name. Off only for a file that can be made again at any
+  // time: a crash of the machine may then lose the new content, never the old one half-written.
+  bool Sync = true;
+  // The replaced file is kept under SpareFileName(Path), and the next replacement writes into its
+  // storage: for a large file replaced often, where allocating a new file each time costs most.
+  bool ReuseSpare = false;
+};
+
+// Writes a file's whole content to Handle, open for writing at its start; false with the
+// system's error text in ErrorText when a write fails.
+using TContentWriter = std::function<bool(int Handle, QString& ErrorText)>;
 
 // Replaces the file at Path by Data in one step: the new content is written to a temporary file
-// beside the old one, flushed and forced to disk, and only then renamed over it, so a failed
-// write (a full disk) or a crash leaves the old file whole. The new file keeps the old one's
-// mode; a new file is for its owner alone. A symbolic link stays and its target is replaced.
-// A read-only existing file is refused, as writing it in place would be.
+// beside the old one (the spare, when the mode reuses one), flushed and forced to disk, and only
+// then renamed over it, so a failed write (a full disk) or a crash leaves the old file whole. The
+// new file keeps the old one's mode; a new file is for its owner alone. A symbolic link stays and
+// its target is replaced. A read-only existing file is refused, as writing it in place would be.
 // Returns false with the system's error text in ErrorText when the file cannot be written.
 bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& ErrorText);
+bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QString& ErrorText,
+                         TReplaceMode Mode = {});
+
+// Writes the pieces one after another to Handle with as few calls as the system allows.
+bool WriteAll(int Handle, std::span<const QByteArrayView> Pieces, QString& ErrorText);
+
+// Where ReuseSpare keeps the replaced file. It is no stale temporary: every replacement writes it
+// whole before it takes Path's name, so a half-written spare is never seen under Path.
+QString SpareFileName(const QString& Path);
 
 // Removes the temporary files that saves of Path killed mid-way left beside it; only files
-// named as WriteFileAtomically names its own are touched.
+// named as WriteFileAtomically names its own are touched (the spare stays for the next save).
 void RemoveStaleTemporaries(const QString& Path);

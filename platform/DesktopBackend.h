@@ -54,6 +54,14 @@ public:
   virtual TWallpaper ReadWallpaper(bool ActiveDesktop) const = 0;
   // Throws std::runtime_error with a message for the user when the desktop refuses.
   virtual void InstallWallpaper(const QString& Path, bool ActiveDesktop) = 0;
+  // Installs our composed picture, saved at Path and still held in memory as Picture. A backend
+  // that hands the desktop the pixels itself sends Picture and spares reading the file back; the
+  // others install the file.
+  virtual void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
+                                        bool ActiveDesktop) {
+    Q_UNUSED(Picture);
+    InstallWallpaper(Path, ActiveDesktop);
+  }
   // The plain desktop colour, $00BBGGRR, or a system colour value where the desktop's is unknown.
   virtual TColor BackgroundColor() const = 0;
   // How the installed picture will cover several monitors, the user's wallpaper being in Style.

@@ -91,6 +91,15 @@ void TX11Desktop::InstallWallpaper(const QString& Path, bool) {
         QStringLiteral("The wallpaper could not be set: %1 is not a picture that can be read.")
             .arg(Path)
             .toStdString());
+  Install(Picture, Path);
+}
+
+void TX11Desktop::InstallComposedWallpaper(const QString& Path, const QImage& Picture, bool) {
+  Install(Picture, Path);
+}
+
+// Paints Picture, then names Path in ~/.fehbg as the picture shown.
+void TX11Desktop::Install(const QImage& Picture, const QString& Path) {
   ++m_PendingOwnNotices;
   try {
     m_OwnPixmap = PaintRootPixmap(Picture, BackgroundColor());

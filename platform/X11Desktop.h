@@ -19,6 +19,8 @@ class TX11Desktop : public TDesktopBackend {
   bool IsAvailable() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
+  void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
+                                bool ActiveDesktop) override;
   // The --image-bg colour of ~/.fehbg, else black: what feh shows around a picture.
   TColor BackgroundColor() const override;
 
@@ -26,6 +28,7 @@ class TX11Desktop : public TDesktopBackend {
 
  private:
   TWallpaper ReadRootPicture() const;
+  void Install(const QImage& Picture, const QString& Path);
   void WatchRootPixmap();
   void WatchFehBg();
   void ReadRootEvents();

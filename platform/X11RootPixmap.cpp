@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -133,55 +134,133 @@ quint32 IntoMask(int Channel, quint32 Mask) {
   return ((quint32(Channel) * Max + 127) / 255) << Shift;
 }
 
-// The canvas in the server's pixel format, one padded scanline after another.
-std::vector<quint8> EncodePixels(const QImage& Canvas, const TPixelLayout& Layout, int& RowBytes) {
-  const int BytesPerPixel = Layout.BitsPerPixel / 8;
-  RowBytes = RowStride(Canvas.width(), Layout);
-  std::vector<quint8> Data(std::size_t(RowBytes) * std::size_t(Canvas.height()));
-  for (int Y = 0; Y < Canvas.height(); ++Y) {
-    const auto* Row = reinterpret_cast<const QRgb*>(Canvas.constScanLine(Y));
-    quint8* Out = Data.data() + std::size_t(Y) * std::size_t(RowBytes);
-    for (int X = 0; X < Canvas.width(); ++X, Out += BytesPerPixel) {
-      const quint32 Pixel = IntoMask(qRed(Row[X]), Layout.RedMask) |
-                            IntoMask(qGreen(Row[X]), Layout.GreenMask) |
-                            IntoMask(qBlue(Row[X]), Layout.BlueMask);
-      for (int B = 0; B < BytesPerPixel; ++B) {
-        const int Shift = 8 * (Layout.MostSignificantFirst ? BytesPerPixel - 1 - B : B);
-        Out[B] = quint8(Pixel >> Shift);
-      }
+// Whether rows of Format_RGB32 are the server's pixels as they are: 32 bits, least significant
+// byte first, blue, green, red from the bottom byte up.
+bool IsRgb32(const TPixelLayout& Layout) {
+  return Layout.BitsPerPixel == 32 && !Layout.MostSignificantFirst &&
+         Layout.RedMask == 0xFF0000 && Layout.GreenMask == 0xFF00 && Layout.BlueMask == 0xFF &&
+         Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+}
+
+// The server's pixel for each value of each channel, looked up rather than computed per pixel.
+struct TPixelTables {
+  explicit TPixelTables(const TPixelLayout& Layout) : BytesPerPixel(Layout.BitsPerPixel / 8) {
+    for (int Value = 0; Value < 256; ++Value) {
+      Red[Value] = IntoMask(Value, Layout.RedMask);
+      Green[Value] = IntoMask(Value, Layout.GreenMask);
+      Blue[Value] = IntoMask(Value, Layout.BlueMask);
+    }
+    MostSignificantFirst = Layout.MostSignificantFirst;
+  }
+  std::array<quint32, 256> Red{}, Green{}, Blue{};
+  int BytesPerPixel;
+  bool MostSignificantFirst = false;
+};
+
+// One row of Width pixels of Row (RGB32 or BGR888, both blue, green, red in their first three
+// bytes on little-endian machines) in the server's format.
+void EncodeRow(const uchar* Row, int InStep, int Width, const TPixelTables& Tables, quint8* Out) {
+  const bool Whole32 = Tables.BytesPerPixel == 4 && !Tables.MostSignificantFirst &&
+                       Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+  for (int X = 0; X < Width; ++X, Row += InStep, Out += Tables.BytesPerPixel) {
+    const quint32 Pixel = Tables.Red[Row[2]] | Tables.Green[Row[1]] | Tables.Blue[Row[0]];
+    if (Whole32) {
+      std::memcpy(Out, &Pixel, 4);
+      continue;
+    }
+    for (int B = 0; B < Tables.BytesPerPixel; ++B) {
+      const int Shift = 8 * (Tables.MostSignificantFirst ? Tables.BytesPerPixel - 1 - B : B);
+      Out[B] = quint8(Pixel >> Shift);
     }
   }
-  return Data;
 }
 
-QImage RootCanvas(const QImage& Picture, TColor Background, int Width, int Height) {
-  QImage Canvas(Width, Height, QImage::Format_RGB32);
-  Canvas.fill(FromDesktopColor(Background));
-  QPainter Painter(&Canvas);
+// The picture in one of the two formats whose rows go to the server as they are or in one pass:
+// the composed picture already is; a file's picture with transparency lies on the background.
+QImage InSendableFormat(const QImage& Picture, TColor Background) {
+  if (Picture.format() == QImage::Format_RGB32 || Picture.format() == QImage::Format_BGR888)
+    return Picture;
+  if (!Picture.hasAlphaChannel())
+    return Picture.convertToFormat(QImage::Format_RGB32);
+  QImage Flat(Picture.size(), QImage::Format_RGB32);
+  Flat.fill(FromDesktopColor(Background));
+  QPainter Painter(&Flat);
   Painter.drawImage(0, 0, Picture);
-  return Canvas;
+  return Flat;
 }
 
-void PutPixels(xcb_connection_t* Connection, xcb_pixmap_t Pixmap, const xcb_screen_t* Screen,
-               const std::vector<quint8>& Data, int Stride) {
-  const xcb_gcontext_t Gc = xcb_generate_id(Connection);
-  xcb_create_gc(Connection, Gc, Pixmap, 0, nullptr);
-  // One request may carry only so much; the header of PutImage takes 24 bytes of it.
-  const quint64 MaxBytes = quint64(xcb_get_maximum_request_length(Connection)) * 4 - 24;
-  const int RowsPerChunk = std::max(1, int(MaxBytes / quint64(Stride)));
-  std::vector<xcb_void_cookie_t> Cookies;
-  for (int Y = 0; Y < Screen->height_in_pixels; Y += RowsPerChunk) {
-    const int Rows = std::min(RowsPerChunk, Screen->height_in_pixels - Y);
-    Cookies.push_back(xcb_put_image_checked(Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Pixmap, Gc,
-                                            Screen->width_in_pixels, quint16(Rows), 0, qint16(Y), 0,
-                                            Screen->root_depth, quint32(Rows * Stride),
-                                            Data.data() + std::size_t(Y) * std::size_t(Stride)));
+// Sends Picture's top-left part that the screen holds into Pixmap, in requests as large as the
+// server takes. Rows the server can take as they are go straight from the picture; others are
+// converted a few at a time into one small buffer.
+class TPixelSender {
+public:
+  TPixelSender(xcb_connection_t* Connection, xcb_pixmap_t Pixmap, const xcb_screen_t* Screen,
+               const TPixelLayout& Layout)
+      : m_Connection(Connection), m_Pixmap(Pixmap), m_Screen(Screen), m_Layout(Layout),
+        m_Gc(xcb_generate_id(Connection)) {
+    xcb_create_gc(Connection, m_Gc, Pixmap, 0, nullptr);
   }
-  xcb_free_gc(Connection, Gc);
-  for (const auto Cookie : Cookies)
-    if (TReply<xcb_generic_error_t> Error{xcb_request_check(Connection, Cookie)})
-      Refuse(QStringLiteral("the X server refused the picture (error %1)").arg(Error->error_code));
-}
+  ~TPixelSender() { xcb_free_gc(m_Connection, m_Gc); }
+  TPixelSender(const TPixelSender&) = delete;
+  TPixelSender& operator=(const TPixelSender&) = delete;
+
+  void Fill(TColor Background) {
+    const QColor Colour = FromDesktopColor(Background);
+    const TPixelTables Tables(m_Layout);
+    const quint32 Pixel =
+        Tables.Red[Colour.red()] | Tables.Green[Colour.green()] | Tables.Blue[Colour.blue()];
+    xcb_change_gc(m_Connection, m_Gc, XCB_GC_FOREGROUND, &Pixel);
+    const xcb_rectangle_t Whole{0, 0, m_Screen->width_in_pixels, m_Screen->height_in_pixels};
+    m_Cookies.push_back(xcb_poly_fill_rectangle_checked(m_Connection, m_Pixmap, m_Gc, 1, &Whole));
+  }
+
+  void Send(const QImage& Picture) {
+    const int Width = std::min<int>(Picture.width(), m_Screen->width_in_pixels);
+    const int Height = std::min<int>(Picture.height(), m_Screen->height_in_pixels);
+    const int Stride = RowStride(Width, m_Layout);
+    const bool AsTheyAre = Picture.format() == QImage::Format_RGB32 && IsRgb32(m_Layout) &&
+                           Width == Picture.width() && Picture.bytesPerLine() == Stride;
+    // One request may carry only so much; the header of PutImage takes 24 bytes of it.
+    const quint64 MaxBytes = quint64(xcb_get_maximum_request_length(m_Connection)) * 4 - 24;
+    constexpr quint64 BufferBytes = 4 * 1024 * 1024;
+    const quint64 ChunkBytes = AsTheyAre ? MaxBytes : std::min(MaxBytes, BufferBytes);
+    const int RowsPerChunk = std::max(1, int(ChunkBytes / quint64(Stride)));
+    const TPixelTables Tables(m_Layout);
+    std::vector<quint8> Buffer;
+    if (!AsTheyAre)
+      Buffer.resize(std::size_t(Stride) * std::size_t(std::min(RowsPerChunk, Height)));
+    for (int Y = 0; Y < Height; Y += RowsPerChunk) {
+      const int Rows = std::min(RowsPerChunk, Height - Y);
+      const quint8* Data = Picture.constScanLine(Y);
+      if (!AsTheyAre) {
+        for (int Row = 0; Row < Rows; ++Row)
+          EncodeRow(Picture.constScanLine(Y + Row), Picture.depth() / 8, Width, Tables,
+                    Buffer.data() + std::size_t(Row) * std::size_t(Stride));
+        Data = Buffer.data();
+      }
+      // XCB has written or copied the data when the call returns: the buffer may be refilled.
+      m_Cookies.push_back(xcb_put_image_checked(
+          m_Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_Pixmap, m_Gc, quint16(Width), quint16(Rows),
+          0, qint16(Y), 0, m_Screen->root_depth, quint32(Rows * Stride), Data));
+    }
+  }
+
+  void Check() {
+    for (const auto Cookie : m_Cookies)
+      if (TReply<xcb_generic_error_t> Error{xcb_request_check(m_Connection, Cookie)})
+        Refuse(
+            QStringLiteral("the X server refused the picture (error %1)").arg(Error->error_code));
+    m_Cookies.clear();
+  }
+
+private:
+  xcb_connection_t* m_Connection;
+  xcb_pixmap_t m_Pixmap;
+  const xcb_screen_t* m_Screen;
+  TPixelLayout m_Layout;
+  xcb_gcontext_t m_Gc;
+  std::vector<xcb_void_cookie_t> m_Cookies;
+};
 
 // The previous setter kept its pixmap alive by retaining its connection; killing that client
 // frees it. Only when both properties agree is the pixmap known to be a setter's, not a live
@@ -263,11 +342,7 @@ quint32 PaintRootPixmap(const QImage& Picture, TColor Background) {
   const xcb_screen_t* Screen = Screens.data;
   const TPixelLayout Layout = RootLayout(Connection.get(), Screen);
 
-  int Stride = 0;
-  const std::vector<quint8> Data = EncodePixels(
-      RootCanvas(Picture, Background, Screen->width_in_pixels, Screen->height_in_pixels), Layout,
-      Stride);
-
+  const QImage Sendable = InSendableFormat(Picture, Background);
   const xcb_pixmap_t Pixmap = xcb_generate_id(Connection.get());
   if (TReply<xcb_generic_error_t> Error{xcb_request_check(
           Connection.get(),
@@ -276,7 +351,13 @@ quint32 PaintRootPixmap(const QImage& Picture, TColor Background) {
     Refuse(QStringLiteral("the X server has no room for a %1x%2 picture")
                .arg(Screen->width_in_pixels)
                .arg(Screen->height_in_pixels));
-  PutPixels(Connection.get(), Pixmap, Screen, Data, Stride);
+  {
+    TPixelSender Sender(Connection.get(), Pixmap, Screen, Layout);
+    if (Sendable.width() < Screen->width_in_pixels || Sendable.height() < Screen->height_in_pixels)
+      Sender.Fill(Background);
+    Sender.Send(Sendable);
+    Sender.Check();
+  }
 
   // Grabbed, so that two setters cannot free each other's pixmaps half-way.
   xcb_grab_server(Connection.get());
