@@ -12,6 +12,8 @@ class TestE2eX11 : public QObject {
   void init();
   void cleanup();
   void installShowsEachPicture();
+  void composedPictureIsSentFromMemory_data();
+  void composedPictureIsSentFromMemory();
   void pictureOutlivesInstaller();
   void unreadablePictureIsRefused();
   void reportsOthersNotOwnInstalls();
@@ -101,6 +103,41 @@ void TestE2eX11::installShowsEachPicture() {
   // The second monitor's picture and the user's other command stay.
   QCOMPARE(FehBg.readAll(), "#!/bin/sh\nfeh --no-fehbg --bg-center --image-bg '#0000ff' '" +
                                 Second.toUtf8() + "' '/p/second monitor.png' \nxset s off\n");
+}
+
+void TestE2eX11::composedPictureIsSentFromMemory_data() {
+  QTest::addColumn<QSize>("Size");
+  QTest::addColumn<int>("Format");
+  QTest::newRow("screen-sized, rows as they are") << Screen << int(QImage::Format_RGB32);
+  QTest::newRow("screen-sized, converted") << Screen << int(QImage::Format_BGR888);
+  QTest::newRow("smaller, on the desktop colour") << QSize(301, 203) << int(QImage::Format_BGR888);
+  QTest::newRow("smaller, rows as they are") << QSize(300, 200) << int(QImage::Format_RGB32);
+  QTest::newRow("larger, cut at the edges") << QSize(701, 500) << int(QImage::Format_RGB32);
+}
+
+// Every pixel as composed, though no file holds the picture: it goes from memory to the server.
+void TestE2eX11::composedPictureIsSentFromMemory() {
+  QFETCH(QSize, Size);
+  QFETCH(int, Format);
+  WriteFile(TX11Desktop::FehBgPath(),
+            "#!/bin/sh\nfeh --no-fehbg --bg-center --image-bg '#102030' '/p/user.png' \n");
+  QImage Picture(Size, QImage::Format_RGB32);
+  QRandomGenerator Random(5);
+  for (int Y = 0; Y < Size.height(); ++Y)
+    for (int X = 0; X < Size.width(); ++X)
+      Picture.setPixel(X, Y, 0xFF000000u | Random.bounded(0x1000000u));
+  Picture.convertTo(QImage::Format(Format));
+  QImage Expected(Screen, QImage::Format_RGB32);
+  Expected.fill(QColor(0x10, 0x20, 0x30));
+  for (int Y = 0; Y < qMin(Size.height(), Screen.height()); ++Y)
+    for (int X = 0; X < qMin(Size.width(), Screen.width()); ++X)
+      Expected.setPixel(X, Y, Picture.pixel(X, Y));
+  const QString Unwritten = QDir(m_X->Home()).filePath(u"data/tolistbk.bmp"_s);
+
+  TX11Desktop Desktop;
+  Desktop.InstallComposedWallpaper(Unwritten, Picture, false);
+  QCOMPARE(m_X->RootPixels(), Expected);
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, Unwritten);
 }
 
 void TestE2eX11::pictureOutlivesInstaller() {
