@@ -1,6 +1,8 @@
 // Times ComposeDesktop at 3840 x 2160 beside ImageMagick doing the same work in one command and
-// beside decoding the source plus writing the output picture alone, and reports the memory one
-// composition adds at its peak and whether it is given back.
+// beside decoding the source plus writing the output picture alone: warm, and the first
+// composition of a fresh process. Reports the memory one composition adds at its peak and what
+// it keeps, as the program runs (no trimming by the bench). Then the same with the real bare-X11
+// install on a private Xvfb, from the list's save to the new root picture.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,10 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 
 #include "common/BitmapFile.h"
 #include "common/Common.h"
+#include "e2e/E2eHarness.h"
+#include "platform/X11Desktop.h"
 #include "support/WindowsValuesDesktop.h"
 
 namespace {
@@ -24,6 +27,9 @@ namespace {
 constexpr int ScreenWidth = 3840;
 constexpr int ScreenHeight = 2160;
 constexpr int Runs = 9;
+constexpr int FreshRuns = 3;
+// Set in a child started to time its first composition: the case's number, or "x11".
+const char* const FirstCaseVariable = "BENCH_COMPOSE_FIRST";
 
 struct TCase {
   const char* Name;
@@ -128,19 +134,134 @@ QStringList MagickArguments(const TCase& Case, const QString& Panel, const QStri
 
 struct TMemory {
   double AddedMb;  // peak resident size during one composition, above the size before it
-  double KeptMb;   // resident size after it and malloc_trim, above the size before it
+  double KeptMb;   // resident size after it, above the size before it: what the program keeps
 };
 
 TMemory MeasureComposition() {
-  malloc_trim(0);
   const long Before = StatusKb("VmRSS");
   ResetPeak();
   ComposeDesktop();
   const long Peak = StatusKb("VmHWM");
-  malloc_trim(0);
   const long After = StatusKb("VmRSS");
   return {static_cast<double>(Peak - Before) * 1024 / 1e6,
           static_cast<double>(After - Before) * 1024 / 1e6};
+}
+
+void SetUpProgram(const QString& Folder) {
+  UserDir = Folder + QLatin1Char('/');
+  LastDay = 45000;
+  Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+  ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+  SetUpList();
+}
+
+void SelectCase(TWindowsValuesDesktop& Desktop, const TCase& Case) {
+  Desktop.Values.insert(QStringLiteral("Wallpaper"), Case.Source);
+  Desktop.Values.insert(QStringLiteral("WallpaperStyle"), QString::fromLatin1(Case.Style));
+  Desktop.Values.insert(QStringLiteral("TileWallpaper"), QString::fromLatin1(Case.Tile));
+}
+
+// The wallpaper pictures every process of the bench composes from, made once by the first.
+struct TSources {
+  explicit TSources(const QString& Folder)
+      : Jpeg(Folder + QStringLiteral("/photo.jpg")),
+        Bmp(Folder + QStringLiteral("/picture.bmp")),
+        Png(Folder + QStringLiteral("/tile.png")) {}
+  void Make() const {
+    SamplePicture(2560, 1440).save(Jpeg, "JPEG", 90);
+    SamplePicture(1920, 1080).save(Bmp, "BMP");
+    SamplePicture(256, 256).save(Png, "PNG");
+  }
+  QString Jpeg, Bmp, Png;
+};
+
+std::vector<TCase> Cases(const TSources& Sources) {
+  const QString Size = QStringLiteral("%1x%2").arg(ScreenWidth).arg(ScreenHeight);
+  return {
+      {"(a) 2560x1440 JPEG stretched", Sources.Jpeg, "2", "0",
+       {Sources.Jpeg, QStringLiteral("-resize"), Size + QLatin1Char('!')}},
+      {"(b) 1920x1080 BMP centred", Sources.Bmp, "0", "0",
+       {QStringLiteral("-size"), Size, QStringLiteral("xc:#008080"), Sources.Bmp,
+        QStringLiteral("-gravity"), QStringLiteral("center"), QStringLiteral("-composite"),
+        QStringLiteral("-gravity"), QStringLiteral("northwest")}},
+      {"(c) 256x256 PNG tiled", Sources.Png, "0", "1",
+       {QStringLiteral("-size"), Size, QStringLiteral("tile:") + Sources.Png}},
+  };
+}
+
+double ElapsedMs(const std::function<void()>& Work) {
+  QElapsedTimer Timer;
+  Timer.start();
+  Work();
+  return static_cast<double>(Timer.nsecsElapsed()) / 1e6;
+}
+
+// In a child of the bench: the first composition this process makes, in milliseconds, on stdout.
+int TimeFirstComposition(const QString& Folder, const QByteArray& Which) {
+  SetUpProgram(Folder);
+  if (Which == "x11") {
+    SetDesktopBackend(std::make_unique<TX11Desktop>());
+  } else {
+    auto Backend = std::make_unique<TWindowsValuesDesktop>();
+    SelectCase(*Backend, Cases(TSources(Folder))[Which.toUInt()]);
+    SetDesktopBackend(std::move(Backend));
+  }
+  const double Ms = ElapsedMs([] {
+    ToDoList->Save();
+    ComposeDesktop();
+  });
+  std::printf("%.3f\n", Ms);
+  ToDoList->ClearItems();
+  return 0;
+}
+
+// The median of FreshRuns first compositions, each in a new process with the given environment.
+double FirstCompositionMs(const QString& Folder, const QString& Which,
+                          QProcessEnvironment Environment) {
+  Environment.insert(QString::fromLatin1(FirstCaseVariable), Which);
+  std::vector<double> Times;
+  for (int I = 0; I < FreshRuns; ++I) {
+    QProcess Child;
+    Child.setProcessEnvironment(Environment);
+    Child.start(QCoreApplication::applicationFilePath(), {Folder});
+    if (!Child.waitForFinished(120000) || Child.exitCode() != 0)
+      qFatal("the fresh process failed: %s", Child.readAllStandardError().constData());
+    Times.push_back(Child.readAllStandardOutput().trimmed().toDouble());
+  }
+  std::sort(Times.begin(), Times.end());
+  return Times[Times.size() / 2];
+}
+
+// What a user waits for on a bare X11 desktop: from the list's save (the Manage window closing)
+// to the new picture on the root window of a private Xvfb, the user's JPEG named in ~/.fehbg.
+void TimeX11Install(const QString& Folder, const TCase& Case, double ImageMagickMs) {
+  TE2eHarness X;
+  QString Error;
+  if (!X.StartX(QSize(ScreenWidth, ScreenHeight), Error)) {
+    std::printf("bare X11 install: skipped, %s\n", qPrintable(Error));
+    return;
+  }
+  X.UseInThisProcess();
+  QFile FehBg(TX11Desktop::FehBgPath());
+  if (!FehBg.open(QIODevice::WriteOnly))
+    return;
+  FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-scale '" + Case.Source.toUtf8() + "' \n");
+  FehBg.close();
+  const QProcessEnvironment Fresh = X.Environment();
+  const double First = FirstCompositionMs(Folder, QStringLiteral("x11"), Fresh);
+  SetDesktopBackend(std::make_unique<TX11Desktop>());
+  const auto SaveAndCompose = [] {
+    ToDoList->Save();
+    ComposeDesktop();
+  };
+  SaveAndCompose();
+  const double Warm = MedianMs(SaveAndCompose, Runs);
+  const TMemory Memory = MeasureComposition();
+  std::printf("bare X11 install on Xvfb, %s: list saved to root picture %.1f ms (target <= 100), "
+              "first in a fresh process %.1f ms; ImageMagick composing alone %.1f ms (%.1fx, "
+              "%.1fx); added peak %.1f MB, kept %+.1f MB\n",
+              Case.Name, Warm, First, ImageMagickMs, ImageMagickMs / Warm, ImageMagickMs / First,
+              Memory.AddedMb, Memory.KeptMb);
 }
 
 }  // namespace
@@ -150,38 +271,23 @@ int main(int argc, char** argv) {
   if (!UseOffscreenScreen(Dir))
     return 1;
   QGuiApplication App(argc, argv);
+  if (qEnvironmentVariableIsSet(FirstCaseVariable) && argc == 2)
+    return TimeFirstComposition(QString::fromLocal8Bit(argv[1]), qgetenv(FirstCaseVariable));
 
-  UserDir = Dir.path() + QLatin1Char('/');
-  LastDay = 45000;
-  Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
-  ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
-  SetUpList();
+  SetUpProgram(Dir.path());
   auto Backend = std::make_unique<TWindowsValuesDesktop>();
   TWindowsValuesDesktop& Desktop = *Backend;
   SetDesktopBackend(std::move(Backend));
 
-  const QString Jpeg = Dir.filePath(QStringLiteral("photo.jpg"));
-  const QString Bmp = Dir.filePath(QStringLiteral("picture.bmp"));
-  const QString Png = Dir.filePath(QStringLiteral("tile.png"));
+  const TSources Sources(Dir.path());
+  Sources.Make();
   const QString Panel = Dir.filePath(QStringLiteral("panel.png"));
-  SamplePicture(2560, 1440).save(Jpeg, "JPEG", 90);
-  SamplePicture(1920, 1080).save(Bmp, "BMP");
-  SamplePicture(256, 256).save(Png, "PNG");
   QImage List;
   RenderList(List);
   List.save(Panel, "PNG");
-
-  const QString Size = QStringLiteral("%1x%2").arg(ScreenWidth).arg(ScreenHeight);
-  const TCase Cases[] = {
-      {"(a) 2560x1440 JPEG stretched", Jpeg, "2", "0",
-       {Jpeg, QStringLiteral("-resize"), Size + QLatin1Char('!')}},
-      {"(b) 1920x1080 BMP centred", Bmp, "0", "0",
-       {QStringLiteral("-size"), Size, QStringLiteral("xc:#008080"), Bmp,
-        QStringLiteral("-gravity"), QStringLiteral("center"), QStringLiteral("-composite"),
-        QStringLiteral("-gravity"), QStringLiteral("northwest")}},
-      {"(c) 256x256 PNG tiled", Png, "0", "1",
-       {QStringLiteral("-size"), Size, QStringLiteral("tile:") + Png}},
-  };
+  const std::vector<TCase> AllCases = Cases(Sources);
+  // The fresh processes see the offscreen screen this one has.
+  const QProcessEnvironment Fresh = QProcessEnvironment::systemEnvironment();
 
   const QString Output = UserDir + QStringLiteral("tolistbk.bmp");
   const QString MagickOutput = Dir.filePath(QStringLiteral("magick.bmp"));
@@ -189,19 +295,24 @@ int main(int argc, char** argv) {
       EncodeBitmapFile(QImage(ScreenWidth, ScreenHeight, QImage::Format_BGR888), 24);
   const double OutputMb = static_cast<double>(OutputPicture.size()) / 1e6;
 
-  std::printf("%d x %d, output picture %.1f MB, median of %d runs after one warm-up\n",
-              ScreenWidth, ScreenHeight, OutputMb, Runs);
-  std::printf("%-30s %9s %11s %8s %13s %8s %15s %9s\n", "case", "compose", "ImageMagick",
-              "IM/ours", "decode+write", "ours/dw", "added peak", "kept");
-  for (const TCase& Case : Cases) {
-    Desktop.Values.insert(QStringLiteral("Wallpaper"), Case.Source);
-    Desktop.Values.insert(QStringLiteral("WallpaperStyle"), QString::fromLatin1(Case.Style));
-    Desktop.Values.insert(QStringLiteral("TileWallpaper"), QString::fromLatin1(Case.Tile));
+  std::printf("%d x %d, output picture %.1f MB, median of %d runs after one warm-up; first: "
+              "median of %d fresh processes, list saved and composed\n",
+              ScreenWidth, ScreenHeight, OutputMb, Runs, FreshRuns);
+  std::printf("%-30s %9s %9s %11s %8s %8s %13s %8s %15s %9s\n", "case", "compose", "first",
+              "ImageMagick", "IM/ours", "IM/first", "decode+write", "ours/dw", "added peak",
+              "kept");
+  double MagickStretched = 0;
+  for (std::size_t Index = 0; Index < AllCases.size(); ++Index) {
+    const TCase& Case = AllCases[Index];
+    const double First = FirstCompositionMs(Dir.path(), QString::number(Index), Fresh);
+    SelectCase(Desktop, Case);
     ComposeDesktop();  // warm-up: plug-ins, fonts, page cache
     const double Compose = MedianMs(ComposeDesktop, Runs);
 
     const QStringList Magick = MagickArguments(Case, Panel, MagickOutput);
     const double ImageMagick = MedianMs([&] { RunMagick(Magick); }, 3);
+    if (Index == 0)
+      MagickStretched = ImageMagick;
 
     const auto DecodeAndWrite = [&] {
       const QImage Decoded = QImageReader(Case.Source).read();
@@ -211,17 +322,17 @@ int main(int argc, char** argv) {
     const double Baseline = MedianMs(DecodeAndWrite, Runs);
 
     const TMemory Memory = MeasureComposition();
-    std::printf("%-30s %6.1f ms %8.1f ms %7.1fx %10.1f ms %7.2fx %5.1f MB (%3.1fx) %+6.1f MB\n",
-                Case.Name, Compose, ImageMagick, ImageMagick / Compose, Baseline,
-                Compose / Baseline, Memory.AddedMb, Memory.AddedMb / OutputMb, Memory.KeptMb);
+    std::printf(
+        "%-30s %6.1f ms %6.1f ms %8.1f ms %7.1fx %7.1fx %10.1f ms %7.2fx %5.1f MB (%3.1fx) "
+        "%+6.1f MB\n",
+        Case.Name, Compose, First, ImageMagick, ImageMagick / Compose, ImageMagick / First,
+        Baseline, Compose / Baseline, Memory.AddedMb, Memory.AddedMb / OutputMb, Memory.KeptMb);
   }
-  std::printf("targets: IM/ours >= 4x; ours/dw <= 2x for (a), <= 1.5x for (b) and (c); "
-              "added peak <= 3x the output picture; kept after malloc_trim about 0\n");
+  std::printf("targets: IM/ours >= 4x, IM/first >= 2.5x; ours/dw <= 2x for (a), <= 1.5x for (b) "
+              "and (c); added peak <= 3x the output picture; kept about 0\n");
 
   // The panel is drawn down to the screen's edge only: the list's length below it is free.
-  Desktop.Values.insert(QStringLiteral("Wallpaper"), Cases[0].Source);
-  Desktop.Values.insert(QStringLiteral("WallpaperStyle"), QString::fromLatin1(Cases[0].Style));
-  Desktop.Values.insert(QStringLiteral("TileWallpaper"), QString::fromLatin1(Cases[0].Tile));
+  SelectCase(Desktop, AllCases[0]);
   double ListTimes[2] = {};
   const int ListCounts[2] = {10, 200000};
   for (int I = 0; I < 2; ++I) {
@@ -230,8 +341,10 @@ int main(int argc, char** argv) {
     ListTimes[I] = MedianMs(ComposeDesktop, Runs);
   }
   std::printf("%s with %d items %.1f ms, with %d items %.1f ms: %.2fx (target <= 1.2x)\n",
-              Cases[0].Name, ListCounts[0], ListTimes[0], ListCounts[1], ListTimes[1],
+              AllCases[0].Name, ListCounts[0], ListTimes[0], ListCounts[1], ListTimes[1],
               ListTimes[1] / ListTimes[0]);
+  SetUpList();
+  TimeX11Install(Dir.path(), AllCases[0], MagickStretched);
   ToDoList->ClearItems();
   return 0;
 }

@@ -118,10 +118,13 @@ TColor TX11Desktop::BackgroundColor() const {
 // Names our picture in ~/.fehbg in the user's mode, so the next read sees our own file and a new
 // X session shows it too; the user's other lines and monitors stay as they were.
 void TX11Desktop::RecordFehBg(const QString& Path) {
+  const QByteArray Before = ReadFehBgFile();
   const QByteArray Script =
-      FehBgWithPicture(QString::fromUtf8(ReadFehBgFile()), QFileInfo(Path).absoluteFilePath());
+      FehBgWithPicture(QString::fromUtf8(Before), QFileInfo(Path).absoluteFilePath());
   QString ErrorText;
-  if (!WriteFileAtomically(FehBgPath(), Script, ErrorText))
+  // Each composition installs the same file again: a script that already names it is left as it
+  // is, which spares a synced write each time.
+  if (Script != Before && !WriteFileAtomically(FehBgPath(), Script, ErrorText))
     throw std::runtime_error(
         QStringLiteral("The wallpaper was shown, but %1 could not be written: %2.")
             .arg(FehBgPath(), ErrorText)
