@@ -1,6 +1,7 @@
 // Start-up to a shown tray icon beside a minimal Qt tray program, resident memory while idle
-// (also after a composition at 3840x2160) and wake-ups while idle, all on a private X server
-// with a tray host.
+// (after a composition at 3840x2160 from the user's JPEG, and after the Manage window with
+// 10,000 items was opened and closed once) and wake-ups while idle, all on a private X server
+// (on a display it finds free itself) with a tray host.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +12,13 @@
 #include <xcb/xcb.h>
 #include <cstdio>
 
+#include <QImage>
+#include <QRandomGenerator>
+
 #include "e2e/E2eHarness.h"
+#include "model/Class_ToDoList.h"
+#include "platform/LoginName.h"
+#include "platform/X11RootPixmap.h"
 
 namespace {
 
@@ -99,6 +106,106 @@ TRun Measure(TE2eHarness& X, const QString& Program, const QByteArray& ClassName
   return Run;
 }
 
+// A photograph-like 4K picture: gradients with noise, so the JPEG decoder works as usual.
+void WriteJpeg(const QString& Path) {
+  QImage Picture(3840, 2160, QImage::Format_RGB32);
+  QRandomGenerator Random(42);
+  for (int Y = 0; Y < Picture.height(); ++Y) {
+    auto* Line = reinterpret_cast<QRgb*>(Picture.scanLine(Y));
+    for (int X = 0; X < Picture.width(); ++X) {
+      const int Noise = int(Random.bounded(24));
+      Line[X] = qRgb((X * 255 / Picture.width() + Noise) & 0xFF,
+                     (Y * 255 / Picture.height() + Noise) & 0xFF, ((X + Y) / 24 + Noise) & 0xFF);
+    }
+  }
+  Picture.save(Path, "JPEG", 90);
+}
+
+void WriteList(const QString& Path, int Count) {
+  TToDoList List(Path);
+  for (int I = 0; I < Count; ++I) {
+    auto* Item = new TToDoItem;
+    Item->Description = u"To-do item number %1 with a few words"_s.arg(I + 1);
+    Item->Created = 45000 - I % 400;
+    Item->Deadline = I % 3 == 0 ? 45000 + I % 50 : -1;
+    List.Add(Item);
+  }
+  List.Save();
+  List.ClearItems();
+}
+
+// The first shown window whose title or class begins with Name; 0 when there is none.
+quint32 ShownWindow(TE2eHarness& X, const QProcessEnvironment& Environment, const QString& How,
+                    const QString& Name) {
+  QByteArray Found;
+  X.Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, How, Name}, Environment, 5000, &Found);
+  return Found.split('\n').constFirst().trimmed().toUInt();
+}
+
+// What a window manager sends when the user clicks a window's close button.
+void AskToClose(xcb_connection_t* Connection, quint32 Window) {
+  xcb_client_message_event_t Message{};
+  Message.response_type = XCB_CLIENT_MESSAGE;
+  Message.format = 32;
+  Message.window = Window;
+  Message.type = InternAtom(Connection, "WM_PROTOCOLS", false);
+  Message.data.data32[0] = InternAtom(Connection, "WM_DELETE_WINDOW", false);
+  Message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(Connection, 0, Window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&Message));
+  xcb_flush(Connection);
+}
+
+template <class TCondition>
+bool WaitFor(TCondition Condition, int TimeoutMs) {
+  QElapsedTimer Timer;
+  Timer.start();
+  while (!Condition()) {
+    if (Timer.elapsed() > TimeoutMs)
+      return false;
+    QThread::msleep(50);
+  }
+  return true;
+}
+
+// The program's idle memory after it composed the desktop, and again after the Manage window
+// was opened by a double click on the tray icon and closed as its close button closes it.
+struct TManageRun {
+  long AfterComposingKb = 0;
+  long AfterManageKb = 0;
+};
+
+TManageRun MeasureManage(TE2eHarness& X, const QString& Program,
+                         const QProcessEnvironment& Environment) {
+  TManageRun Run;
+  QProcess* Process = X.Start(Program, {}, Environment);
+  const auto Icon = [&] { return ShownWindow(X, Environment, u"--class"_s, u"tasklume"_s); };
+  if (!WaitFor([&] { return Icon() != 0; }, 20000))
+    return Run;
+  QThread::msleep(7000);  // past the first timer tick, which composes the desktop
+  Run.AfterComposingKb = StatusValue(Process->processId(), "VmRSS:");
+  X.Run(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, QString::number(Icon()), u"4"_s, u"4"_s,
+                       u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s},
+        Environment, 5000, nullptr);
+  quint32 Manage = 0;
+  const auto FindManage = [&] {
+    return (Manage = ShownWindow(X, Environment, u"--name"_s, u"^Manage To-Do List"_s)) != 0;
+  };
+  if (!WaitFor(FindManage, 20000))
+    return Run;
+  QThread::msleep(1000);  // drawn and idle
+  xcb_connection_t* Connection = xcb_connect(qPrintable(X.Display()), nullptr);
+  AskToClose(Connection, Manage);
+  xcb_disconnect(Connection);
+  WaitFor([&] { return ShownWindow(X, Environment, u"--name"_s, u"^Manage To-Do List"_s) == 0; },
+          20000);
+  QThread::msleep(5000);  // the list saved, the desktop composed, the window deleted
+  Run.AfterManageKb = StatusValue(Process->processId(), "VmRSS:");
+  Process->terminate();
+  Process->waitForFinished();
+  return Run;
+}
+
 double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());
   return Values[Values.size() / 2];
@@ -124,6 +231,14 @@ int main(int argc, char* argv[]) {
   QDir().mkpath(X.Home() + u"/app"_s);
   const QString Program = X.Home() + u"/app/tasklume"_s;
   QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), Program);
+  // The user's wallpaper: a 4K JPEG that feh stretches over the screen.
+  const QString Jpeg = X.Home() + u"/photo.jpg"_s;
+  WriteJpeg(Jpeg);
+  QFile FehBg(X.Home() + u"/.fehbg"_s);
+  if (!FehBg.open(QIODevice::WriteOnly))
+    return 1;
+  FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-scale '" + Jpeg.toUtf8() + "'\n");
+  FehBg.close();
 
   constexpr int Runs = 3;
   constexpr int IdleSeconds = 10;
@@ -139,8 +254,18 @@ int main(int argc, char* argv[]) {
   const double Theirs = Median(PeerStart);
   std::printf("start-up to tray icon shown (median of %d): tasklume %.0f ms, minimal Qt tray program "
               "%.0f ms (%.2fx)\n", Runs, Ours, Theirs, Ours / Theirs);
-  std::printf("idle resident memory after composing at 3840x2160: tasklume %.1f MB, minimal %.1f MB\n",
+  std::printf("idle resident memory after composing at 3840x2160 from a JPEG: tasklume %.1f MB, "
+              "minimal %.1f MB (target: under 40 MB)\n",
               double(Last.IdleRssKb) / 1024, double(Peer.IdleRssKb) / 1024);
   std::printf("wake-ups while idle over %d s: tasklume %.2f/s, minimal %.2f/s (timer ticks: 0.20/s)\n",
               IdleSeconds, Last.WakeUpsPerSecond, Peer.WakeUpsPerSecond);
+
+  constexpr int Items = 10000;
+  const QString DataDir = X.Home() + u"/app/"_s + LoginName();
+  QDir().mkpath(DataDir);
+  WriteList(DataDir + u"/list.cfg"_s, Items);
+  const TManageRun Manage = MeasureManage(X, Program, Environment);
+  std::printf("idle resident memory with %d items: after composing %.1f MB, after the Manage window "
+              "was opened and closed once %.1f MB (target: under 40 MB; 0 means it did not open)\n",
+              Items, double(Manage.AfterComposingKb) / 1024, double(Manage.AfterManageKb) / 1024);
 }

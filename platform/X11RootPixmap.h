@@ -20,6 +20,8 @@ QImage ReadRootPixmap(xcb_connection_t* Connection, quint32 Pixmap);
 
 // Paints Picture 1:1 from the top-left corner of the root window of $DISPLAY's default screen,
 // on Background where it does not reach, as a pixmap that outlives this process, and publishes
-// it as feh does, freeing the previous setter's pixmap. Returns the new pixmap's id.
+// it as feh does, freeing the previous setter's pixmap. Returns the new pixmap's id. The rows go
+// from Picture to the server as they lie where the server's pixels have its layout (RGB32 on a
+// 24-bit true-colour screen), else converted in one pass, a few rows at a time.
 // Throws std::runtime_error with a message for the user when the X server refuses.
 quint32 PaintRootPixmap(const QImage& Picture, TColor Background);
