@@ -307,8 +307,8 @@ void BlendList(const QImage& List, QImage& Target) {
   BlendRowsAt(List, Target.rect(), PanelTop(Target.rect()), Target);
 }
 
-void InstallWallpaper(const QString& Path, bool ActiveDesktop) {
-  DesktopBackend().InstallWallpaper(Path, ActiveDesktop);
+void InstallWallpaper(const QString& Path, const QImage& Picture, bool ActiveDesktop) {
+  DesktopBackend().InstallComposedWallpaper(Path, Picture, ActiveDesktop);
 }
 
 void ComposeDesktop() {
@@ -362,5 +362,5 @@ void ComposeDesktop() {
     SaveBitmapFile(Screen, BitCount, Own);
   }
   // The picture just saved, still in memory: a desktop that takes pixels needs no file read.
-  DesktopBackend().InstallComposedWallpaper(Own, Screen, Active);
+  InstallWallpaper(Own, Screen, Active);
 }

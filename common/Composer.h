@@ -19,7 +19,8 @@ TWallpaper ReadWallpaper(bool ActiveDesktop);
 bool LoadPicture(const QString& Path, QImage& Bitmap, const QSize& Screen = QSize(),
                  Qt::AspectRatioMode Mode = Qt::IgnoreAspectRatio);
 void FillDesktopColor(QImage& Bitmap);
-void InstallWallpaper(const QString& Path, bool ActiveDesktop);
+// Installs the composed Picture, saved at Path.
+void InstallWallpaper(const QString& Path, const QImage& Picture, bool ActiveDesktop);
 
 // Where the monitors show a composed picture, in device pixels and the picture's coordinates.
 struct TMonitorArea {
