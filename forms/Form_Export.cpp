@@ -40,8 +40,12 @@ void WriteExportFile(const QString& Path, const QByteArray& Data) {
 // The user's own data and desktop picture: an export over one of them would destroy it.
 bool IsProgramFile(const QString& Path) {
   const QFileInfo Target(Path);
-  for (const char* Name : {"list.cfg", "pref.cfg", "tolistbk.bmp"}) {
-    const QFileInfo Own(UserDir + QLatin1String(Name));
+  const QString Picture = UserDir + QStringLiteral("tolistbk.bmp");
+  // The picture's spare too: the next composition writes into it.
+  for (const QString& OwnPath : {UserDir + QStringLiteral("list.cfg"),
+                                 UserDir + QStringLiteral("pref.cfg"), Picture,
+                                 SpareFileName(Picture)}) {
+    const QFileInfo Own(OwnPath);
     if (Target.absoluteFilePath() == Own.absoluteFilePath() ||
         (Target.exists() && Target.canonicalFilePath() == Own.canonicalFilePath()))
       return true;

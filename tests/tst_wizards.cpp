@@ -162,21 +162,26 @@ private slots:
 
   void refusedTargetsKeepTheWizardOnThePathPage_data() {
     QTest::addColumn<QString>("Target");
+    QTest::addColumn<bool>("InDataFolder");
     QTest::addColumn<QString>("Message");
     const QString Invalid =
         QStringLiteral("The path you specified is invalid.\n\nPlease enter or browse for another path.");
-    QTest::newRow("no folder") << QStringLiteral("list.txt") << Invalid;
-    QTest::newRow("missing folder") << QStringLiteral("/nonexistent-folder/list.txt") << Invalid;
-    QTest::newRow("a folder") << QStringLiteral("sub/") << QStringLiteral("Cannot create file");
-    QTest::newRow("own list") << QStringLiteral("list.cfg") << QStringLiteral("holds your own");
+    QTest::newRow("no folder") << QStringLiteral("list.txt") << false << Invalid;
+    QTest::newRow("missing folder") << QStringLiteral("/nonexistent-folder/list.txt") << false << Invalid;
+    QTest::newRow("a folder") << QStringLiteral("sub/") << false << QStringLiteral("Cannot create file");
+    QTest::newRow("own list") << QStringLiteral("list.cfg") << true << QStringLiteral("holds your own");
+    // The next composition writes into it and gives it the picture's name.
+    QTest::newRow("own picture's spare")
+        << QStringLiteral("tolistbk.bmp.tasklume-spare") << true << QStringLiteral("holds your own");
   }
   void refusedTargetsKeepTheWizardOnThePathPage() {
     QFETCH(QString, Target);
+    QFETCH(bool, InDataFolder);
     QFETCH(QString, Message);
     QDir(m_Fixture->Dir.path()).mkdir(QStringLiteral("sub"));
     const QString Own = UserDir + QStringLiteral("list.cfg");
     WriteBytes(Own, "[ToDoList]\r\nCount=0\r\n");
-    const QString Full = Target == QLatin1String("list.cfg") ? Own : Target;
+    const QString Full = InDataFolder ? UserDir + Target : Target;
     QString Shown;
     TakeErrorBox(&Shown);
     auto Wizard = Export(&TFrmExport::RdTxt, Full);
