@@ -122,8 +122,8 @@ public:
   // spare; where the file system cannot trade names, or there is no file yet, it is renamed.
   bool TakeName(const QString& Target, QString& ErrorText) {
     const QByteArray To = QFile::encodeName(Target);
-    if (m_IsSpare && ::renameat2(AT_FDCWD, m_Name.constData(), AT_FDCWD, To.constData(),
-                                 RENAME_EXCHANGE) == 0)
+    if (m_IsSpare &&
+        ::renameat2(AT_FDCWD, m_Name.constData(), AT_FDCWD, To.constData(), RENAME_EXCHANGE) == 0)
       return true;
     if (m_IsSpare && errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
       ErrorText = SystemErrorText();
@@ -180,8 +180,7 @@ bool WriteAll(int Handle, std::span<const QByteArrayView> Pieces, QString& Error
 bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& ErrorText) {
   const QByteArrayView Pieces[] = {Data};
   return WriteFileAtomically(
-      Path, [&](int Handle, QString& Error) { return WriteAll(Handle, Pieces, Error); },
-      ErrorText);
+      Path, [&](int Handle, QString& Error) { return WriteAll(Handle, Pieces, Error); }, ErrorText);
 }
 
 bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QString& ErrorText,

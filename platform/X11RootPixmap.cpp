@@ -137,9 +137,8 @@ quint32 IntoMask(int Channel, quint32 Mask) {
 // Whether rows of Format_RGB32 are the server's pixels as they are: 32 bits, least significant
 // byte first, blue, green, red from the bottom byte up.
 bool IsRgb32(const TPixelLayout& Layout) {
-  return Layout.BitsPerPixel == 32 && !Layout.MostSignificantFirst &&
-         Layout.RedMask == 0xFF0000 && Layout.GreenMask == 0xFF00 && Layout.BlueMask == 0xFF &&
-         Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+  return Layout.BitsPerPixel == 32 && !Layout.MostSignificantFirst && Layout.RedMask == 0xFF0000 &&
+         Layout.GreenMask == 0xFF00 && Layout.BlueMask == 0xFF && Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
 }
 
 // The server's pixel for each value of each channel, looked up rather than computed per pixel.
@@ -160,8 +159,8 @@ struct TPixelTables {
 // One row of Width pixels of Row (RGB32 or BGR888, both blue, green, red in their first three
 // bytes on little-endian machines) in the server's format.
 void EncodeRow(const uchar* Row, int InStep, int Width, const TPixelTables& Tables, quint8* Out) {
-  const bool Whole32 = Tables.BytesPerPixel == 4 && !Tables.MostSignificantFirst &&
-                       Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+  const bool Whole32 =
+      Tables.BytesPerPixel == 4 && !Tables.MostSignificantFirst && Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
   for (int X = 0; X < Width; ++X, Row += InStep, Out += Tables.BytesPerPixel) {
     const quint32 Pixel = Tables.Red[Row[2]] | Tables.Green[Row[1]] | Tables.Blue[Row[0]];
     if (Whole32) {
@@ -196,7 +195,10 @@ class TPixelSender {
 public:
   TPixelSender(xcb_connection_t* Connection, xcb_pixmap_t Pixmap, const xcb_screen_t* Screen,
                const TPixelLayout& Layout)
-      : m_Connection(Connection), m_Pixmap(Pixmap), m_Screen(Screen), m_Layout(Layout),
+      : m_Connection(Connection),
+        m_Pixmap(Pixmap),
+        m_Screen(Screen),
+        m_Layout(Layout),
         m_Gc(xcb_generate_id(Connection)) {
     xcb_create_gc(Connection, m_Gc, Pixmap, 0, nullptr);
   }
@@ -240,8 +242,8 @@ public:
       }
       // XCB has written or copied the data when the call returns: the buffer may be refilled.
       m_Cookies.push_back(xcb_put_image_checked(
-          m_Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_Pixmap, m_Gc, quint16(Width), quint16(Rows),
-          0, qint16(Y), 0, m_Screen->root_depth, quint32(Rows * Stride), Data));
+          m_Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_Pixmap, m_Gc, quint16(Width), quint16(Rows), 0,
+          qint16(Y), 0, m_Screen->root_depth, quint32(Rows * Stride), Data));
     }
   }
 
