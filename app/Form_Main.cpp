@@ -7,15 +7,18 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
 #include "common/Common.h"
+#include "common/ListCommands.h"
 #include "common/Pictures.h"
 #include "forms/Form_About.h"
 #include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
 #include "model/AtomicFile.h"
+#include "platform/BusService.h"
 #include "platform/DesktopBackend.h"
 #include "platform/DesktopNotification.h"
 #include "platform/SingleInstance.h"
@@ -54,6 +57,10 @@ void TFrmMain::FormCreate() {
     ConnectGuarded(m_Instance, &TSingleInstance::SecondInstance, this, &TFrmMain::WmSecondInstance);
     ConnectGuarded(m_Instance, &TSingleInstance::QuitRequested, this,
                    &TFrmMain::PopupTray_ExitClick);
+    const auto Handler = [this](const QStringList& Arguments) { return RunCommand(Arguments); };
+    m_Instance->SetCommandHandler(Handler);
+    m_Bus = new TBusService(Handler, this);
+    m_Bus->Register();
   }
   CreateTrayMenu();
   TrayIcon = new QSystemTrayIcon(AppIcon(), this);
@@ -229,6 +236,34 @@ void TFrmMain::WmSecondInstance() {
 }
 
 void TFrmMain::WmWinIniChange() { ComposePending = true; }
+
+TCommandAnswer TFrmMain::RunCommand(const QStringList& Arguments) {
+  const auto Parsed = ParseListCommand(Arguments, LastDay);
+  if (const auto* Answer = std::get_if<TCommandAnswer>(&Parsed))
+    return *Answer;
+  const TListCommand& Command = std::get<TListCommand>(Parsed);
+  if (!Settings || !ToDoList)
+    return {TCommandAnswer::Refused, {}, QStringLiteral("Tasklume could not load its data.\n")};
+  if (Command.Kind == TListCommand::TKind::Show) {
+    PopupTray_ToDoClick();
+    return {};
+  }
+  // A dialog may hold an item of the list, and a composition may run the event loop: changes
+  // wait for neither.
+  if (ChangesData(Command) && (m_RunningCommand || QApplication::activeModalWidget()))
+    return {TCommandAnswer::Refused, {},
+            QStringLiteral("Tasklume is busy with a dialog or another command; try again when it is done.\n")};
+  const QScopedValueRollback Running(m_RunningCommand, true);
+  TListCommandResult Result = ApplyListCommand(Command);
+  if (Result.CategoriesChanged)
+    ActivateOpenForm<TFrmSetting>(false, WM_CATEGCHANGED);
+  if (Result.ListChanged) {
+    ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1);
+    ComposeAfterCommand(Result);
+    m_Bus->NotifyListChanged();
+  }
+  return Result.Answer;
+}
 
 void TFrmMain::WatchDesktopChanges() {
   connect(&DesktopBackend(), &TDesktopBackend::WallpaperChanged, this, &TFrmMain::WmWinIniChange);

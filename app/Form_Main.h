@@ -6,7 +6,9 @@
 class QAction;
 class QMenu;
 class QTimer;
+class TBusService;
 class TSingleInstance;
+struct TCommandAnswer;
 
 // The hidden main object: it sets up the program's paths and data, carries the tray icon with
 // its menu and the refresh timer, answers later starts, and saves and releases everything when
@@ -26,6 +28,9 @@ public:
   void TimerTimer();
   void WmSecondInstance();
   void WmWinIniChange();
+  // Runs a list command given as its command-line words, from a later start or the session
+  // bus, as the Manage window would apply it; open windows see the change.
+  TCommandAnswer RunCommand(const QStringList& Arguments);
 
 private:
   void FormCreate();
@@ -56,6 +61,8 @@ private:
   void PopupTray_ExitClick();
 
   TSingleInstance* m_Instance;
+  TBusService* m_Bus = nullptr;
+  bool m_RunningCommand = false;
   bool ComposePending = false;
   bool m_NoTrayNoticeUnderWay = false;
   QMenu* PopupTray_Categ = nullptr;

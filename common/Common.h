@@ -36,7 +36,11 @@ QString UserDirFor(const QString& ApplicationDir);
 // Copies the list and settings left beside the program into Dir, never over data Dir holds;
 // true when any came over.
 bool AdoptDataBesideProgram(const QString& ApplicationDir, const QString& Dir);
-// True when this start moved the user's data from beside the program to UserDir.
+// Today, AppDir and UserDir, with the data left beside the program taken over; true when any
+// came over.
+bool FindUserData();
+// The same, and the tour on the first start: true when this start moved the user's data from
+// beside the program to UserDir.
 bool StartUp();
 void StartTour();      // the Getting Started Tour beside the program, not waited for
 void WriteAutoRun();   // the log-on start entry, after Settings->AutoRun()
@@ -45,6 +49,12 @@ void WriteAutoRun();   // the log-on start entry, after Settings->AutoRun()
 inline const QString NoCategoryCaption = QStringLiteral("(none)");  // the category named by none
 QString MenuText(const QString& Caption);  // shown as typed, "&" being no shortcut marker
 QString CategoryFromCaption(const QString& Caption);
+// The user's category names are unique without regard to letter case; these helpers keep it so.
+// Index of the entry equal to Name without regard to letter case, or -1.
+int FindCategoryName(const QStringList& Names, const QString& Name);
+// Name as Settings lists it: a name listed in other letter case comes back as listed, a new one
+// joins the list.
+QString JoinCategory(const QString& Name);
 QString TrimText(const QString& Text);
 QString FormatDay(qint32 Day);
 QString FormatDayWith(qint32 Day, const QString& Pattern);

@@ -105,7 +105,7 @@ bool AdoptDataBesideProgram(const QString& ApplicationDir, const QString& Dir) {
   return Adopted;
 }
 
-bool StartUp() {
+bool FindUserData() {
   LastDay = qint32(CurrentDate());
   const QString ApplicationDir = QCoreApplication::applicationDirPath();
   if (!ApplicationDir.isEmpty()) {
@@ -113,7 +113,11 @@ bool StartUp() {
     QDir::setCurrent(AppDir);
   }
   UserDir = UserDirFor(AppDir);
-  const bool Adopted = AdoptDataBesideProgram(AppDir, UserDir);
+  return AdoptDataBesideProgram(AppDir, UserDir);
+}
+
+bool StartUp() {
+  const bool Adopted = FindUserData();
   StartTourOnFirstStart();
   return Adopted;
 }

@@ -4,6 +4,24 @@ QString CategoryFromCaption(const QString& Caption) {
   return Caption == NoCategoryCaption ? QString() : Caption;
 }
 
+int FindCategoryName(const QStringList& Names, const QString& Name) {
+  for (int Index = 0; Index < Names.size(); ++Index) {
+    if (Names.at(Index).compare(Name, Qt::CaseInsensitive) == 0)
+      return Index;
+  }
+  return -1;
+}
+
+QString JoinCategory(const QString& Name) {
+  QStringList Names = Settings->Categories();
+  const int Existing = FindCategoryName(Names, Name);
+  if (Existing >= 0)
+    return Names.at(Existing);
+  Names.append(Name);
+  Settings->SetCategories(Names);
+  return Name;
+}
+
 QString MenuText(const QString& Caption) {
   QString Text = Caption;
   return Text.replace(QLatin1Char('&'), QStringLiteral("&&"));

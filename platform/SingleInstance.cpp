@@ -3,6 +3,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -20,12 +23,39 @@ namespace {
 const QByteArray Announcement = QByteArrayLiteral("second-instance\n");
 const QByteArray QuitRequest = QByteArrayLiteral("quit\n");
 const QByteArray Handled = QByteArrayLiteral("handled\n");
+// A command: this word, then its arguments as a JSON array on the same line; the answer is one
+// line of JSON.
+const QByteArray CommandRequest = QByteArrayLiteral("command ");
 // How long a start waits for an instance that holds the lock but does not answer yet.
 constexpr int StartingInstanceWaitMs = 10000;
 // How long a start waits for the running instance to handle its announcement.
 constexpr int AnswerWaitMs = 10000;
 // How long a quit request waits for the running instance to save and end.
 constexpr int EndWaitMs = 30000;
+// How long a command waits for its answer: commands queue, and each composes the desktop.
+constexpr int CommandAnswerWaitMs = 60000;
+
+QByteArray CommandLine(const QStringList& Arguments) {
+  return CommandRequest + QJsonDocument(QJsonArray::fromStringList(Arguments)).toJson(QJsonDocument::Compact) +
+         '\n';
+}
+
+QByteArray AnswerLine(const TCommandAnswer& Answer) {
+  const QJsonObject Object{{QStringLiteral("status"), Answer.Status},
+                           {QStringLiteral("output"), Answer.Output},
+                           {QStringLiteral("error"), Answer.Error}};
+  return QJsonDocument(Object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+TCommandAnswer AnswerOfLine(const QByteArray& Line) {
+  const QJsonObject Object = QJsonDocument::fromJson(Line).object();
+  if (!Object.value(QStringLiteral("status")).isDouble())
+    return {TCommandAnswer::Refused, {}, QStringLiteral("Tasklume gave an answer that cannot be read.\n")};
+  return {Object.value(QStringLiteral("status")).toInt(), Object.value(QStringLiteral("output")).toString(),
+          Object.value(QStringLiteral("error")).toString()};
+}
+
+TCommandAnswer Refusal(const QString& Text) { return {TCommandAnswer::Refused, {}, Text + QLatin1Char('\n')}; }
 
 // A folder that only this user can enter keeps other users from squatting on the names: the
 // session's runtime folder, else one of the user's own in the shared temporary folder, else (when
@@ -74,7 +104,7 @@ bool TSingleInstance::TryLock() {
 bool TSingleInstance::FindRunningInstance() {
   QDeadlineTimer Deadline(StartingInstanceWaitMs);
   for (int ConnectWaitMs = 2000;; ConnectWaitMs = 1000) {
-    switch (TellRunningInstance(ConnectWaitMs, Announcement)) {
+    switch (TellRunningInstance(ConnectWaitMs, Announcement, AnswerWaitMs)) {
     case TPartner::Told:
       return true;
     case TPartner::Vanished:
@@ -95,7 +125,7 @@ bool TSingleInstance::FindRunningInstance() {
 }
 
 bool TSingleInstance::QuitRunningInstance() {
-  if (TellRunningInstance(2000, QuitRequest) == TPartner::Absent)
+  if (TellRunningInstance(2000, QuitRequest, AnswerWaitMs) == TPartner::Absent)
     return false;
   // The instance holds its lock until its process is gone, after it has saved.
   const QDeadlineTimer Deadline(EndWaitMs);
@@ -104,18 +134,47 @@ bool TSingleInstance::QuitRunningInstance() {
   return true;
 }
 
-TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs,
-                                                               const QByteArray& Request) const {
+std::optional<TCommandAnswer> TSingleInstance::SendCommand(const QStringList& Arguments) {
+  const QByteArray Request = CommandLine(Arguments);
+  QDeadlineTimer Deadline(StartingInstanceWaitMs);
+  for (;;) {
+    QByteArray Reply;
+    switch (TellRunningInstance(2000, Request, CommandAnswerWaitMs, &Reply)) {
+    case TPartner::Told:
+      if (Reply.isEmpty())
+        return Refusal(QStringLiteral("Tasklume runs but did not answer in time."));
+      return AnswerOfLine(Reply);
+    case TPartner::Vanished:
+      // It ended before it answered: the command may not have run, so it is given again.
+      Deadline = QDeadlineTimer(StartingInstanceWaitMs);
+      break;
+    case TPartner::Absent:
+      break;
+    }
+    if (TryLock())
+      return std::nullopt;
+    // An instance is starting up, or another command works on the files: wait for either.
+    if (Deadline.hasExpired())
+      return Refusal(QStringLiteral("Tasklume is busy; try again later."));
+    QThread::msleep(20);
+  }
+}
+
+TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs, const QByteArray& Request,
+                                                               int AnswerTimeoutMs,
+                                                               QByteArray* Reply) const {
   QLocalSocket Socket;
   Socket.connectToServer(m_SocketPath);
   if (!Socket.waitForConnected(TimeoutMs))
     return TPartner::Absent;
   // Someone answers: an instance runs. Wait until it has handled the announcement.
   Socket.write(Request);
-  const QDeadlineTimer Deadline(AnswerWaitMs);
+  const QDeadlineTimer Deadline(AnswerTimeoutMs);
   while (!Socket.canReadLine() && Socket.state() == QLocalSocket::ConnectedState &&
          !Deadline.hasExpired())
     Socket.waitForReadyRead(int(Deadline.remainingTime()));
+  if (Reply && Socket.canReadLine())
+    *Reply = Socket.readLine();
   // An instance too busy to answer in time still runs.
   return Socket.canReadLine() || Socket.state() == QLocalSocket::ConnectedState ? TPartner::Told
                                                                                  : TPartner::Vanished;
@@ -130,20 +189,54 @@ bool TSingleInstance::Listen() {
   return m_Server->listen(m_SocketPath);
 }
 
+void TSingleInstance::SetCommandHandler(TCommandHandler Handler) { m_CommandHandler = std::move(Handler); }
+
 void TSingleInstance::Answer() {
   while (QLocalSocket* Socket = m_Server->nextPendingConnection()) {
     connect(Socket, &QLocalSocket::disconnected, Socket, &QObject::deleteLater);
-    connect(Socket, &QLocalSocket::readyRead, this, [this, Socket] {
-      if (!Socket->canReadLine())
-        return;
-      const QByteArray Line = Socket->readLine();
-      if (Line == Announcement)
-        emit SecondInstance();
-      Socket->write(Handled);
-      Socket->flush();
-      Socket->disconnectFromServer();
-      if (Line == QuitRequest)
-        emit QuitRequested();
-    });
+    connect(Socket, &QLocalSocket::readyRead, this, [this, Socket] { Take(Socket); });
   }
+}
+
+void TSingleInstance::Take(QLocalSocket* Socket) {
+  if (!Socket->canReadLine() || m_Waiting.contains(Socket))
+    return;
+  m_Waiting.append(Socket);
+  HandleWaitingRequests();
+}
+
+void TSingleInstance::HandleWaitingRequests() {
+  if (m_Handling)
+    return;
+  m_Handling = true;
+  while (!m_Waiting.isEmpty()) {
+    const QPointer<QLocalSocket> Socket = m_Waiting.takeFirst();
+    if (!Socket)
+      continue;
+    const QByteArray Line = Socket->readLine();
+    const QByteArray Reply = Handle(Line);
+    // The requester may have given up meanwhile.
+    if (!Socket)
+      continue;
+    Socket->write(Reply);
+    Socket->flush();
+    Socket->disconnectFromServer();
+    if (Line == QuitRequest)
+      emit QuitRequested();
+  }
+  m_Handling = false;
+}
+
+QByteArray TSingleInstance::Handle(const QByteArray& Line) {
+  if (Line == Announcement)
+    emit SecondInstance();
+  if (!Line.startsWith(CommandRequest))
+    return Handled;
+  const QJsonArray Words = QJsonDocument::fromJson(Line.mid(CommandRequest.size())).array();
+  QStringList Arguments;
+  for (const QJsonValue& Word : Words)
+    Arguments.append(Word.toString());
+  if (!m_CommandHandler)
+    return AnswerLine(Refusal(QStringLiteral("This Tasklume takes no commands.")));
+  return AnswerLine(m_CommandHandler(Arguments));
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <optional>
+
+#include "platform/CommandAnswer.h"
 
 class QLocalServer;
+class QLocalSocket;
 
 // One running instance per user. The running instance holds a lock file and serves a local
 // socket; a later start connects, says so, waits until the running instance has handled it, and
@@ -23,8 +29,14 @@ public:
   // Asks the running instance to end as its Exit command ends it, and waits until it has ended;
   // false when no instance answers.
   bool QuitRunningInstance();
+  // Has the running instance run a command and returns its answer. Without a running instance
+  // the answer is empty and this process holds the lock instead, so that no instance starts and
+  // no other command runs until it ends: the caller may then work on the files itself.
+  std::optional<TCommandAnswer> SendCommand(const QStringList& Arguments);
   // Starts answering later starts; false when the socket cannot be served.
   bool Listen();
+  // Runs the commands that later starts send; without a handler they are refused.
+  void SetCommandHandler(TCommandHandler Handler);
 
 signals:
   // A later start announced itself; handled before that start is answered.
@@ -36,9 +48,19 @@ private:
   // What became of telling the running instance: no one listened, it handled this start (or is
   // alive but busy), or it went away before it answered.
   enum class TPartner { Absent, Told, Vanished };
-  TPartner TellRunningInstance(int TimeoutMs, const QByteArray& Request) const;
+  TPartner TellRunningInstance(int TimeoutMs, const QByteArray& Request, int AnswerTimeoutMs,
+                               QByteArray* Reply = nullptr) const;
   bool TryLock();
   void Answer();
+  void Take(QLocalSocket* Socket);
+  void HandleWaitingRequests();
+  QByteArray Handle(const QByteArray& Line);
+
+  // Requests that arrived while one was handled: a command's composition may run the event
+  // loop, and commands apply one after the other.
+  QList<QPointer<QLocalSocket>> m_Waiting;
+  bool m_Handling = false;
+  TCommandHandler m_CommandHandler;
 
   QString m_SocketPath;
   QString m_LockPath;

@@ -1,0 +1,306 @@
+#include "common/ListCommands.h"
+
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLatin1StringView>
+#include <array>
+#include <limits>
+#include <memory>
+
+#include "common/Common.h"
+
+namespace {
+
+using TKind = TListCommand::TKind;
+
+struct TCommandInfo {
+  TKind Kind;
+  QLatin1StringView Name;
+  QLatin1StringView Description;
+  QLatin1StringView Argument;  // the positional argument after the name, if any
+  QLatin1StringView ArgumentDescription;
+};
+
+const std::array<TCommandInfo, 6> Commands{{
+    {TKind::Add, QLatin1StringView("add"), QLatin1StringView("Adds an item to the list."),
+     QLatin1StringView("TEXT"), QLatin1StringView("The item's description.")},
+    {TKind::List, QLatin1StringView("list"), QLatin1StringView("Lists the items with their numbers."), {}, {}},
+    {TKind::Done, QLatin1StringView("done"),
+     QLatin1StringView("Marks item N done: it no longer shows on the desktop."), QLatin1StringView("N"),
+     QLatin1StringView("The item's number, as list prints it.")},
+    {TKind::Undone, QLatin1StringView("undone"),
+     QLatin1StringView("Marks item N not done: it shows on the desktop again."), QLatin1StringView("N"),
+     QLatin1StringView("The item's number, as list prints it.")},
+    {TKind::Remove, QLatin1StringView("remove"), QLatin1StringView("Removes item N from the list."),
+     QLatin1StringView("N"), QLatin1StringView("The item's number, as list prints it.")},
+    {TKind::Show, QLatin1StringView("show"), QLatin1StringView("Opens the Manage To-Do List window."), {}, {}},
+}};
+
+const TCommandInfo* FindCommand(const QString& Name) {
+  for (const TCommandInfo& Info : Commands) {
+    if (Info.Name == Name)
+      return &Info;
+  }
+  return nullptr;
+}
+
+QString Line(const QString& Text) { return Text + QLatin1Char('\n'); }
+
+TCommandAnswer UsageError(const QString& Text, const TCommandInfo& Info) {
+  return {TCommandAnswer::UsageError, {},
+          Line(Text) + Line(FormatText(QStringLiteral("Try \"tasklume %s --help\"."), {QString(Info.Name)}))};
+}
+
+TCommandAnswer Refusal(const QString& Text) { return {TCommandAnswer::Refused, {}, Line(Text)}; }
+
+QString IsoDate(qint32 Day) { return DayZero.addDays(Day).toString(Qt::ISODate); }
+
+QJsonObject ItemObject(int Index) {
+  const TToDoItem& Item = *ToDoList->Item(Index);
+  const auto Date = [](qint32 Day) { return Day > 0 ? QJsonValue(IsoDate(Day)) : QJsonValue(); };
+  return {{QStringLiteral("number"), Index + 1},
+          {QStringLiteral("text"), Item.Description},
+          {QStringLiteral("category"), Item.Category},
+          {QStringLiteral("done"), !Item.Show},
+          {QStringLiteral("highlight"), Item.Highlight},
+          {QStringLiteral("created"), Date(Item.Created)},
+          {QStringLiteral("edited"), Date(Item.Edited)},
+          {QStringLiteral("deadline"), Date(Item.Deadline)}};
+}
+
+QString JsonLine(const QJsonValue& Value) {
+  const QJsonDocument Document =
+      Value.isArray() ? QJsonDocument(Value.toArray()) : QJsonDocument(Value.toObject());
+  return QString::fromUtf8(Document.toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
+}
+
+// "3. [ ] Buy milk  (Home; due 2027-01-31; highlighted)": the box is ticked once done.
+QString ItemLine(int Index) {
+  const TToDoItem& Item = *ToDoList->Item(Index);
+  QStringList Extras;
+  if (!Item.Category.isEmpty())
+    Extras << Item.Category;
+  if (Item.Deadline > 0)
+    Extras << QStringLiteral("due ") + IsoDate(Item.Deadline);
+  if (Item.Highlight)
+    Extras << QStringLiteral("highlighted");
+  QString Text = QString::number(Index + 1) + (Item.Show ? QStringLiteral(". [ ] ") : QStringLiteral(". [x] ")) +
+                 Item.Description;
+  if (!Extras.isEmpty())
+    Text += QStringLiteral("  (") + Extras.join(QStringLiteral("; ")) + QLatin1Char(')');
+  return Line(Text);
+}
+
+TCommandAnswer ItemAnswer(const TListCommand& Command, int Index, const QString& What) {
+  if (Command.Json)
+    return {TCommandAnswer::Done, JsonLine(ItemObject(Index)), {}};
+  return {TCommandAnswer::Done, What + ItemLine(Index), {}};
+}
+
+QString CategoryOf(const QString& Value) { return CategoryFromCaption(TrimText(Value)); }
+
+TCommandAnswer ListItems(const TListCommand& Command) {
+  std::optional<QString> Category;
+  if (Command.Category)
+    Category = CategoryOf(*Command.Category);
+  const auto Listed = [&Category](int Index) {
+    return !Category || ToDoList->Item(Index)->Category.compare(*Category, Qt::CaseInsensitive) == 0;
+  };
+  TCommandAnswer Answer;
+  if (Command.Json) {
+    QJsonArray Items;
+    for (int Index = 0; Index < ToDoList->Count(); ++Index) {
+      if (Listed(Index))
+        Items.append(ItemObject(Index));
+    }
+    Answer.Output = JsonLine(Items);
+    return Answer;
+  }
+  for (int Index = 0; Index < ToDoList->Count(); ++Index) {
+    if (Listed(Index))
+      Answer.Output += ItemLine(Index);
+  }
+  return Answer;
+}
+
+void SaveList(TListCommandResult& Result) {
+  Result.ListChanged = true;
+  try {
+    ToDoList->Save();
+  } catch (const std::exception& Failure) {
+    Result.Answer.Status = TCommandAnswer::Refused;
+    Result.Answer.Error += Line(QString::fromLocal8Bit(Failure.what()));
+  }
+}
+
+TListCommandResult AddItem(const TListCommand& Command) {
+  TListCommandResult Result;
+  auto Item = std::make_unique<TToDoItem>();
+  Item->Description = Command.Text;
+  if (Command.Category) {
+    const QString Category = CategoryOf(*Command.Category);
+    if (!Category.isEmpty()) {
+      const int Before = int(Settings->Categories().size());
+      Item->Category = JoinCategory(Category);
+      Result.CategoriesChanged = Settings->Categories().size() != Before;
+    }
+  }
+  Item->Created = LastDay;
+  Item->Deadline = Command.Deadline;
+  Item->Highlight = Command.Highlight;
+  const int Index = Settings->AddToFront() ? 0 : ToDoList->Count();
+  ToDoList->Insert(Index, Item.release());
+  SaveList(Result);
+  Result.Answer.Output = ItemAnswer(Command, Index, QStringLiteral("Added: ")).Output;
+  return Result;
+}
+
+TListCommandResult ChangeItem(const TListCommand& Command) {
+  const int Index = Command.Number - 1;
+  if (Index >= ToDoList->Count())
+    return {Refusal(FormatText(QStringLiteral("There is no item %d: the list holds %d items."),
+                               {Command.Number, ToDoList->Count()})),
+            false, false};
+  TListCommandResult Result;
+  if (Command.Kind == TKind::Remove) {
+    // The answer names the item while it is still there.
+    Result.Answer = ItemAnswer(Command, Index, QStringLiteral("Removed: "));
+    ToDoList->DeleteItem(Index);
+  } else {
+    ToDoList->Item(Index)->Show = Command.Kind == TKind::Undone;
+    Result.Answer = ItemAnswer(Command, Index, QString());
+  }
+  SaveList(Result);
+  return Result;
+}
+
+void AddOptions(QCommandLineParser& Parser, const TCommandInfo& Info) {
+  if (Info.Kind == TKind::Add || Info.Kind == TKind::List)
+    Parser.addOption({QStringLiteral("category"),
+                      Info.Kind == TKind::Add ? QStringLiteral("The item's category; a new one joins the list "
+                                                               "of categories.")
+                                              : QStringLiteral("Only the items of this category (\"(none)\": "
+                                                               "those of none)."),
+                      QStringLiteral("NAME")});
+  if (Info.Kind == TKind::Add) {
+    Parser.addOption({QStringLiteral("deadline"),
+                      QStringLiteral("The item's deadline: 2027-01-31, today, tomorrow or +N days."),
+                      QStringLiteral("DATE")});
+    Parser.addOption({QStringLiteral("highlight"), QStringLiteral("Always highlight the item.")});
+  }
+  if (Info.Kind != TKind::Show)
+    Parser.addOption({QStringLiteral("json"), QStringLiteral("Answer in JSON.")});
+}
+
+std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& Parser, const TCommandInfo& Info,
+                                                     qint32 Today) {
+  TListCommand Command;
+  Command.Kind = Info.Kind;
+  const QStringList Words = Parser.positionalArguments().mid(1);
+  if (Info.Kind == TKind::Add) {
+    Command.Text = TrimText(Words.join(QLatin1Char(' ')));
+    if (Command.Text.isEmpty())
+      return UsageError(QStringLiteral("Give the item's description."), Info);
+    if (Parser.isSet(QStringLiteral("deadline"))) {
+      const QString Date = Parser.value(QStringLiteral("deadline"));
+      const std::optional<qint32> Deadline = ParseDeadline(Date, Today);
+      if (!Deadline)
+        return UsageError(FormatText(QStringLiteral("\"%s\" is no date: give 2027-01-31, today, tomorrow or +N."),
+                                     {Date}),
+                          Info);
+      Command.Deadline = *Deadline;
+    }
+    Command.Highlight = Parser.isSet(QStringLiteral("highlight"));
+  } else if (!Info.Argument.isEmpty()) {
+    bool IsNumber = false;
+    Command.Number = Words.size() == 1 ? Words.constFirst().toInt(&IsNumber) : 0;
+    if (!IsNumber || Command.Number < 1)
+      return UsageError(QStringLiteral("Give one item number, as list prints it."), Info);
+  } else if (!Words.isEmpty()) {
+    return UsageError(FormatText(QStringLiteral("Unexpected argument \"%s\"."), {Words.constFirst()}), Info);
+  }
+  if (Info.Kind == TKind::Add || Info.Kind == TKind::List) {
+    if (Parser.isSet(QStringLiteral("category")))
+      Command.Category = Parser.value(QStringLiteral("category"));
+  }
+  Command.Json = Info.Kind != TKind::Show && Parser.isSet(QStringLiteral("json"));
+  return Command;
+}
+
+}  // namespace
+
+bool IsListCommandName(const QString& Word) { return FindCommand(Word) != nullptr; }
+
+std::optional<qint32> ParseDeadline(const QString& Text, qint32 Today) {
+  const QString Word = Text.trimmed().toLower();
+  qint64 Day = -1;
+  if (Word == QLatin1String("today")) {
+    Day = Today;
+  } else if (Word == QLatin1String("tomorrow")) {
+    Day = qint64(Today) + 1;
+  } else if (Word.startsWith(QLatin1Char('+'))) {
+    bool IsNumber = false;
+    const qint64 Days = Word.mid(1).toLongLong(&IsNumber);
+    if (IsNumber && Word.at(1).isDigit())
+      Day = qint64(Today) + Days;
+  } else if (const QDate Date = QDate::fromString(Word, Qt::ISODate); Date.isValid()) {
+    Day = DayZero.daysTo(Date);
+  }
+  // A deadline counts only above day 0, and a day number is 32 bits wide.
+  if (Day <= 0 || Day > std::numeric_limits<qint32>::max())
+    return std::nullopt;
+  return qint32(Day);
+}
+
+std::variant<TListCommand, TCommandAnswer> ParseListCommand(const QStringList& Arguments, qint32 Today) {
+  const TCommandInfo* Info = Arguments.isEmpty() ? nullptr : FindCommand(Arguments.constFirst());
+  if (!Info) {
+    return TCommandAnswer{TCommandAnswer::UsageError, {},
+                          Line(FormatText(QStringLiteral("Unknown command \"%s\"; try \"tasklume --help\"."),
+                                          {Arguments.value(0)}))};
+  }
+  QCommandLineParser Parser;
+  Parser.setApplicationDescription(QString(Info->Description));
+  Parser.addHelpOption();
+  Parser.addPositionalArgument(QString(Info->Name), QString(Info->Description), QString(Info->Name));
+  if (!Info->Argument.isEmpty())
+    Parser.addPositionalArgument(QString(Info->Argument), QString(Info->ArgumentDescription));
+  AddOptions(Parser, *Info);
+  if (!Parser.parse(QStringList{QStringLiteral("tasklume")} + Arguments))
+    return UsageError(Parser.errorText(), *Info);
+  if (Parser.isSet(QStringLiteral("help")))
+    return TCommandAnswer{TCommandAnswer::Done, Parser.helpText(), {}};
+  return CommandOf(Parser, *Info, Today);
+}
+
+bool ChangesData(const TListCommand& Command) {
+  return Command.Kind != TKind::List && Command.Kind != TKind::Show;
+}
+
+TListCommandResult ApplyListCommand(const TListCommand& Command) {
+  switch (Command.Kind) {
+  case TKind::Add:
+    return AddItem(Command);
+  case TKind::List:
+    return {ListItems(Command), false, false};
+  case TKind::Done:
+  case TKind::Undone:
+  case TKind::Remove:
+    return ChangeItem(Command);
+  case TKind::Show:
+    break;
+  }
+  return {};
+}
+
+void ComposeAfterCommand(TListCommandResult& Result) {
+  try {
+    ComposeDesktop();
+  } catch (const std::exception& Failure) {
+    Result.Answer.Status = TCommandAnswer::Refused;
+    Result.Answer.Error += Line(QStringLiteral("The desktop picture could not be made: ") +
+                                QString::fromLocal8Bit(Failure.what()));
+  }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+
+#include "platform/CommandAnswer.h"
+
+// The commands on the list that the command line, later starts and the session bus offer. Each
+// works on Settings and ToDoList as the Manage window does; items are numbered from 1 in list
+// order, as "list" prints them.
+struct TListCommand {
+  enum class TKind { Add, List, Done, Undone, Remove, Show };
+  TKind Kind = TKind::List;
+  QString Text;                     // add: the item's description
+  std::optional<QString> Category;  // add: the item's; list: the only one shown
+  qint32 Deadline = -1;             // add: a day number, or -1
+  bool Highlight = false;           // add
+  int Number = 0;                   // done, undone, remove
+  bool Json = false;                // answer in JSON rather than in lines for people
+};
+
+// What applying a command changed, beside its answer.
+struct TListCommandResult {
+  TCommandAnswer Answer;
+  bool ListChanged = false;
+  bool CategoriesChanged = false;
+};
+
+// Whether Word names one of the commands.
+bool IsListCommandName(const QString& Word);
+// The command that Arguments give (its name first); a usage error or the asked-for help comes
+// back as the answer instead. Dates count from Today.
+std::variant<TListCommand, TCommandAnswer> ParseListCommand(const QStringList& Arguments, qint32 Today);
+// A deadline as the user writes it: an ISO date, "today", "tomorrow" or "+N" days from Today.
+std::optional<qint32> ParseDeadline(const QString& Text, qint32 Today);
+// Whether the command changes the list or the settings.
+bool ChangesData(const TListCommand& Command);
+
+// Applies a command to Settings and ToDoList and saves the list file, as Apply does; "show" is
+// left to the caller, which has the windows.
+TListCommandResult ApplyListCommand(const TListCommand& Command);
+// Rebuilds the desktop picture after a change; a failure is added to the answer.
+void ComposeAfterCommand(TListCommandResult& Result);
