@@ -1,0 +1,243 @@
+// The list commands of the real program, against a running instance on a private X server and
+// against the files alone, from the command line and from the session bus.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "E2eHarness.h"
+#include "platform/LoginName.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QSize Screen(1024, 768);
+const QColor Wallpaper(200, 30, 30);
+// Inside the panel's title band at the default position.
+const QPoint PanelBand(666, 62);
+// The panel's rows, where the items go.
+const QRect PanelRows(646, 80, 270, 120);
+const QString Bus = u"org.tasklume.Tasklume"_s;
+const QString Path = u"/org/tasklume/Tasklume"_s;
+
+struct TRun {
+  int Status = -1;
+  QByteArray Output;
+  QByteArray Error;
+};
+
+bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }
+
+QJsonArray JsonList(const QByteArray& Output) { return QJsonDocument::fromJson(Output).array(); }
+
+}  // namespace
+
+class TestE2eCommands : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() {
+    m_X = std::make_unique<TE2eHarness>();
+    QString Error;
+    QVERIFY2(m_X->StartX(Screen, Error), qPrintable(Error));
+    m_Environment = m_X->Environment();
+    m_Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    m_X->Start(u"trayer"_s, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s}, m_Environment);
+    QImage Picture(64, 48, QImage::Format_RGB32);
+    Picture.fill(Wallpaper);
+    const QString PicturePath = m_X->Home() + u"/wall.png"_s;
+    QVERIFY(Picture.save(PicturePath));
+    QFile FehBg(m_X->Home() + u"/.fehbg"_s);
+    QVERIFY(FehBg.open(QIODevice::WriteOnly));
+    FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-scale '" + PicturePath.toUtf8() + "'\n");
+    FehBg.close();
+    QVERIFY(QDir().mkpath(m_X->Home() + u"/app"_s));
+    m_Program = m_X->Home() + u"/app/tasklume"_s;
+    QVERIFY(QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), m_Program));
+    m_ListFile = m_X->Home() + u"/app/"_s + LoginName() + u"/list.cfg"_s;
+  }
+
+  void cleanup() { m_X.reset(); }
+
+  // With no instance the commands work on list.cfg and end without a window or a display.
+  void withoutAnInstanceTheCommandsEditTheFile() {
+    m_Environment.remove(u"DISPLAY"_s);
+    TRun Added = Command({u"add"_s, u"Buy milk"_s, u"--category"_s, u"Home"_s, u"--deadline"_s, u"2027-01-31"_s});
+    QCOMPARE(Added.Status, 0);
+    QCOMPARE(Added.Output, QByteArray("Added: 1. [ ] Buy milk  (Home; due 2027-01-31)\n"));
+    QCOMPARE(Command({u"add"_s, u"--highlight"_s, u"Call Bob"_s}).Status, 0);
+    QCOMPARE(Command({u"done"_s, u"1"_s}).Status, 0);
+    const TRun Listed = Command({u"list"_s});
+    QCOMPARE(Listed.Output, QByteArray("1. [x] Buy milk  (Home; due 2027-01-31)\n"
+                                       "2. [ ] Call Bob  (highlighted)\n"));
+    // The new category joined the settings, as the item editor adds one.
+    QFile Settings(QFileInfo(m_ListFile).path() + u"/pref.cfg"_s);
+    QVERIFY(Settings.open(QIODevice::ReadOnly));
+    QVERIFY(Settings.readAll().contains("Categories.Strings = (\r\n    'Home')"));
+    QCOMPARE(Command({u"remove"_s, u"1"_s}).Status, 0);
+    const QJsonArray Items = JsonList(Command({u"list"_s, u"--json"_s}).Output);
+    QCOMPARE(Items.size(), 1);
+    QCOMPARE(Items.at(0)[u"text"_s].toString(), u"Call Bob"_s);
+    QCOMPARE(Items.at(0)[u"number"_s].toInt(), 1);
+  }
+
+  // Usage errors give status 2 and refusals status 1, with the reason on standard error, and
+  // change nothing; against the files and against a running instance alike.
+  void badCommandsChangeNothing_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<int>("Status");
+    QTest::newRow("bad date") << QStringList{u"add"_s, u"x"_s, u"--deadline"_s, u"2027-02-30"_s} << 2;
+    QTest::newRow("no date") << QStringList{u"add"_s, u"x"_s, u"--deadline"_s, u"soon"_s} << 2;
+    QTest::newRow("no text") << QStringList{u"add"_s, u"  "_s} << 2;
+    QTest::newRow("unknown option") << QStringList{u"list"_s, u"--colour"_s} << 2;
+    QTest::newRow("no number") << QStringList{u"done"_s, u"first"_s} << 2;
+    QTest::newRow("unknown command") << QStringList{u"finish"_s, u"1"_s} << 2;
+    QTest::newRow("no such item") << QStringList{u"remove"_s, u"2"_s} << 1;
+  }
+  void badCommandsChangeNothing() {
+    QFETCH(QStringList, Arguments);
+    QFETCH(int, Status);
+    QCOMPARE(Command({u"add"_s, u"Keep me"_s}).Status, 0);
+    const QByteArray Before = ListFileText();
+    for (const bool Running : {false, true}) {
+      if (Running)
+        StartProgram();
+      const TRun Refused = Command(Arguments);
+      QCOMPARE(Refused.Status, Status);
+      QCOMPARE(Refused.Output, QByteArray());
+      QVERIFY(!Refused.Error.isEmpty());
+      QCOMPARE(ListFileText(), Before);
+    }
+  }
+
+  // Against the running program: the answer comes once the desktop shows the change.
+  void theRunningInstanceAppliesAndComposes() {
+    StartProgram();
+    const QImage Empty = m_X->RootPixels().copy(PanelRows);
+    const TRun Added = Command({u"add"_s, u"--json"_s, u"Water the plants"_s, u"--deadline"_s, u"+2"_s});
+    QCOMPARE(Added.Status, 0);
+    const QJsonObject Item = QJsonDocument::fromJson(Added.Output).object();
+    QCOMPARE(Item[u"number"_s].toInt(), 1);
+    QCOMPARE(Item[u"deadline"_s].toString(),
+             QDate::currentDate().addDays(2).toString(Qt::ISODate));
+    // Saved before the answer came back, and drawn onto the desktop.
+    QVERIFY(ListFileText().contains("0.Description=Water the plants"));
+    QVERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
+    QCOMPARE(Command({u"list"_s}).Output.left(22), QByteArray("1. [ ] Water the plant"));
+    // Done takes it off the desktop again; the list keeps it.
+    QCOMPARE(Command({u"done"_s, u"1"_s}).Status, 0);
+    QCOMPARE(m_X->RootPixels().copy(PanelRows), Empty);
+    QVERIFY(ListFileText().contains("0.Show=0"));
+    QCOMPARE(Command({u"undone"_s, u"1"_s}).Status, 0);
+    QVERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
+  }
+
+  // Commands from many starts at once queue at the running instance: none is lost.
+  void parallelCommandsLoseNone() {
+    StartProgram();
+    constexpr int Count = 50;
+    QList<QProcess*> Runs;
+    for (int I = 0; I < Count; ++I)
+      Runs << m_X->Start(m_Program, {u"add"_s, u"Item %1"_s.arg(I)}, m_Environment);
+    for (QProcess* Run : std::as_const(Runs)) {
+      QVERIFY(Run->waitForFinished(90000));
+      QCOMPARE(Run->exitCode(), 0);
+    }
+    const QJsonArray Items = JsonList(Command({u"list"_s, u"--json"_s}).Output);
+    QCOMPARE(Items.size(), Count);
+    QSet<QString> Texts;
+    for (const QJsonValue& Entry : Items)
+      Texts.insert(Entry[u"text"_s].toString());
+    QCOMPARE(Texts.size(), Count);
+  }
+
+  // The same commands on the session bus, introspectable, with a signal for every change.
+  void theSessionBusOffersTheCommands() {
+    QProcess* Daemon = m_X->Start(u"dbus-daemon"_s,
+                                  {u"--nofork"_s, u"--print-address"_s,
+                                   u"--config-file="_s + QStringLiteral(SESSION_BUS_CONFIG)},
+                                  m_Environment);
+    QVERIFY(Daemon->waitForReadyRead(10000));
+    const QString Address = QString::fromUtf8(Daemon->readLine().trimmed());
+    m_Environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, Address);
+    QDBusConnection Connection = QDBusConnection::connectToBus(Address, u"watcher"_s);
+    StartProgram();
+    QTRY_VERIFY_WITH_TIMEOUT(Connection.interface()->isServiceRegistered(Bus).value(), 10000);
+    QSignalSpy Changed(this, &TestE2eCommands::ListChanged);
+    QVERIFY(Connection.connect(Bus, Path, Bus, u"ListChanged"_s, this, SIGNAL(ListChanged())));
+
+    TRun Introspected = GdbusCall({u"introspect"_s, u"--xml"_s, u"--dest"_s, Bus, u"--object-path"_s, Path});
+    QCOMPARE(Introspected.Status, 0);
+    for (const char* Member : {"name=\"Add\"", "name=\"List\"", "name=\"Done\"", "name=\"Undone\"",
+                               "name=\"Remove\"", "name=\"Show\"", "name=\"ListChanged\""})
+      QVERIFY2(Introspected.Output.contains(Member), Member);
+
+    TRun Added = GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
+                            Bus + u".Add"_s, u"Pay rent"_s, u"Home"_s, u"tomorrow"_s, u"true"_s});
+    QCOMPARE(Added.Status, 0);
+    QVERIFY2(Added.Output.contains("\\\"number\\\":1") || Added.Output.contains("\"number\":1"),
+             Added.Output);
+    QVERIFY(Changed.wait(5000));
+    QCOMPARE(Command({u"list"_s}).Output,
+             QByteArray("1. [ ] Pay rent  (Home; due ") +
+                 QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8() + "; highlighted)\n");
+    QCOMPARE(GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
+                        Bus + u".Done"_s, u"1"_s})
+                 .Status,
+             0);
+    QTRY_COMPARE(Changed.size(), 2);
+    // A refusal and a usage error come back as errors and change nothing.
+    const TRun Missing = GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
+                                    Bus + u".Remove"_s, u"7"_s});
+    QVERIFY(Missing.Status != 0);
+    QVERIFY2(Missing.Error.contains("org.tasklume.Tasklume.Error.Refused"), Missing.Error);
+    const TRun BadDate = GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
+                                    Bus + u".Add"_s, u"x"_s, u""_s, u"31/01/2027"_s, u"false"_s});
+    QVERIFY2(BadDate.Error.contains("InvalidArgs"), BadDate.Error);
+    QCOMPARE(JsonList(Command({u"list"_s, u"--json"_s}).Output).size(), 1);
+    QCOMPARE(Changed.size(), 2);
+  }
+
+signals:
+  void ListChanged();
+
+private:
+  TRun RunWith(const QString& Program, const QStringList& Arguments) {
+    QProcess Process;
+    Process.setProcessEnvironment(m_Environment);
+    Process.start(Program, Arguments);
+    if (!Process.waitForFinished(60000)) {
+      Process.kill();
+      Process.waitForFinished();
+      return {};
+    }
+    return {Process.exitCode(), Process.readAllStandardOutput(), Process.readAllStandardError()};
+  }
+  TRun Command(const QStringList& Arguments) { return RunWith(m_Program, Arguments); }
+  TRun GdbusCall(const QStringList& Arguments) {
+    return RunWith(u"gdbus"_s, QStringList{Arguments.constFirst(), u"--session"_s} + Arguments.mid(1));
+  }
+  QByteArray ListFileText() const {
+    QFile File(m_ListFile);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+  }
+  // Starts the program and waits until it has put its panel onto the desktop.
+  void StartProgram() {
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QVERIFY(Program->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelBand)), 20000);
+  }
+
+  std::unique_ptr<TE2eHarness> m_X;
+  QProcessEnvironment m_Environment;
+  QString m_Program;
+  QString m_ListFile;
+};
+
+QTEST_GUILESS_MAIN(TestE2eCommands)
+#include "tst_e2e_commands.moc"
