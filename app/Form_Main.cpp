@@ -260,7 +260,8 @@ TCommandAnswer TFrmMain::RunCommand(const QStringList& Arguments) {
   if (Result.ListChanged) {
     ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1);
     ComposeAfterCommand(Result);
-    m_Bus->NotifyListChanged();
+    if (m_Bus)
+      m_Bus->NotifyListChanged();
   }
   return Result.Answer;
 }

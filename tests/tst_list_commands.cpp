@@ -1,0 +1,160 @@
+#include <QDialog>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/Form_Main.h"
+#include "common/Common.h"
+#include "common/ListCommands.h"
+#include "forms/Form_ToDo.h"
+#include "forms/ToDoListModel.h"
+#include "forms/ToDoListView.h"
+#include "support/ModalAnswer.h"
+#include "support/WindowsValuesDesktop.h"
+
+namespace {
+
+constexpr qint32 Today = 46000;
+const QString NoTrayRecord = QStringLiteral("notray.flag");
+
+QByteArray FileText(const QString& Path) {
+  QFile File(Path);
+  return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// The list commands as the running program applies them: to the shared list, as the Manage
+// window would, with open windows kept current.
+class TestListCommands : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", m_Home.path().toUtf8());
+  }
+
+  void init() {
+    auto Desktop = std::make_unique<TWindowsValuesDesktop>();
+    m_Desktop = Desktop.get();
+    SetDesktopBackend(std::move(Desktop));
+    m_Main = std::make_unique<TFrmMain>();
+    m_Data = std::make_unique<QTemporaryDir>();
+    UserDir = m_Data->path() + QLatin1Char('/');
+    Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+    ToDoList->ClearItems();
+    ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+    LastDay = Today;
+    QFile Told(UserDir + NoTrayRecord);
+    QVERIFY(Told.open(QIODevice::WriteOnly));
+  }
+
+  void cleanup() {
+    m_Main.reset();
+    SetDesktopBackend(nullptr);
+  }
+
+  void deadlines_data() {
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<qint32>("Day");  // -1: no date
+    QTest::newRow("iso") << QStringLiteral("2027-01-31") << qint32(DayZero.daysTo(QDate(2027, 1, 31)));
+    QTest::newRow("today") << QStringLiteral("today") << Today;
+    QTest::newRow("tomorrow in capitals") << QStringLiteral("Tomorrow") << Today + 1;
+    QTest::newRow("in days") << QStringLiteral("+10") << Today + 10;
+    QTest::newRow("in no days") << QStringLiteral("+0") << Today;
+    QTest::newRow("no such day") << QStringLiteral("2027-02-30") << -1;
+    QTest::newRow("day zero") << QStringLiteral("1899-12-30") << -1;
+    QTest::newRow("other order") << QStringLiteral("31/01/2027") << -1;
+    QTest::newRow("bare plus") << QStringLiteral("+") << -1;
+    QTest::newRow("plus minus") << QStringLiteral("+-3") << -1;
+    QTest::newRow("past every day number") << QStringLiteral("+99999999999") << -1;
+    QTest::newRow("word") << QStringLiteral("soon") << -1;
+  }
+  void deadlines() {
+    QFETCH(QString, Text);
+    QFETCH(qint32, Day);
+    QCOMPARE(ParseDeadline(Text, Today).value_or(-1), Day);
+  }
+
+  // A new item goes where the Manage window's Add puts it, dated today; a category is taken in
+  // the letter case the settings list it, and a new one joins them.
+  void addFollowsTheSettings_data() {
+    QTest::addColumn<bool>("AddToFront");
+    QTest::addColumn<QString>("Category");
+    QTest::addColumn<QStringList>("Categories");
+    QTest::newRow("at the end, known category") << false << QStringLiteral("home") << QStringList{QStringLiteral("Home")};
+    QTest::newRow("in front, new category") << true << QStringLiteral(" Work ")
+                                            << QStringList{QStringLiteral("Home"), QStringLiteral("Work")};
+    QTest::newRow("no category") << false << QStringLiteral("(none)") << QStringList{QStringLiteral("Home")};
+  }
+  void addFollowsTheSettings() {
+    QFETCH(bool, AddToFront);
+    QFETCH(QString, Category);
+    QFETCH(QStringList, Categories);
+    Settings->SetAddToFront(AddToFront);
+    Settings->SetCategories({QStringLiteral("Home")});
+    ToDoList->Add(new TToDoItem{QStringLiteral("old"), {}, true, false, 1, -1, -1});
+    const TCommandAnswer Answer = m_Main->RunCommand(
+        {QStringLiteral("add"), QStringLiteral("--category"), Category, QStringLiteral("new")});
+    QCOMPARE(Answer.Status, 0);
+    const int Index = AddToFront ? 0 : 1;
+    QCOMPARE(ToDoList->Count(), 2);
+    const TToDoItem& Item = *ToDoList->Item(Index);
+    QCOMPARE(Item.Description, QStringLiteral("new"));
+    QCOMPARE(Item.Category, Category == QStringLiteral("(none)") ? QString() : Categories.constLast());
+    QCOMPARE(Item.Created, Today);
+    QCOMPARE(Item.Deadline, -1);
+    QVERIFY(Item.Show);
+    QVERIFY(Answer.Output.startsWith(QStringLiteral("Added: %1. [ ] new").arg(Index + 1)));
+    QCOMPARE(Settings->Categories(), Categories);
+    QVERIFY(FileText(ToDoList->FileName()).contains(QByteArray::number(Index) + ".Description=new"));
+  }
+
+  // An open Manage window shows each change at once, and the desktop is composed after it.
+  void theOpenManageWindowFollows() {
+    QCOMPARE(m_Main->RunCommand({QStringLiteral("show")}).Status, 0);
+    auto* Form = FindOpenForm<TFrmToDo>();
+    QVERIFY(Form);
+    QVERIFY(QTest::qWaitForWindowExposed(Form));
+    const qsizetype Installs = m_Desktop->Installs.size();
+    QCOMPARE(m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("first")}).Status, 0);
+    QCOMPARE(m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("second")}).Status, 0);
+    QCOMPARE(Form->LVModel->rowCount(), 2);
+    QCOMPARE(m_Desktop->Installs.size(), Installs + 2);
+    Form->LV->selectAll();
+    QCOMPARE(m_Main->RunCommand({QStringLiteral("remove"), QStringLiteral("2")}).Status, 0);
+    QCOMPARE(Form->LVModel->rowCount(), 1);
+    QVERIFY(Form->LV->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(m_Main->RunCommand({QStringLiteral("done"), QStringLiteral("1")}).Status, 0);
+    QVERIFY(!ToDoList->Item(0)->Show);
+    Form->close();
+  }
+
+  // While a dialog is up it may hold an item: changes are refused, and reading goes on.
+  void anOpenDialogHoldsChangesBack() {
+    ToDoList->Add(new TToDoItem{QStringLiteral("held"), {}, true, false, 1, -1, -1});
+    TCommandAnswer Removed;
+    TCommandAnswer Listed;
+    WhenModalShows([&](QWidget* Modal) {
+      Removed = m_Main->RunCommand({QStringLiteral("remove"), QStringLiteral("1")});
+      Listed = m_Main->RunCommand({QStringLiteral("list")});
+      static_cast<QDialog*>(Modal)->reject();
+    });
+    QDialog Dialog;
+    Dialog.exec();
+    QCOMPARE(Removed.Status, 1);
+    QVERIFY(!Removed.Error.isEmpty());
+    QCOMPARE(Listed.Output, QStringLiteral("1. [ ] held\n"));
+    QCOMPARE(ToDoList->Count(), 1);
+  }
+
+private:
+  QTemporaryDir m_Home;
+  std::unique_ptr<QTemporaryDir> m_Data;
+  TWindowsValuesDesktop* m_Desktop = nullptr;
+  std::unique_ptr<TFrmMain> m_Main;
+};
+
+QTEST_MAIN(TestListCommands)
+#include "tst_list_commands.moc"
