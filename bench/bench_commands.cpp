@@ -91,8 +91,10 @@ void AddFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironmen
   QList<double> Adds;
   QList<double> Compositions;
   QList<double> Saves;
-  for (int I = 0; I < Rounds; ++I) {
+  for (int I = 0; I < Rounds; ++I)
     Adds << RunMs(X, Program, {u"add"_s, u"Item %1"_s.arg(I)}, Environment);
+  // Afterwards, so that neither waits on the other's work at the X server.
+  for (int I = 0; I < Rounds; ++I) {
     Compositions << ComposeMs(Dir);
     Saves << SaveMs(Dir);
   }

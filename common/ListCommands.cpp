@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLatin1StringView>
 #include <array>
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -55,7 +56,22 @@ TCommandAnswer UsageError(const QString& Text, const TCommandInfo& Info) {
 
 TCommandAnswer Refusal(const QString& Text) { return {TCommandAnswer::Refused, {}, Line(Text)}; }
 
-QString IsoDate(qint32 Day) { return DayZero.addDays(Day).toString(Qt::ISODate); }
+// Day numbers written out without a date formatter: "list" writes one or two per item.
+void AppendIsoDate(QString& Text, qint32 Day) {
+  int Year = 0;
+  int Month = 0;
+  int DayOfMonth = 0;
+  DayZero.addDays(Day).getDate(&Year, &Month, &DayOfMonth);
+  char Buffer[24];
+  const int Size = std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02d", Year, Month, DayOfMonth);
+  Text += QLatin1StringView(Buffer, Size);
+}
+
+QString IsoDate(qint32 Day) {
+  QString Text;
+  AppendIsoDate(Text, Day);
+  return Text;
+}
 
 QJsonObject ItemObject(int Index) {
   const TToDoItem& Item = *ToDoList->Item(Index);
@@ -77,20 +93,38 @@ QString JsonLine(const QJsonValue& Value) {
 }
 
 // "3. [ ] Buy milk  (Home; due 2027-01-31; highlighted)": the box is ticked once done.
-QString ItemLine(int Index) {
+void AppendItemLine(QString& Text, int Index) {
   const TToDoItem& Item = *ToDoList->Item(Index);
-  QStringList Extras;
-  if (!Item.Category.isEmpty())
-    Extras << Item.Category;
-  if (Item.Deadline > 0)
-    Extras << QStringLiteral("due ") + IsoDate(Item.Deadline);
-  if (Item.Highlight)
-    Extras << QStringLiteral("highlighted");
-  QString Text = QString::number(Index + 1) + (Item.Show ? QStringLiteral(". [ ] ") : QStringLiteral(". [x] ")) +
-                 Item.Description;
-  if (!Extras.isEmpty())
-    Text += QStringLiteral("  (") + Extras.join(QStringLiteral("; ")) + QLatin1Char(')');
-  return Line(Text);
+  Text += QString::number(Index + 1);
+  Text += Item.Show ? QLatin1StringView(". [ ] ") : QLatin1StringView(". [x] ");
+  Text += Item.Description;
+  QLatin1StringView Separator("  (");
+  const auto StartExtra = [&Text, &Separator] {
+    Text += Separator;
+    Separator = QLatin1StringView("; ");
+  };
+  if (!Item.Category.isEmpty()) {
+    StartExtra();
+    Text += Item.Category;
+  }
+  if (Item.Deadline > 0) {
+    StartExtra();
+    Text += QLatin1StringView("due ");
+    AppendIsoDate(Text, Item.Deadline);
+  }
+  if (Item.Highlight) {
+    StartExtra();
+    Text += QLatin1StringView("highlighted");
+  }
+  if (Separator != QLatin1StringView("  ("))
+    Text += QLatin1Char(')');
+  Text += QLatin1Char('\n');
+}
+
+QString ItemLine(int Index) {
+  QString Text;
+  AppendItemLine(Text, Index);
+  return Text;
 }
 
 TCommandAnswer ItemAnswer(const TListCommand& Command, int Index, const QString& What) {
@@ -120,7 +154,7 @@ TCommandAnswer ListItems(const TListCommand& Command) {
   }
   for (int Index = 0; Index < ToDoList->Count(); ++Index) {
     if (Listed(Index))
-      Answer.Output += ItemLine(Index);
+      AppendItemLine(Answer.Output, Index);
   }
   return Answer;
 }

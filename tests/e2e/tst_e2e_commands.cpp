@@ -137,6 +137,21 @@ private slots:
     QVERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
   }
 
+  // "show" opens the Manage window of the running program, starting it first when none runs.
+  void showOpensTheManageWindow() {
+    QProcess* Started = m_X->Start(m_Program, {u"show"_s}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(ManageWindowShown(), 20000);
+    QCOMPARE(Started->state(), QProcess::Running);  // it became the running program
+    QCOMPARE(m_X->Run(u"xdotool"_s, {u"search"_s, u"--name"_s, u"^Manage To-Do List"_s, u"windowclose"_s},
+                      m_Environment, 5000, nullptr),
+             0);
+    QTRY_VERIFY_WITH_TIMEOUT(!ManageWindowShown(), 10000);
+    QCOMPARE(Command({u"show"_s}).Status, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ManageWindowShown(), 10000);
+    QCOMPARE(Command({u"--quit"_s}).Status, 0);
+    QVERIFY(Started->waitForFinished(10000));
+  }
+
   // Commands from many starts at once queue at the running instance: none is lost.
   void parallelCommandsLoseNone() {
     StartProgram();
@@ -221,6 +236,12 @@ private:
   TRun Command(const QStringList& Arguments) { return RunWith(m_Program, Arguments); }
   TRun GdbusCall(const QStringList& Arguments) {
     return RunWith(u"gdbus"_s, QStringList{Arguments.constFirst(), u"--session"_s} + Arguments.mid(1));
+  }
+  bool ManageWindowShown() {
+    QByteArray Found;
+    m_X->Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Manage To-Do List"_s}, m_Environment,
+             5000, &Found);
+    return !Found.trimmed().isEmpty();
   }
   QByteArray ListFileText() const {
     QFile File(m_ListFile);
