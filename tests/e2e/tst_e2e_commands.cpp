@@ -142,14 +142,13 @@ private slots:
     QProcess* Started = m_X->Start(m_Program, {u"show"_s}, m_Environment);
     QTRY_VERIFY_WITH_TIMEOUT(ManageWindowShown(), 20000);
     QCOMPARE(Started->state(), QProcess::Running);  // it became the running program
-    QCOMPARE(m_X->Run(u"xdotool"_s, {u"search"_s, u"--name"_s, u"^Manage To-Do List"_s, u"windowclose"_s},
-                      m_Environment, 5000, nullptr),
-             0);
-    QTRY_VERIFY_WITH_TIMEOUT(!ManageWindowShown(), 10000);
-    QCOMPARE(Command({u"show"_s}).Status, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(ManageWindowShown(), 10000);
     QCOMPARE(Command({u"--quit"_s}).Status, 0);
     QVERIFY(Started->waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!ManageWindowShown(), 10000);
+    StartProgram();
+    QVERIFY(!ManageWindowShown());
+    QCOMPARE(Command({u"show"_s}).Status, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ManageWindowShown(), 10000);
   }
 
   // Commands from many starts at once queue at the running instance: none is lost.
