@@ -56,7 +56,7 @@ TCommandAnswer RunOnFiles(const TListCommand& Command) {
       Settings->Save();
     } catch (const std::exception& Failure) {
       Result.Answer = {TCommandAnswer::Refused, Result.Answer.Output,
-                       QString::fromLocal8Bit(Failure.what()) + QLatin1Char('\n')};
+                       QString::fromUtf8(Failure.what()) + QLatin1Char('\n')};
     }
   }
   ToDoList->ClearItems();

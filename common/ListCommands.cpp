@@ -165,7 +165,7 @@ void SaveList(TListCommandResult& Result) {
     ToDoList->Save();
   } catch (const std::exception& Failure) {
     Result.Answer.Status = TCommandAnswer::Refused;
-    Result.Answer.Error += Line(QString::fromLocal8Bit(Failure.what()));
+    Result.Answer.Error += Line(QString::fromUtf8(Failure.what()));
   }
 }
 
@@ -335,6 +335,6 @@ void ComposeAfterCommand(TListCommandResult& Result) {
   } catch (const std::exception& Failure) {
     Result.Answer.Status = TCommandAnswer::Refused;
     Result.Answer.Error += Line(QStringLiteral("The desktop picture could not be made: ") +
-                                QString::fromLocal8Bit(Failure.what()));
+                                QString::fromUtf8(Failure.what()));
   }
 }

@@ -131,6 +131,14 @@ private slots:
     Form->close();
   }
 
+  // A list file that cannot be written makes the command a refused one, with the reason.
+  void aFailedSaveIsReported() {
+    QVERIFY(QDir().mkpath(ToDoList->FileName()));  // a folder where the file should be
+    const TCommandAnswer Answer = m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("lost?")});
+    QCOMPARE(Answer.Status, 1);
+    QVERIFY2(Answer.Error.contains(QStringLiteral("Unable to write")), qPrintable(Answer.Error));
+  }
+
   // While a dialog is up it may hold an item: changes are refused, and reading goes on.
   void anOpenDialogHoldsChangesBack() {
     ToDoList->Add(new TToDoItem{QStringLiteral("held"), {}, true, false, 1, -1, -1});
