@@ -151,9 +151,17 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(ManageWindowShown(), 10000);
   }
 
-  // Commands from many starts at once queue at the running instance: none is lost.
+  // Commands from many starts at once queue at the running instance, or take turns at the files
+  // when none runs: none is lost.
+  void parallelCommandsLoseNone_data() {
+    QTest::addColumn<bool>("Running");
+    QTest::newRow("instance running") << true;
+    QTest::newRow("files alone") << false;
+  }
   void parallelCommandsLoseNone() {
-    StartProgram();
+    QFETCH(bool, Running);
+    if (Running)
+      StartProgram();
     constexpr int Count = 50;
     QList<QProcess*> Runs;
     for (int I = 0; I < Count; ++I)
