@@ -349,24 +349,27 @@ void TestGsettingsBackend::backgroundColor() {
 
 // Changes come from another program, the gsettings tool, as from the desktop's settings window.
 void TestGsettingsBackend::reportsOutsideChangesOnly() {
+  // Another process's write reaches us through the settings service; on a loaded machine that
+  // takes longer than QtTest's usual five seconds.
+  constexpr int OutsideChangeWait = 20000;
   const auto SetOutside = [this](const QString& Schema, const QString& Key, const QString& Value) {
     QCOMPARE(QProcess::execute(m_Gsettings, {u"set"_s, Schema, Key, GVariantText(Value)}), 0);
   };
   TGnomeDesktop Desktop(GnomeSchema());
   QSignalSpy Spy(&Desktop, &TDesktopBackend::WallpaperChanged);
   SetOutside(GnomeSchema().Id, u"primary-color"_s, u"#000011"_s);
-  QTRY_COMPARE(Spy.count(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(Spy.count(), 1, OutsideChangeWait);
 
   Spy.clear();
   Desktop.InstallWallpaper(m_Home.filePath(u"tolistbk.bmp"_s), false);
   // A report that must not come can only be waited for; a change is reported within milliseconds.
   QVERIFY(!Spy.wait(1500));
   SetOutside(GnomeSchema().Id, u"picture-uri"_s, u"file:///p/users-own.png"_s);
-  QTRY_COMPARE(Spy.count(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(Spy.count(), 1, OutsideChangeWait);
   QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/p/users-own.png"_s);
 
   SetOutside(InterfaceSchema, u"color-scheme"_s, u"prefer-dark"_s);
-  QTRY_COMPARE(Spy.count(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(Spy.count(), 2, OutsideChangeWait);
 }
 
 // Child processes on the user-interface thread froze the program while the desktop's settings
