@@ -59,6 +59,12 @@ private slots:
     const QString Command = Prefix + QStringLiteral("/" BIN_DIR "/tasklume");
     QVERIFY(QFileInfo(Program).isExecutable());
     QCOMPARE(QFileInfo(Command).canonicalFilePath(), QFileInfo(Program).canonicalFilePath());
+    const QString Tour = QFileInfo(Program).path() + QStringLiteral("/tour");
+    QVERIFY(QFileInfo(Tour).isExecutable());
+    // A stand-in that only leaves a mark, so that the first start's tour does not outlive the test.
+    QVERIFY(QFile::remove(Tour));
+    WriteBytes(Tour, "#!/bin/sh\n: > \"$HOME/tour-ran\"\n");
+    QFile::setPermissions(Tour, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const QString Menu = Prefix + QStringLiteral("/" DATA_DIR "/applications/tasklume.desktop");
     Validate(Menu);
@@ -89,6 +95,7 @@ private slots:
     // Started through the link, the program still finds its own folder.
     QTRY_VERIFY(QFile::exists(QFileInfo(Program).path() + QLatin1Char('/') + LoginName() +
                               QStringLiteral("/started.flag")));
+    QTRY_VERIFY(QFile::exists(Root.filePath(QStringLiteral("home/tour-ran"))));
     ::kill(pid_t(Running.processId()), SIGTERM);
     QVERIFY(Running.waitForFinished(10000));
     const QString Autostart =
