@@ -172,12 +172,17 @@ open_window() {
   xdotool search --onlyvisible --name "^$title\$" | head -n 1
 }
 
-# Holds the desktop as the program left it, before any window opens.
+# The desktop as the program left it, before any window opens.
 shoot_desktop() {
-  crop "$work/desktop.png" "$((list_w + 60 * scale))x$((260 * scale))+$((list_x - 30 * scale))+0" \
+  local panel w h x y margin=$((10 * scale))
+  # The list is what changed in the upper half of the screen; the tray is in the lower.
+  panel=$(convert "$work/bare.png" "$work/desktop.png" -crop "${screen_w}x$((screen_h / 2))+0+0" \
+    -compose difference -composite -colorspace gray -threshold 10% -format '%@' info:)
+  IFS='x+' read -r w h x y <<<"$panel"
+  crop "$work/desktop.png" "$((w + 2 * margin))x$((h + 2 * margin))+$((x - margin))+$((y - margin))" \
+    tour/list-parts 420x
+  crop "$work/desktop.png" "$((w + 6 * margin))x$((y + h + 3 * margin))+$((x - 3 * margin))+0" \
     tour/desktop-list 400x
-  crop "$work/desktop.png" "$((list_w + 20 * scale))x$((250 * scale))+$((list_x - 10 * scale))+$((list_y - 10 * scale))" \
-    tour/list-parts 460x
   crop "$work/desktop.png" "$((120 * scale))x$((40 * scale))+$((screen_w - 120 * scale))+$((screen_h - 40 * scale))" \
     tour/tray
 }
@@ -195,7 +200,8 @@ shoot_settings() {
   id=$(open_window Settings xdotool key Down Down Right Down Down Down Return)
   sleep 0.5
   import -window "$id" "$work/settings.png"
-  crop "$work/settings.png" "$(geometry_of "$id" | sed 's/+.*//')+0+0" tour/settings-misc 520x
+  # The page's options without the window's buttons.
+  crop "$work/settings.png" "$(geometry_of "$id" | cut -dx -f1)x$((130 * scale))+0+0" tour/settings-misc 460x
   xdotool windowunmap --sync "$id"
 }
 

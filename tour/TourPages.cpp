@@ -129,7 +129,7 @@ void AddHowItWorks(QTabWidget* PageCtrl) {
        QStringLiteral("Automatic multi-account support")},
       TextLeft + 8, 136, 270);
   Page.Screenshot(QStringLiteral("desktop-list"),
-                  QStringLiteral("semi-transparent to-do list on desktop"), QPoint(318, 72));
+                  QStringLiteral("semi-transparent to-do list on desktop"), QPoint(310, 78));
 }
 
 void AddStart(QTabWidget* PageCtrl) {
@@ -139,17 +139,17 @@ void AddStart(QTabWidget* PageCtrl) {
                            "clicking this icon."),
             QRect(TextLeft, 72, TextWidth, 3 * LineHeight));
   const QRect Tray = Page.Screenshot(QStringLiteral("tray"), QStringLiteral("tray icon"),
-                                     QPoint(TextLeft + 8, 150));
-  const QPointF Icon = Tray.topLeft() + QPointF(TrayIconCentre);
-  Page.Circle(Icon, 15, 15);
+                                     QPoint(TextLeft + 8, 136));
+  const QPointF Icon = Tray.topLeft() + TrayIconCentre;
+  Page.Circle(Icon, 16, 16);
   Page.Callout(QStringLiteral("Always start Tasklume by clicking this icon."),
-               QRect(TextLeft, 240, 180, 2 * LineHeight), QPointF(TextLeft + 90, 238),
-               Icon + QPointF(0, 15));
-  const QRect Menu = Page.Screenshot(QStringLiteral("menu"), QuickAccessMenu, QPoint(300, 72));
+               QRect(TextLeft + 8, 206, 200, 2 * LineHeight), QPointF(TextLeft + 100, 204),
+               Icon + QPointF(-6, 15));
+  const QRect Menu = Page.Screenshot(QStringLiteral("menu"), QuickAccessMenu, QPoint(316, 136));
   Page.Callout(
       QStringLiteral("A quick access menu will then pop up. Choose an option to continue."),
-      QRect(TextLeft + 8, 300, 200, 3 * LineHeight), QPointF(TextLeft + 210, 308),
-      QPointF(Menu.left() - 2, 308));
+      QRect(TextLeft + 8, 270, 230, 2 * LineHeight), QPointF(TextLeft + 238, 277),
+      QPointF(Menu.left() - 1, Menu.top() + 110));
 }
 
 void AddManage(QTabWidget* PageCtrl) {
@@ -158,7 +158,7 @@ void AddManage(QTabWidget* PageCtrl) {
                            "will be able to manage your to-do items."),
             QRect(TextLeft, 66, TextWidth, 2 * LineHeight));
   const QRect Window = Page.Screenshot(QStringLiteral("manage"),
-                                       QStringLiteral("manage to-do list"), QPoint(170, 100));
+                                       QStringLiteral("manage to-do list"), QPoint(186, 104));
   const QPointF At = Window.topLeft();
   const struct {
     const char* Words;
@@ -166,16 +166,16 @@ void AddManage(QTabWidget* PageCtrl) {
     QPointF Target;
   } Callouts[] = {
       {"Click a button to add, edit, delete or reorder the items.", 100, ManageToolbar},
-      {"Click a column head to sort the items by that column.", 148, ManageColumnHead},
-      {"The dark blue bar means the item is currently selected.", 196, ManageSelection},
+      {"Click a column head to sort the items by that column.", 152, ManageColumnHead},
+      {"The dark blue bar means the item is currently selected.", 204, ManageSelection},
       {"A tick means the items will be displayed on desktop to-do list. Untick it to hide the "
        "item.",
-       244, ManageTick},
-      {"A shortcut menu will pop up when right-click an item. ", 310, ManageShortcutMenu},
+       256, ManageTick},
+      {"A shortcut menu will pop up when right-click an item. ", 322, ManageShortcutMenu},
   };
   for (const auto& Each : Callouts)
-    Page.Callout(QString::fromLatin1(Each.Words), QRect(10, Each.Top, 150, 4 * LineHeight),
-                 QPointF(158, Each.Top + 7), At + Each.Target);
+    Page.Callout(QString::fromLatin1(Each.Words), QRect(8, Each.Top, 168, 4 * LineHeight),
+                 QPointF(174, Each.Top + 7), At + Each.Target);
 }
 
 void AddSettings(QTabWidget* PageCtrl) {
@@ -183,12 +183,12 @@ void AddSettings(QTabWidget* PageCtrl) {
   Page.Text(QStringLiteral("Choose Change Settings from the quick access menu to customize the "
                            "appearance and position of the desktop to-do list, manage categories "
                            "and set miscellaneous options."),
-            QRect(TextLeft, 66, TextWidth, 2 * LineHeight + 2));
+            QRect(TextLeft, 66, TextWidth, 3 * LineHeight));
   Page.Text(QStringLiteral("Terms used in appearance section:"),
-            QRect(TextLeft, 104, TextWidth, LineHeight));
+            QRect(TextLeft, 116, TextWidth, LineHeight));
   const QRect List =
       Page.Screenshot(QStringLiteral("list-parts"),
-                      QStringLiteral("appearance of to-do list on desktop"), QPoint(160, 128));
+                      QStringLiteral("appearance of to-do list on desktop"), QPoint(166, 136));
   const QPointF At = List.topLeft();
   const struct {
     const char* Words;
@@ -196,21 +196,21 @@ void AddSettings(QTabWidget* PageCtrl) {
     int Top;
     QPointF Target;
   } Callouts[] = {
-      {"to-do list title", true, 132, ListTitle},
-      {"a highlighted to-do item (Orange highlight color is changeable.)", true, 170,
+      {"to-do list title", true, 150, ListTitle},
+      {"a highlighted to-do item (Orange highlight color is changeable.)", true, 184,
        ListHighlighted},
-      {"extra information", true, 230, ListExtraInfo},
+      {"extra information", true, 250, ListExtraInfo},
       {"a normal to-do item", true, 290, ListNormalItem},
-      {"semi-transparent background", false, 132, ListBackground},
-      {"to-do list border", false, 180, ListBorder},
-      {"line space", false, 230, ListLineSpace},
+      {"semi-transparent background", false, 150, ListBackground},
+      {"to-do list border", false, 200, ListBorder},
+      {"line space", false, 250, ListLineSpace},
       {"item space", false, 290, ListItemSpace},
   };
   for (const auto& Each : Callouts) {
-    const QRect Place = Each.Left ? QRect(10, Each.Top, 140, 3 * LineHeight)
-                                  : QRect(List.right() + 14, Each.Top, 120, 2 * LineHeight);
-    const QPointF Anchor =
-        Each.Left ? QPointF(Place.right(), Each.Top + 7) : QPointF(Place.left() - 2, Each.Top + 7);
+    const QRect Place = Each.Left ? QRect(8, Each.Top, 136, 4 * LineHeight)
+                                  : QRect(List.right() + 16, Each.Top, 120, 2 * LineHeight);
+    const QPointF Anchor = Each.Left ? QPointF(Place.right() + 2, Each.Top + 7)
+                                     : QPointF(Place.left() - 2, Each.Top + 7);
     Page.Callout(QString::fromLatin1(Each.Words), Place, Anchor, At + Each.Target);
   }
 }
@@ -223,20 +223,20 @@ void AddMiscellaneous(QTabWidget* PageCtrl) {
     int Top;
     QPointF Target;
   } Callouts[] = {
-      {"Display or hide desktop to-do list.", 90, MenuDisplayList},
-      {"Quickly expand/collapse to-do list by displaying/hiding extra information.", 140,
+      {"Display or hide desktop to-do list.", 100, MenuDisplayList},
+      {"Quickly expand/collapse to-do list by displaying/hiding extra information.", 146,
        MenuExtraInfo},
-      {"View to-do items by category.", 200, MenuCategory},
+      {"View to-do items by category.", 208, MenuCategory},
   };
   for (const auto& Each : Callouts)
     Page.Callout(QString::fromLatin1(Each.Words),
-                 QRect(Menu.right() + 24, Each.Top, 200, 3 * LineHeight),
-                 QPointF(Menu.right() + 22, Each.Top + 7), Menu.topLeft() + Each.Target);
+                 QRect(Menu.right() + 40, Each.Top, 240, 3 * LineHeight),
+                 QPointF(Menu.right() + 38, Each.Top + 7), Menu.topLeft() + Each.Target);
   const QRect Settings = Page.Screenshot(QStringLiteral("settings-misc"),
-                                         QStringLiteral("settings"), QPoint(260, 230));
+                                         QStringLiteral("settings"), QPoint(276, 276));
   Page.Callout(QStringLiteral("Auto highlight soon-due to-do items."),
-               QRect(TextLeft, 300, 200, 2 * LineHeight), QPointF(TextLeft + 200, 307),
-               Settings.topLeft() + SettingsAutoHighlight);
+               QRect(TextLeft, 296, 200, 2 * LineHeight), QPointF(TextLeft + 210, 303),
+               Settings.topLeft() + SettingsAutoHighlight + QPointF(-7, 0));
 }
 
 void AddHelp(QTabWidget* PageCtrl) {
