@@ -177,6 +177,25 @@ private slots:
     QVERIFY(QFile::exists(m_UserDir + u"tolistbk.bmp"_s));
   }
 
+  // The first start introduces the program with the tour beside it; later starts do not.
+  void firstStartShowsTheTour() {
+    QVERIFY(QFile::copy(QStringLiteral(TOUR_EXECUTABLE), m_X->Home() + u"/app/tour"_s));
+    QProcess* First = m_X->Start(m_Program, {}, m_Environment);
+    const QString Title = u"Tasklume - Getting Started Tour"_s;
+    quint32 Tour = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((Tour = WindowTitled(*m_X, m_Environment, Title)) != 0, 10000);
+    QCOMPARE(ShownTitle(*m_X, m_Environment, Tour), Title);
+    // Its Close button ends it.
+    QCOMPARE(m_X->Run(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, QString::number(Tour), u"505"_s,
+                                      u"412"_s, u"click"_s, u"1"_s}, m_Environment, 5000, nullptr), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(WindowTitled(*m_X, m_Environment, Title) == 0, 10000);
+    ::kill(pid_t(First->processId()), SIGTERM);
+    QVERIFY(First->waitForFinished(10000));
+    m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 10000);
+    QCOMPARE(WindowTitled(*m_X, m_Environment, Title), 0u);
+  }
+
   void secondStartEndsAtOnce() {
     QProcess* First = m_X->Start(m_Program, {}, m_Environment);
     QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 10000);
