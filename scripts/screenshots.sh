@@ -159,7 +159,8 @@ crop() {
   local resize=()
   [ -n "${4:-}" ] && resize=(-filter Lanczos -resize "$4")
   mkdir -p "$(dirname "$out/$3")"
-  convert "$1" +repage -crop "$2" +repage "${resize[@]}" -strip -define png:compression-level=9 \
+  convert "$1" +repage -crop "$2" +repage "${resize[@]}" +dither -colors 256 -strip \
+    -define png:compression-level=9 \
     "$out/$3.png"
 }
 
