@@ -180,8 +180,10 @@ shoot_desktop() {
   panel=$(convert "$work/bare.png" "$work/desktop.png" -crop "${screen_w}x$((screen_h / 2))+0+0" \
     -compose difference -composite -colorspace gray -threshold 10% -format '%@' info:)
   IFS='x+' read -r w h x y <<<"$panel"
-  crop "$work/desktop.png" "$((w + 2 * margin))x$((h + 2 * margin))+$((x - margin))+$((y - margin))" \
-    tour/list-parts 420x
+  local panel_box="$((w + 2 * margin))x$((h + 2 * margin))+$((x - margin))+$((y - margin))"
+  crop "$work/desktop.png" "$panel_box" tour/list-parts 420x
+  crop "$work/desktop.png" "$panel_box" manual/desktop-panel@2x
+  crop "$work/desktop.png" "$panel_box" manual/desktop-panel 50%
   crop "$work/desktop.png" "$((w + 6 * margin))x$((y + h + 3 * margin))+$((x - 3 * margin))+0" \
     tour/desktop-list 400x
   crop "$work/desktop.png" "$((120 * scale))x$((40 * scale))+$((screen_w - 120 * scale))+$((screen_h - 40 * scale))" \
@@ -194,26 +196,52 @@ shoot_menu() {
   xdotool key Escape
 }
 
+# window_shot ID FILE: the window as the screen shows it, once it has settled on a picture unlike
+# FILE's last.
+window_shot() {
+  local previous="$work/previous.png" tries=0
+  [ -f "$2" ] && mv "$2" "$previous" || : >"$previous"
+  : >"$work/again.png"
+  while :; do
+    shoot "$work/screen.png"
+    convert "$work/screen.png" -crop "$(geometry_of "$1")" +repage "$2"
+    cmp -s "$2" "$work/again.png" && ! cmp -s "$2" "$previous" && break
+    tries=$((tries + 1))
+    [ "$tries" -lt "$patience" ] || fail "window $1 did not settle"
+    cp "$2" "$work/again.png"
+    sleep 0.1
+  done
+}
+
+# Each page of the Settings window, opened from the tray menu and then by its tabs.
 shoot_settings() {
+  local page tab id size
   click_icon
   changed_box "$work/desktop.png" >/dev/null
-  local id
-  id=$(open_window Settings xdotool key Down Down Right Down Down Down Return)
-  sleep 0.5
-  import -window "$id" "$work/settings.png"
-  # The page's options without the window's buttons.
-  crop "$work/settings.png" "$(geometry_of "$id" | cut -dx -f1)x$((130 * scale))+0+0" tour/settings-misc 460x
+  id=$(open_window Settings xdotool key Down Down Right Return)
+  for page in appearance:62 listpos:172 categ:280 misc:393; do
+    tab=${page#*:} page=${page%:*}
+    xdotool mousemove --window "$id" $((tab * scale)) $((22 * scale)) click 1
+    window_shot "$id" "$work/settings-$page.png"
+    crop "$work/settings-$page.png" "100%x100%+0+0" "manual/settings-$page@2x"
+    crop "$work/settings-$page.png" "100%x100%+0+0" "manual/settings-$page" 50%
+  done
+  # The options of the last page without the window's buttons.
+  size=$(geometry_of "$id" | cut -d+ -f1)
+  crop "$work/settings-misc.png" "${size%x*}x$((130 * scale))+0+0" tour/settings-misc 460x
   xdotool windowunmap --sync "$id"
 }
 
+# The Manage window as it opens, then with the shortcut menu of an item.
 shoot_manage() {
-  local id box
+  local id
   id=$(open_window 'Manage To-Do List' click_icon --repeat 2 --delay 80)
-  wait_for test "$(geometry_of "$id" | cut -d+ -f2)" -ge 0
-  sleep 0.5
+  window_shot "$id" "$work/manage-window.png"
   shoot "$work/manage.png"
+  crop "$work/manage.png" "$(geometry_of "$id")" manual/manage@2x
+  crop "$work/manage.png" "$(geometry_of "$id")" manual/manage 50%
   xdotool mousemove --window "$id" $((300 * scale)) $((118 * scale)) click 3
-  box=$(changed_box "$work/manage.png")
+  changed_box "$work/manage.png" >/dev/null
   crop "$work/after.png" "$(geometry_of "$id")" tour/manage 680x
 }
 
