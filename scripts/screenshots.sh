@@ -10,7 +10,7 @@ out=${2:-$root/resources/screens}
 scale=2
 screen_w=$((1024 * scale)) screen_h=$((640 * scale))
 # The sample settings put the list here.
-list_x=$((screen_w * 70 / 100)) list_y=$((screen_h * 8 / 100)) list_w=$((270 * scale))
+list_x=$((screen_w * 68 / 100)) list_y=$((screen_h * 8 / 100))
 # Every wait gives up after this many tenths of a second, so a broken window fails the run.
 patience=150
 
@@ -86,9 +86,18 @@ write_sample_list() {
   } >"$1"
 }
 
+# The program draws the list in device pixels, so on this screen of twice the density the sample
+# list gets twice the standard sizes, as a list of standard sizes looks at a ratio of 2.
 write_settings() {
-  sed -e 's/^  ListWidth = .*/  ListWidth = 270/' -e 's/^  X = .*/  X = 0.700000000000000000/' \
-    -e 's/^  Y = .*/  Y = 0.080000000000000000/' -e 's/^  TipIndex = .*/  TipIndex = -1/' \
+  sed -e "s/^  ListWidth = .*/  ListWidth = $((270 * scale))/" \
+    -e "s/^  BorderWidth = .*/  BorderWidth = $((1 * scale))/" \
+    -e "s/^  ItemSpace = .*/  ItemSpace = $((8 * scale))/" \
+    -e "s/^  LineSpace = .*/  LineSpace = $((3 * scale))/" \
+    -e "s/^  TitleFont.Height = .*/  TitleFont.Height = -$((13 * scale))/" \
+    -e "s/^  ItemFont.Height = .*/  ItemFont.Height = -$((12 * scale))/" \
+    -e "s/^  ExtraFont.Height = .*/  ExtraFont.Height = -$((11 * scale))/" \
+    -e 's/^  X = .*/  X = 0.680000000000000000/' -e 's/^  Y = .*/  Y = 0.080000000000000000/' \
+    -e 's/^  TipIndex = .*/  TipIndex = -1/' \
     "$root/tests/data/settings_two_categories.cfg" >"$1"
 }
 

@@ -12,14 +12,14 @@ inline constexpr QPointF ManageSelection(75, 62);
 inline constexpr QPointF ManageTick(11, 73);
 inline constexpr QPointF ManageShortcutMenu(163, 100);
 
-inline constexpr QPointF ListTitle(30, 22);
-inline constexpr QPointF ListHighlighted(26, 40);
-inline constexpr QPointF ListExtraInfo(30, 62);
-inline constexpr QPointF ListNormalItem(30, 135);
-inline constexpr QPointF ListBackground(170, 70);
-inline constexpr QPointF ListBorder(196, 120);
-inline constexpr QPointF ListLineSpace(150, 151);
-inline constexpr QPointF ListItemSpace(160, 164);
+inline constexpr QPointF ListTitle(16, 14);
+inline constexpr QPointF ListHighlighted(14, 32);
+inline constexpr QPointF ListExtraInfo(14, 55);
+inline constexpr QPointF ListNormalItem(14, 131);
+inline constexpr QPointF ListBackground(180, 85);
+inline constexpr QPointF ListBorder(202, 120);
+inline constexpr QPointF ListLineSpace(150, 149);
+inline constexpr QPointF ListItemSpace(160, 162);
 
 inline constexpr QPointF MenuDisplayList(140, 56);
 inline constexpr QPointF MenuExtraInfo(140, 78);
