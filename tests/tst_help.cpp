@@ -232,6 +232,20 @@ private slots:
       QVERIFY2(!QImage(PageUrl.resolved(QUrl(Picture)).toLocalFile()).isNull(), qPrintable(Picture));
   }
 
+  // A reader who cannot see a picture hears what it shows.
+  void everyPictureSaysWhatItShows_data() { pageLinksReachPagesAndAnchors_data(); }
+
+  void everyPictureSaysWhatItShows() {
+    QFETCH(QString, Page);
+    const QString Text = ReadText(ManualDir() + Page);
+    static const QRegularExpression Picture(QStringLiteral("<img\\b[^>]*>"));
+    static const QRegularExpression Alt(QStringLiteral("\\balt=\"[^\"]*\\w[^\"]*\""));
+    for (auto It = Picture.globalMatch(Text); It.hasNext();) {
+      const QString Tag = It.next().captured();
+      QVERIFY2(Alt.match(Tag).hasMatch(), qPrintable(Tag));
+    }
+  }
+
   void everyPageUsesTheSharedStyle_data() { pageLinksReachPagesAndAnchors_data(); }
 
   void everyPageUsesTheSharedStyle() {
