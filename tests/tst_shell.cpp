@@ -90,6 +90,10 @@ private slots:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", m_Home.path().toUtf8());
+    // The real tour lies beside the tests: its first start here would leave it running.
+    const QString Beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + UserFolderName();
+    QDir().mkdir(Beside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteBytes(Beside + QStringLiteral("started.flag"), "1\n");
   }
 
   void init() {

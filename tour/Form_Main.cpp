@@ -17,8 +17,11 @@ constexpr int LastPage = TourPageCount - 1;
 
 }  // namespace
 
+// A fixed border with the system menu and a minimise box, and no maximise box.
 TFrmMain::TFrmMain(QWidget* Parent)
-    : QWidget(Parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("FrmMain"));
   setWindowTitle(QStringLiteral("Tasklume - Getting Started Tour"));
   setFixedSize(ClientWidth, ClientHeight);
