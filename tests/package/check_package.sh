@@ -5,7 +5,18 @@ set -euo pipefail
 build=$1
 with_tour=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The first start of the installed program opens the tour, whose window nothing closes here: it
+# is ended by its file, which only this check's copy has.
+end_tours() {
+  local exe
+  for exe in /proc/[0-9]*/exe; do
+    case $(readlink "$exe" 2>/dev/null) in
+      "$work/root/usr/lib/tasklume/tour" | "$work/root/usr/lib/tasklume/tour (deleted)")
+        kill -TERM "$(basename "$(dirname "$exe")")" 2>/dev/null || true ;;
+    esac
+  done
+}
+trap 'end_tours; rm -rf "$work"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
