@@ -86,17 +86,9 @@ write_sample_list() {
   } >"$1"
 }
 
-# The program draws the list in device pixels, so on this screen of twice the density the sample
-# list gets twice the standard sizes, as a list of standard sizes looks at a ratio of 2.
+# The standard settings with two categories, the list a little further left.
 write_settings() {
-  sed -e "s/^  ListWidth = .*/  ListWidth = $((270 * scale))/" \
-    -e "s/^  BorderWidth = .*/  BorderWidth = $((1 * scale))/" \
-    -e "s/^  ItemSpace = .*/  ItemSpace = $((8 * scale))/" \
-    -e "s/^  LineSpace = .*/  LineSpace = $((3 * scale))/" \
-    -e "s/^  TitleFont.Height = .*/  TitleFont.Height = -$((13 * scale))/" \
-    -e "s/^  ItemFont.Height = .*/  ItemFont.Height = -$((12 * scale))/" \
-    -e "s/^  ExtraFont.Height = .*/  ExtraFont.Height = -$((11 * scale))/" \
-    -e 's/^  X = .*/  X = 0.680000000000000000/' -e 's/^  Y = .*/  Y = 0.080000000000000000/' \
+  sed -e 's/^  X = .*/  X = 0.680000000000000000/' -e 's/^  Y = .*/  Y = 0.080000000000000000/' \
     -e 's/^  TipIndex = .*/  TipIndex = -1/' \
     "$root/tests/data/settings_two_categories.cfg" >"$1"
 }
@@ -252,6 +244,33 @@ shoot_manage() {
   xdotool mousemove --window "$id" $((300 * scale)) $((118 * scale)) click 3
   changed_box "$work/manage.png" >/dev/null
   crop "$work/after.png" "$(geometry_of "$id")" tour/manage 680x
+  xdotool key Escape
+  shoot_export "$id"
+}
+
+# manual_shot ID NAME: the window as it settles, at 1x and 2x.
+manual_shot() {
+  window_shot "$1" "$work/$2.png"
+  crop "$work/$2.png" "100%x100%+0+0" "manual/$2@2x"
+  crop "$work/$2.png" "100%x100%+0+0" "manual/$2" 50%
+}
+
+# The export wizard's three pages, from the Manage window's Export button to a backup file.
+shoot_export() {
+  local id
+  id=$(open_window 'Export To-Do List Wizard' \
+    xdotool mousemove --window "$1" $((424 * scale)) $((22 * scale)) click 1)
+  xdotool mousemove --window "$id" $((38 * scale)) $((174 * scale)) click 1
+  manual_shot "$id" export-format
+  xdotool key Return
+  mkdir -p "$work/home/Documents"
+  xdotool mousemove --window "$id" $((200 * scale)) $((78 * scale)) click 1
+  xdotool type --delay 10 "$work/home/Documents/my-list.tlm"
+  manual_shot "$id" export-path
+  xdotool key Return
+  manual_shot "$id" export-done
+  [ -s "$work/home/Documents/my-list.tlm" ] || fail "the export wizard wrote no backup"
+  xdotool key Return
 }
 
 start_x
