@@ -91,7 +91,8 @@ private slots:
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", m_Home.path().toUtf8());
     // The real tour lies beside the tests: its first start here would leave it running.
-    const QString Beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + UserFolderName();
+    const QString Beside =
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + UserFolderName();
     QDir().mkdir(Beside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     WriteBytes(Beside + QStringLiteral("started.flag"), "1\n");
   }

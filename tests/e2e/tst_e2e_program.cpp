@@ -186,8 +186,9 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT((Tour = WindowTitled(*m_X, m_Environment, Title)) != 0, 10000);
     QCOMPARE(ShownTitle(*m_X, m_Environment, Tour), Title);
     // Its Close button ends it.
-    QCOMPARE(m_X->Run(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, QString::number(Tour), u"505"_s,
-                                      u"412"_s, u"click"_s, u"1"_s}, m_Environment, 5000, nullptr), 0);
+    const QStringList CloseClick{u"mousemove"_s, u"--window"_s, QString::number(Tour), u"505"_s,
+                                 u"412"_s, u"click"_s, u"1"_s};
+    QCOMPARE(m_X->Run(u"xdotool"_s, CloseClick, m_Environment, 5000, nullptr), 0);
     QTRY_VERIFY_WITH_TIMEOUT(WindowTitled(*m_X, m_Environment, Title) == 0, 10000);
     ::kill(pid_t(First->processId()), SIGTERM);
     QVERIFY(First->waitForFinished(10000));
