@@ -7,6 +7,7 @@ class QAction;
 class QMenu;
 class QTimer;
 class TBusService;
+class TDataReload;
 class TSingleInstance;
 struct TCommandAnswer;
 
@@ -23,6 +24,8 @@ public:
   QMenu* PopupTray;
   QSystemTrayIcon* TrayIcon;
   QTimer* Timer;
+  // Takes over the list and settings files when another program changes them.
+  TDataReload* DataReload = nullptr;
 
   void PopupTrayPopup();
   void TimerTimer();
