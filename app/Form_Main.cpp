@@ -1,6 +1,7 @@
 #include "app/Form_Main.h"
 
 #include "app/DataReload.h"
+#include "app/DeadlineReminders.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -101,6 +102,7 @@ void TFrmMain::FormCreate() {
     TellListWasCut();
   WatchDesktopChanges();
   DataReload = new TDataReload(this);
+  Reminders = new TDeadlineReminders(this);
 }
 
 void TFrmMain::FormDestroy() {
@@ -220,6 +222,7 @@ void TFrmMain::TimerTimer() {
     LastDay = Today;
     Pending = true;
   }
+  Reminders->Tick();
   if (Pending)
     ComposeDesktop();
 }

@@ -8,6 +8,7 @@ class QMenu;
 class QTimer;
 class TBusService;
 class TDataReload;
+class TDeadlineReminders;
 class TSingleInstance;
 struct TCommandAnswer;
 
@@ -26,6 +27,7 @@ public:
   QTimer* Timer;
   // Takes over the list and settings files when another program changes them.
   TDataReload* DataReload = nullptr;
+  TDeadlineReminders* Reminders = nullptr;
 
   void PopupTrayPopup();
   void TimerTimer();
