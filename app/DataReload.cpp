@@ -9,6 +9,7 @@
 #include "common/Common.h"
 #include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
+#include "forms/ToDoListView.h"
 #include "platform/FileWatch.h"
 
 namespace {
@@ -19,6 +20,12 @@ constexpr int RetryMs = 500;
 
 QString FolderOf(const QString& Path) { return QFileInfo(Path).absolutePath(); }
 QString NameOf(const QString& Path) { return QFileInfo(Path).fileName(); }
+
+// A dialog or the Manage window's in-place edit box may hold an item a reload would free.
+bool ItemsInUse() {
+  const TFrmToDo* Form = FindOpenForm<TFrmToDo>();
+  return QApplication::activeModalWidget() || (Form && Form->LV->IsEditing());
+}
 
 }  // namespace
 
@@ -42,7 +49,9 @@ void TDataReload::Check() {
 }
 
 bool TDataReload::TakeOutsideChanges() {
-  if (m_Taking || QApplication::activeModalWidget()) {
+  if (!ToDoList->FileChangedOnDisk() && !Settings->FileChangedOnDisk())
+    return false;
+  if (m_Taking || ItemsInUse()) {
     m_Retry->start();
     return false;
   }

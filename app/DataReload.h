@@ -26,7 +26,7 @@ private:
   bool TakeSettings();
 
   TFileWatch* m_Watch;
-  // Held back while a dialog is up: an item editor may hold an item the reload would free.
+  // Held back while the items are in use by an editor.
   QTimer* m_Retry;
   bool m_Taking = false;
   // The versions the user chose not to take; they are not asked about again.
