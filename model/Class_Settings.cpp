@@ -147,15 +147,17 @@ QByteArray TSettings::SaveToText() const {
 
 bool TSettings::FileChangedOnDisk() const {
   const TFileStamp Now = FileStampOf(m_FileName);
-  return Now.Exists && Now != m_StoredStamp;
+  return m_StoredStamp && Now.Exists && Now != *m_StoredStamp;
 }
 
 // The new text replaces the file in one step, so a failed or killed save leaves the old file.
 void TSettings::Save() {
   QString ErrorText;
-  if (!WriteFileAtomically(m_FileName, SaveToText(), ErrorText, &m_StoredStamp)) {
+  TFileStamp Written;
+  if (!WriteFileAtomically(m_FileName, SaveToText(), ErrorText, &Written)) {
     const QString Path = QFileInfo(m_FileName).absoluteFilePath();
     throw std::runtime_error(
         QStringLiteral("Cannot create file \"%1\". %2").arg(Path, ErrorText).toStdString());
   }
+  m_StoredStamp = Written;
 }

@@ -188,7 +188,7 @@ void TToDoList::RememberStored(const TFileStamp& Stamp) {
 
 bool TToDoList::FileChangedOnDisk() const {
   const TFileStamp Now = FileStampOf(m_FileName);
-  return Now.Exists && Now != m_StoredStamp;
+  return m_StoredStamp && Now.Exists && Now != *m_StoredStamp;
 }
 
 bool TToDoList::IsModified() const {

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include "model/AtomicFile.h"
 
 // Day numbers count whole days since this date.
@@ -53,7 +55,8 @@ public:
   bool IsCut() const;
 
   // Whether another program replaced or changed the list file since Load or Save last read or
-  // wrote it here; a file that has gone counts as no change, as there is nothing to take over.
+  // wrote it here; a file that has gone counts as no change, as there is nothing to take over,
+  // and so does any file before the first Load or Save.
   bool FileChangedOnDisk() const;
   // Whether the items differ from those Load or Save last read from or wrote to the list file.
   bool IsModified() const;
@@ -76,6 +79,6 @@ private:
   QString m_CutFile;
   QList<TToDoItem*> m_Items;
   // The list file as this list last read or wrote it, and the items it then held.
-  TFileStamp m_StoredStamp;
+  std::optional<TFileStamp> m_StoredStamp;
   QList<TToDoItem> m_StoredItems;
 };

@@ -413,6 +413,9 @@ private slots:
   void tellsOwnFileFromAnotherProgramsVersion() {
     const QString Path = m_Dir.filePath(QStringLiteral("watched.cfg"));
     TOwnedList List(Path);
+    WriteBytes(Path, "[ToDoList]\r\nCount=0\r\n");
+    QVERIFY(!List.FileChangedOnDisk());  // never read: nothing to take over
+    QVERIFY(QFile::remove(Path));
     List.Load();
     QVERIFY(!List.FileChangedOnDisk());  // none then, none now
     List.Add(NewItem(QStringLiteral("one")));
