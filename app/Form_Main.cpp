@@ -1,5 +1,8 @@
 #include "app/Form_Main.h"
 
+#include "app/DataReload.h"
+#include "app/DeadlineReminders.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
@@ -96,13 +99,10 @@ void TFrmMain::FormCreate() {
   if (DataMoved)
     TellWhereTheDataLives();
   if (ToDoList->IsCut())
-    QTimer::singleShot(0, this, [] {
-      ShowError(QStringLiteral("%s holds more to-do items than Tasklume can keep; only the first "
-                               "%d were loaded.\r\rThe file will not be saved over, so none of "
-                               "its items is lost."),
-                {ToDoList->FileName(), ToDoList->Count()});
-    });
+    TellListWasCut();
   WatchDesktopChanges();
+  DataReload = new TDataReload(this);
+  Reminders = new TDeadlineReminders(this);
 }
 
 void TFrmMain::FormDestroy() {
@@ -212,6 +212,9 @@ void TFrmMain::TimerTimer() {
   // the event loop, so the list reaches the desktop first, whether or not composing fails.
   if (!ShowTrayIconIfAvailable())
     QMetaObject::invokeMethod(this, &TFrmMain::TellHowToReachTheProgram, Qt::QueuedConnection);
+  // Where the system tells of no file changes (its watches used up), the tick still finds them.
+  // Not waited on here: taking a change may ask the user.
+  QMetaObject::invokeMethod(DataReload, &TDataReload::Check, Qt::QueuedConnection);
   bool Pending = ComposePending;
   ComposePending = false;
   const qint32 Today = qint32(CurrentDate());
@@ -219,6 +222,7 @@ void TFrmMain::TimerTimer() {
     LastDay = Today;
     Pending = true;
   }
+  Reminders->Tick();
   if (Pending)
     ComposeDesktop();
 }

@@ -7,6 +7,8 @@ class QAction;
 class QMenu;
 class QTimer;
 class TBusService;
+class TDataReload;
+class TDeadlineReminders;
 class TSingleInstance;
 struct TCommandAnswer;
 
@@ -23,6 +25,9 @@ public:
   QMenu* PopupTray;
   QSystemTrayIcon* TrayIcon;
   QTimer* Timer;
+  // Takes over the list and settings files when another program changes them.
+  TDataReload* DataReload = nullptr;
+  TDeadlineReminders* Reminders = nullptr;
 
   void PopupTrayPopup();
   void TimerTimer();

@@ -30,6 +30,15 @@ constexpr int MaxColumnWidth = 16384;
 const QString MissingTipsMessage =
     QStringLiteral("The tips file is missing or corrupted. Try to reinstall this program to recover it.");
 
+// Another program's version of the list file is not written over unasked.
+bool MaySaveOverListFile() {
+  return !ToDoList->FileChangedOnDisk() ||
+         AskConfirmation(QStringLiteral("%s was changed by another program after Tasklume read "
+                                        "it.\r\rDo you want to save your list over it? The other "
+                                        "program's changes are then lost."),
+                         {ToDoList->FileName()});
+}
+
 }  // namespace
 
 TFrmToDo::TFrmToDo(QWidget* Parent)
@@ -303,7 +312,10 @@ void TFrmToDo::FormClose() {
     Widths.append(QString::number(LV->columnWidth(Column)));
   Settings->SetClmWidths(Widths);
   // The desktop is rebuilt even when the list file could not be written.
-  RunGuarded([] { ToDoList->Save(); });
+  RunGuarded([] {
+    if (MaySaveOverListFile())
+      ToDoList->Save();
+  });
   ComposeDesktop();
 }
 
@@ -314,7 +326,8 @@ void TFrmToDo::SpdBtnApplyClick() {
     Settings->SetDisplayList(true);
   // A failed composition is reported and the list is still saved.
   RunGuarded([] { ComposeDesktop(); });
-  ToDoList->Save();
+  if (MaySaveOverListFile())
+    ToDoList->Save();
 }
 
 void TFrmToDo::LVColumnClick(int Column) {

@@ -26,6 +26,8 @@ public:
 
   // Whether a point of the viewport lies on the picture of a row.
   bool IsOnPicture(const QPoint& Position) const;
+  // Whether the in-place edit box is open on a row.
+  bool IsEditing() const { return state() == EditingState; }
 
 signals:
   void PicturePressed(int Row);

@@ -37,6 +37,11 @@ mode_t ModeToKeep(const QFileInfo& Existing) {
 
 QString SystemErrorText() { return qt_error_string(errno); }
 
+TFileStamp StampOf(const struct stat& Status) {
+  return {true, quint64(Status.st_dev), quint64(Status.st_ino), qint64(Status.st_size),
+          qint64(Status.st_mtim.tv_sec) * 1000000000 + Status.st_mtim.tv_nsec};
+}
+
 // The file the new content goes to before it takes the target's name: the kept spare, or a new
 // temporary file that is removed again unless it was renamed.
 class TBesideFile {
@@ -177,14 +182,23 @@ bool WriteAll(int Handle, std::span<const QByteArrayView> Pieces, QString& Error
   return true;
 }
 
-bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& ErrorText) {
+TFileStamp FileStampOf(const QString& Path) {
+  struct stat Status {};
+  if (::stat(QFile::encodeName(Path).constData(), &Status) != 0)
+    return {};
+  return StampOf(Status);
+}
+
+bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& ErrorText,
+                         TFileStamp* Written) {
   const QByteArrayView Pieces[] = {Data};
   return WriteFileAtomically(
-      Path, [&](int Handle, QString& Error) { return WriteAll(Handle, Pieces, Error); }, ErrorText);
+      Path, [&](int Handle, QString& Error) { return WriteAll(Handle, Pieces, Error); }, ErrorText,
+      {}, Written);
 }
 
 bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QString& ErrorText,
-                         TReplaceMode Mode) {
+                         TReplaceMode Mode, TFileStamp* Written) {
   const QString Target = FileToReplace(Path);
   const QFileInfo Existing(Target);
   if (Existing.exists() && !Existing.isWritable()) {
@@ -202,8 +216,12 @@ bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QStri
     ErrorText = SystemErrorText();
     return false;
   }
-  return Beside.TakeOwnerAndMode(Existing, ErrorText) && Beside.Close(ErrorText) &&
-         Beside.TakeName(Target, ErrorText);
+  if (!Beside.TakeOwnerAndMode(Existing, ErrorText))
+    return false;
+  struct stat Status {};
+  if (Written && ::fstat(Beside.Handle(), &Status) == 0)
+    *Written = StampOf(Status);
+  return Beside.Close(ErrorText) && Beside.TakeName(Target, ErrorText);
 }
 
 QString SpareFileName(const QString& Path) { return FileToReplace(Path) + SpareSuffix; }

@@ -20,15 +20,32 @@ struct TReplaceMode {
 // system's error text in ErrorText when a write fails.
 using TContentWriter = std::function<bool(int Handle, QString& ErrorText)>;
 
+// What tells one version of a file from another without reading it: a save renames a new file
+// over the old one (a new inode), an edit in place changes the size or the modification time.
+struct TFileStamp {
+  bool Exists = false;
+  quint64 Device = 0;
+  quint64 Inode = 0;
+  qint64 Size = 0;
+  qint64 ModifiedNs = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+// The stamp of the file at Path as it is now (a symbolic link's target); Exists false for none.
+TFileStamp FileStampOf(const QString& Path);
+
 // Replaces the file at Path by Data in one step: the new content is written to a temporary file
 // beside the old one (the spare, when the mode reuses one), flushed and forced to disk, and only
 // then renamed over it, so a failed write (a full disk) or a crash leaves the old file whole. The
 // new file keeps the old one's mode; a new file is for its owner alone. A symbolic link stays and
 // its target is replaced. A read-only existing file is refused, as writing it in place would be.
 // Returns false with the system's error text in ErrorText when the file cannot be written.
-bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& ErrorText);
+// Written, when given, receives the stamp of the new file, taken before it took the old one's
+// place, so that no other writer can slip in between.
+bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& ErrorText,
+                         TFileStamp* Written = nullptr);
 bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QString& ErrorText,
-                         TReplaceMode Mode = {});
+                         TReplaceMode Mode = {}, TFileStamp* Written = nullptr);
 
 // Writes the pieces one after another to Handle with as few calls as the system allows.
 bool WriteAll(int Handle, std::span<const QByteArrayView> Pieces, QString& ErrorText);

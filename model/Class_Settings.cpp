@@ -118,6 +118,8 @@ TSettings::TSettings(const QString& FileName) : m_FileName(FileName) {}
 QString TSettings::FileName() const { return m_FileName; }
 
 void TSettings::Load() {
+  // Taken first: a change while reading then shows as one still to take.
+  m_StoredStamp = FileStampOf(m_FileName);
   try {
     if (!QFileInfo(m_FileName).isFile()) return;
     QFile File(m_FileName);
@@ -143,12 +145,19 @@ QByteArray TSettings::SaveToText() const {
   return Writer.Finish();
 }
 
+bool TSettings::FileChangedOnDisk() const {
+  const TFileStamp Now = FileStampOf(m_FileName);
+  return m_StoredStamp && Now.Exists && Now != *m_StoredStamp;
+}
+
 // The new text replaces the file in one step, so a failed or killed save leaves the old file.
 void TSettings::Save() {
   QString ErrorText;
-  if (!WriteFileAtomically(m_FileName, SaveToText(), ErrorText)) {
+  TFileStamp Written;
+  if (!WriteFileAtomically(m_FileName, SaveToText(), ErrorText, &Written)) {
     const QString Path = QFileInfo(m_FileName).absoluteFilePath();
     throw std::runtime_error(
         QStringLiteral("Cannot create file \"%1\". %2").arg(Path, ErrorText).toStdString());
   }
+  m_StoredStamp = Written;
 }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "model/AtomicFile.h"
+
 // $00BBGGRR for a plain colour, or a system colour value (see Class_Settings.cpp).
 using TColor = qint32;
 
@@ -46,6 +50,9 @@ public:
   QString FileName() const;
   void Load();   // never throws: what cannot be read keeps its value
   void Save();   // throws std::runtime_error when the file cannot be written
+  // Whether another program replaced or changed the file since Load or Save last read or wrote
+  // it here; a file that has gone, or any before the first Load or Save, counts as no change.
+  bool FileChangedOnDisk() const;
 
   // The file's text without the file, for Load and Save, the tests and the fuzzer.
   // LoadFromText returns true when the text was of the form and every property was applied.
@@ -107,6 +114,7 @@ public:
 
 private:
   QString m_FileName;
+  std::optional<TFileStamp> m_StoredStamp;  // the file as Load or Save last read or wrote it
   TColor FBorderColor = 16720418;
   TColor FBkColor = 16768991;
   TColor FHighlightColor = 33023;

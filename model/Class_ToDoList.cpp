@@ -165,9 +165,41 @@ void TToDoList::Delete(int Index) {
 
 void TToDoList::Clear() { m_Items.clear(); }
 
-void TToDoList::Load() { LoadFromFile(m_FileName); }
+void TToDoList::Load() {
+  // Taken first: a change while reading then shows as one still to take.
+  const TFileStamp Stamp = FileStampOf(m_FileName);
+  LoadFromFile(m_FileName);
+  RememberStored(Stamp);
+}
 
-void TToDoList::Save() { SaveToFile(m_FileName); }
+void TToDoList::Save() {
+  TFileStamp Stamp;
+  WriteToFile(m_FileName, &Stamp);
+  RememberStored(Stamp);
+}
+
+void TToDoList::RememberStored(const TFileStamp& Stamp) {
+  m_StoredStamp = Stamp;
+  m_StoredItems.clear();
+  m_StoredItems.reserve(m_Items.size());
+  for (const TToDoItem* Item : std::as_const(m_Items))
+    m_StoredItems.append(*Item);
+}
+
+bool TToDoList::FileChangedOnDisk() const {
+  const TFileStamp Now = FileStampOf(m_FileName);
+  return m_StoredStamp && Now.Exists && Now != *m_StoredStamp;
+}
+
+bool TToDoList::IsModified() const {
+  if (m_Items.size() != m_StoredItems.size())
+    return true;
+  for (qsizetype Index = 0; Index < m_Items.size(); ++Index) {
+    if (!(*m_Items.at(Index) == m_StoredItems.at(Index)))
+      return true;
+  }
+  return false;
+}
 
 void TToDoList::LoadFromFile(const QString& Path) {
   ClearItems();
@@ -198,7 +230,9 @@ void TToDoList::ReadItems(const QString& Path) {
     m_CutFile = Path;
 }
 
-void TToDoList::SaveToFile(const QString& Path) {
+void TToDoList::SaveToFile(const QString& Path) { WriteToFile(Path, nullptr); }
+
+void TToDoList::WriteToFile(const QString& Path, TFileStamp* Written) {
   if (IsCut() && SameFile(Path, m_CutFile))
     throw std::runtime_error(
         QStringLiteral("The list was not saved: %1 holds more items than this program could load, "
@@ -222,7 +256,7 @@ void TToDoList::SaveToFile(const QString& Path) {
     }
   }
   QString ErrorText;
-  if (!ProfileFile::WriteSection(Path, SectionName, Body, ErrorText))
+  if (!ProfileFile::WriteSection(Path, SectionName, Body, ErrorText, Written))
     throw std::runtime_error(
         QStringLiteral("Unable to write to %1: %2").arg(Path, ErrorText).toStdString());
 }

@@ -4,6 +4,10 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
+#include "model/AtomicFile.h"
+
 // Day numbers count whole days since this date.
 inline const QDate DayZero{1899, 12, 30};
 
@@ -16,6 +20,7 @@ struct TToDoItem {
   qint32 Created = 0;
   qint32 Edited = -1;
   qint32 Deadline = -1;
+  bool operator==(const TToDoItem&) const = default;
 };
 
 // The ordered list of item records and its list file (also the .tlm backup format).
@@ -49,6 +54,13 @@ public:
   // memory ran out); that file is then never saved over, so nothing in it is lost.
   bool IsCut() const;
 
+  // Whether another program replaced or changed the list file since Load or Save last read or
+  // wrote it here; a file that has gone counts as no change, as there is nothing to take over,
+  // and so does any file before the first Load or Save.
+  bool FileChangedOnDisk() const;
+  // Whether the items differ from those Load or Save last read from or wrote to the list file.
+  bool IsModified() const;
+
   void ClearItems();
   void DeleteItem(int Index);
 
@@ -59,8 +71,14 @@ public:
 private:
   void CheckIndex(int Index) const;
   void ReadItems(const QString& Path);
+  void WriteToFile(const QString& Path, TFileStamp* Written);
+
+  void RememberStored(const TFileStamp& Stamp);
 
   QString m_FileName;
   QString m_CutFile;
   QList<TToDoItem*> m_Items;
+  // The list file as this list last read or wrote it, and the items it then held.
+  std::optional<TFileStamp> m_StoredStamp;
+  QList<TToDoItem> m_StoredItems;
 };

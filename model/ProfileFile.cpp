@@ -305,7 +305,7 @@ void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value) {
 }
 
 bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
-                  QString& ErrorText) {
+                  QString& ErrorText, TFileStamp* Written) {
   QByteArray Existing;
   if (!ReadExisting(Path, Existing, ErrorText))
     return false;
@@ -326,7 +326,7 @@ bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Bo
       Out.append(Line).append("\r\n");
   }
   Out.append('[').append(Section).append("]\r\n").append(Body);
-  return WriteFileAtomically(Path, Out, ErrorText);
+  return WriteFileAtomically(Path, Out, ErrorText, Written);
 }
 
 }  // namespace ProfileFile

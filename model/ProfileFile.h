@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+struct TFileStamp;
+
 // Initialisation files ("[Section]" lines, "Key=Value" entries, CRLF) read and written by the
 // rules of the classic profile functions: section and key names match without regard to case,
 // the first of two equal sections or keys wins, values lose their blanks at both ends and one
@@ -36,8 +38,8 @@ void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value);
 // Replaces every section named Section by one holding Body (lines made by AppendEntry), at the
 // end of the file; other sections and lines stay. The file is replaced in one step, so a
 // failure leaves it whole. Returns false with the system's error text when the file cannot be
-// read back or written.
+// read back or written. Written receives the new file's stamp (see WriteFileAtomically).
 bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
-                  QString& ErrorText);
+                  QString& ErrorText, TFileStamp* Written = nullptr);
 
 }  // namespace ProfileFile

@@ -12,9 +12,22 @@ public:
 
   // Exactly one of Shown or Failed follows, from the event loop.
   void Send(const QString& Summary, const QString& Body);
+  // With actions: pairs of a key and its caption, the key "default" being a click on the
+  // notification itself. The user's choice comes as ActionInvoked, the end as Closed.
+  void Send(const QString& Summary, const QString& Body, const QStringList& Actions);
 
 signals:
   void Shown();
   // No session bus, no notification service, or the service refused or did not answer.
   void Failed();
+  void ActionInvoked(const QString& Key);
+  void Closed();
+
+private slots:
+  // Slots by name: QDBusConnection connects bus signals to nothing else.
+  void ServiceActionInvoked(uint Id, const QString& Key);
+  void ServiceNotificationClosed(uint Id, uint Reason);
+
+private:
+  uint m_Id = 0;
 };

@@ -409,6 +409,38 @@ private slots:
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, Other.Insert(2, &Kept));
   }
 
+  // What the list last read or wrote is told from what another program put there since.
+  void tellsOwnFileFromAnotherProgramsVersion() {
+    const QString Path = m_Dir.filePath(QStringLiteral("watched.cfg"));
+    TOwnedList List(Path);
+    WriteBytes(Path, "[ToDoList]\r\nCount=0\r\n");
+    QVERIFY(!List.FileChangedOnDisk());  // never read: nothing to take over
+    QVERIFY(QFile::remove(Path));
+    List.Load();
+    QVERIFY(!List.FileChangedOnDisk());  // none then, none now
+    List.Add(NewItem(QStringLiteral("one")));
+    QVERIFY(List.IsModified());
+    List.Save();
+    QVERIFY(!List.FileChangedOnDisk());
+    QVERIFY(!List.IsModified());
+    List.Item(0)->Highlight = true;
+    QVERIFY(List.IsModified());
+    List.Item(0)->Highlight = false;
+    QVERIFY(!List.IsModified());
+
+    WriteBytes(Path, ReadBytes(Path).replace("one", "three"));  // in place
+    QVERIFY(List.FileChangedOnDisk());
+    List.Load();
+    QVERIFY(!List.FileChangedOnDisk());
+    QCOMPARE(List.Item(0)->Description, QStringLiteral("three"));
+    QVERIFY(QFile::remove(Path));
+    QVERIFY(!List.FileChangedOnDisk());  // nothing to take over
+    // Saving elsewhere (an export) leaves the record of the list's own file alone.
+    List.SaveToFile(m_Dir.filePath(QStringLiteral("export.tlm")));
+    List.Item(0)->Show = false;
+    QVERIFY(List.IsModified());
+  }
+
   void itemKey() { QCOMPARE(TToDoList::ItemKey(12, QStringLiteral("Deadline")), QStringLiteral("12.Deadline")); }
 
 private:

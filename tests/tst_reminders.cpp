@@ -1,0 +1,203 @@
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/DeadlineReminders.h"
+#include "app/Form_Main.h"
+#include "common/Common.h"
+#include "forms/Form_ToDo.h"
+#include "forms/ToDoListView.h"
+#include "support/Files.h"
+#include "support/WindowsValuesDesktop.h"
+
+namespace {
+
+const QString NotificationsName = QStringLiteral("org.freedesktop.Notifications");
+const QString NotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+
+}  // namespace
+
+// The desktop's notification service on a connection of its own to the private session bus: it
+// records what it is asked to show and can tell of the user's choice as a real one does.
+class TFakeNotifications : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+  QStringList Summaries;
+  QStringList Bodies;
+  QList<QStringList> Actions;
+
+  explicit TFakeNotifications(QDBusConnection Bus) : m_Bus(Bus) {}
+
+  void Invoke(int Notice, const QString& Key) {
+    QDBusMessage Signal =
+        QDBusMessage::createSignal(NotificationsPath, NotificationsName, QStringLiteral("ActionInvoked"));
+    Signal << uint(Notice + 1) << Key;
+    QVERIFY(m_Bus.send(Signal));
+  }
+
+public slots:
+  uint Notify(const QString&, uint, const QString&, const QString& Summary, const QString& Body,
+              const QStringList& Keys, const QVariantMap&, int) {
+    Summaries << Summary;
+    Bodies << Body;
+    Actions << Keys;
+    return uint(Summaries.size());
+  }
+  QStringList GetCapabilities() { return {QStringLiteral("actions")}; }
+
+private:
+  QDBusConnection m_Bus;
+};
+
+class TestReminders : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", m_Home.path().toUtf8());
+    QVERIFY(m_FakeBus.isConnected());
+    QVERIFY(m_FakeBus.registerObject(NotificationsPath, &m_Fake, QDBusConnection::ExportAllSlots));
+    QVERIFY(m_FakeBus.registerService(NotificationsName));
+  }
+
+  void init() {
+    m_Fake.Summaries.clear();
+    m_Fake.Bodies.clear();
+    m_Fake.Actions.clear();
+    auto Desktop = std::make_unique<TWindowsValuesDesktop>();
+    m_Desktop = Desktop.get();
+    SetDesktopBackend(std::move(Desktop));
+    StartProgram();
+    AddItem("due today", LastDay);
+    AddItem("overdue", LastDay - 2);
+    AddItem("later", LastDay + 3);
+    AddItem("no deadline", -1);
+    AddItem("done already", LastDay - 1)->Show = false;
+    ToDoList->Save();
+  }
+
+  void cleanup() {
+    CloseOpenForms(m_Main.get());
+    m_Main.reset();
+    SetDesktopBackend(nullptr);
+    QFile::remove(TDeadlineReminders::FileName());
+    QFile::remove(UserDir + QStringLiteral("list.cfg"));
+  }
+
+  void remindsDueAndOverdueItemsOnceADay() {
+    m_Main->TimerTimer();
+    QVERIFY(Settled());
+    QCOMPARE(m_Fake.Bodies, (QStringList{QStringLiteral("due today"), QStringLiteral("overdue")}));
+    QCOMPARE(m_Fake.Summaries.constFirst(), QStringLiteral("Due today"));
+    QVERIFY(m_Fake.Summaries.constLast().startsWith(QStringLiteral("Overdue since ")));
+    const QStringList Actions = m_Fake.Actions.constFirst();
+    QCOMPARE(Actions.mid(2), (QStringList{QStringLiteral("done"), QStringLiteral("Done"),
+                                           QStringLiteral("tomorrow"), QStringLiteral("Tomorrow")}));
+    QCOMPARE(Actions.constFirst(), QStringLiteral("default"));
+
+    m_Main->TimerTimer();  // the next tick: no new reason to remind
+    QVERIFY(Settled());
+    QCOMPARE(m_Fake.Bodies.size(), 2);
+    // A new start the same day reminds of what it has not reminded of yet, and only that.
+    m_Main.reset();
+    StartProgram();
+    AddItem("new today", LastDay);
+    m_Main->TimerTimer();
+    QVERIFY(Settled());
+    QCOMPARE(m_Fake.Bodies.mid(2), QStringList{QStringLiteral("new today")});
+  }
+
+  void remindersCanBeTurnedOff() {
+    {
+      QSettings File(TDeadlineReminders::FileName(), QSettings::IniFormat);
+      File.setValue(QStringLiteral("Reminders/Enabled"), false);
+    }
+    m_Main->TimerTimer();
+    QVERIFY(Settled());
+    QVERIFY(m_Fake.Bodies.isEmpty());
+    QVERIFY(!ReadBytes(UserDir + QStringLiteral("pref.cfg")).contains("Remind"));
+  }
+
+  void answers_data() {
+    QTest::addColumn<QString>("Action");
+    QTest::addColumn<bool>("Show");
+    QTest::addColumn<int>("DeadlineFromToday");
+    QTest::newRow("Done") << "done" << false << -2;
+    QTest::newRow("Tomorrow") << "tomorrow" << true << 1;
+  }
+
+  void answers() {
+    QFETCH(QString, Action);
+    m_Main->TimerTimer();
+    QVERIFY(Settled());
+    QCOMPARE(m_Fake.Bodies.value(1), QStringLiteral("overdue"));
+    const qsizetype InstallsBefore = m_Desktop->Installs.size();
+    m_Fake.Invoke(1, Action);
+    QTRY_VERIFY(m_Desktop->Installs.size() > InstallsBefore);
+    const TToDoItem& Item = *ToDoList->Item(1);
+    QTEST(Item.Show, "Show");
+    QFETCH(int, DeadlineFromToday);
+    QCOMPARE(Item.Deadline, LastDay + DeadlineFromToday);
+    // Saved as the Manage window saves.
+    TToDoList Saved(ToDoList->FileName());
+    Saved.Load();
+    QCOMPARE(*Saved.Item(1), Item);
+    Saved.ClearItems();
+  }
+
+  void clickOpensTheManageWindowAtTheItem() {
+    m_Main->TimerTimer();
+    QVERIFY(Settled());
+    m_Fake.Invoke(1, QStringLiteral("default"));
+    QTRY_VERIFY(FindOpenForm<TFrmToDo>());
+    const TFrmToDo* Form = FindOpenForm<TFrmToDo>();
+    QCOMPARE(Form->LV->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(Form->LV->selectionModel()->selectedRows().constFirst().row(), 1);
+  }
+
+private:
+  void StartProgram() {
+    m_Main = std::make_unique<TFrmMain>();
+    UserDir = m_Data.path() + QLatin1Char('/');
+    Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+    ToDoList->ClearItems();
+    ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+    ToDoList->Load();
+    QFile Told(UserDir + QStringLiteral("notray.flag"));
+    QVERIFY(Told.open(QIODevice::WriteOnly));
+  }
+
+  TToDoItem* AddItem(const char* Description, qint32 Deadline) {
+    auto* Item = new TToDoItem;
+    Item->Description = QString::fromUtf8(Description);
+    Item->Created = LastDay - 10;
+    Item->Deadline = Deadline;
+    ToDoList->Add(Item);
+    return Item;
+  }
+
+  // Whether the service has handled every call sent to it before this one.
+  static bool Settled() {
+    QDBusMessage Ping = QDBusMessage::createMethodCall(NotificationsName, NotificationsPath,
+                                                       NotificationsName, QStringLiteral("GetCapabilities"));
+    QDBusPendingCallWatcher Reply(QDBusConnection::sessionBus().asyncCall(Ping));
+    return QTest::qWaitFor([&Reply] { return Reply.isFinished(); }, 10000) && !Reply.isError();
+  }
+
+  QTemporaryDir m_Home;
+  QTemporaryDir m_Data;
+  QDBusConnection m_FakeBus =
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications"));
+  TFakeNotifications m_Fake{m_FakeBus};
+  TWindowsValuesDesktop* m_Desktop = nullptr;
+  std::unique_ptr<TFrmMain> m_Main;
+};
+
+QTEST_MAIN(TestReminders)
+#include "tst_reminders.moc"
