@@ -3,8 +3,13 @@
 #include <array>
 
 #include "platform/GnomeDesktop.h"
+#include "platform/KdeDesktop.h"
+#include "platform/LxdeDesktop.h"
+#include "platform/LxqtDesktop.h"
 #include "platform/NoDesktop.h"
+#include "platform/SwayDesktop.h"
 #include "platform/X11Desktop.h"
+#include "platform/XfceDesktop.h"
 
 namespace {
 struct TDesktopName {
@@ -13,23 +18,25 @@ struct TDesktopName {
 };
 
 // Most specific first: Budgie and Unity sessions list GNOME as well. Desktops that draw their
-// own desktop window hide the root window, so they get no backend rather than a wrong one.
-constexpr std::array<TDesktopName, 16> DesktopNames{{
-    {QLatin1String("KDE"), TDesktopKind::None},
-    {QLatin1String("plasma"), TDesktopKind::None},
+// own desktop window hide the root window, so a desktop without a backend gets none rather than
+// the root window's.
+constexpr std::array<TDesktopName, 17> DesktopNames{{
+    {QLatin1String("KDE"), TDesktopKind::Kde},
+    {QLatin1String("plasma"), TDesktopKind::Kde},
     {QLatin1String("X-Cinnamon"), TDesktopKind::Cinnamon},
     {QLatin1String("Cinnamon"), TDesktopKind::Cinnamon},
     {QLatin1String("MATE"), TDesktopKind::Mate},
-    {QLatin1String("XFCE"), TDesktopKind::None},
-    {QLatin1String("LXQt"), TDesktopKind::None},
-    {QLatin1String("LXDE"), TDesktopKind::None},
+    {QLatin1String("XFCE"), TDesktopKind::Xfce},
+    {QLatin1String("LXQt"), TDesktopKind::Lxqt},
+    {QLatin1String("LXDE"), TDesktopKind::Lxde},
     {QLatin1String("Budgie"), TDesktopKind::Gnome},
     {QLatin1String("budgie-desktop"), TDesktopKind::Gnome},
     {QLatin1String("Unity"), TDesktopKind::Gnome},
     {QLatin1String("ubuntu"), TDesktopKind::Gnome},
     {QLatin1String("GNOME"), TDesktopKind::Gnome},
     {QLatin1String("gnome-xorg"), TDesktopKind::Gnome},
-    {QLatin1String("sway"), TDesktopKind::None},
+    {QLatin1String("sway"), TDesktopKind::Sway},
+    {QLatin1String("plasmawayland"), TDesktopKind::Kde},
     {QLatin1String("Hyprland"), TDesktopKind::None},
 }};
 
@@ -65,22 +72,32 @@ TDesktopKind NamedDesktop(const QProcessEnvironment& Environment) {
       Environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts);
   if (FindDesktop(Current, Kind))
     return Kind;
-  if (Environment.contains(QStringLiteral("SWAYSOCK")) ||
-      Environment.contains(QStringLiteral("HYPRLAND_INSTANCE_SIGNATURE")))
+  if (Environment.contains(QStringLiteral("SWAYSOCK")))
+    return TDesktopKind::Sway;
+  if (Environment.contains(QStringLiteral("HYPRLAND_INSTANCE_SIGNATURE")))
     return TDesktopKind::None;
   const QStringList Session{Environment.value(QStringLiteral("DESKTOP_SESSION")),
                             Environment.value(QStringLiteral("XDG_SESSION_DESKTOP"))};
   if (FindDesktop(Session, Kind))
     return Kind;
+  if (Environment.value(QStringLiteral("KDE_FULL_SESSION")) == u"true")
+    return TDesktopKind::Kde;
   return TDesktopKind::X11;
 }
 
 std::unique_ptr<TDesktopBackend> CreateBackend(TDesktopKind Kind) {
   std::unique_ptr<TDesktopBackend> Backend;
-  if (Kind == TDesktopKind::X11)
-    Backend = std::make_unique<TX11Desktop>();
-  else if (const TBackgroundSchema* Schema = SchemaOf(Kind))
+  if (const TBackgroundSchema* Schema = SchemaOf(Kind))
     Backend = std::make_unique<TGnomeDesktop>(*Schema);
+  switch (Kind) {
+    case TDesktopKind::X11: Backend = std::make_unique<TX11Desktop>(); break;
+    case TDesktopKind::Kde: Backend = std::make_unique<TKdeDesktop>(); break;
+    case TDesktopKind::Xfce: Backend = std::make_unique<TXfceDesktop>(); break;
+    case TDesktopKind::Lxqt: Backend = std::make_unique<TLxqtDesktop>(); break;
+    case TDesktopKind::Lxde: Backend = std::make_unique<TLxdeDesktop>(); break;
+    case TDesktopKind::Sway: Backend = std::make_unique<TSwayDesktop>(); break;
+    default: break;
+  }
   if (!Backend || !Backend->IsAvailable())
     Backend = std::make_unique<TNoDesktop>();
   return Backend;

@@ -1,0 +1,153 @@
+#include "platform/DesktopTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QProcess>
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace {
+// A settings file larger than this is no desktop's own; reading it all would only cost memory.
+constexpr qint64 MaxKeyFileSize = 4 * 1024 * 1024;
+
+QString Unescaped(QStringView Value) {
+  QString Text;
+  for (qsizetype I = 0; I < Value.size(); ++I) {
+    if (Value[I] != u'\\' || I + 1 == Value.size()) {
+      Text += Value[I];
+      continue;
+    }
+    switch (Value[++I].unicode()) {
+      case 's': Text += u' '; break;
+      case 't': Text += u'\t'; break;
+      case 'n': Text += u'\n'; break;
+      case 'r': Text += u'\r'; break;
+      default: Text += Value[I]; break;
+    }
+  }
+  return Text;
+}
+
+// KDE marks keys with options such as Image[$e]; the name is what stands before them.
+QString KeyName(QStringView Key) {
+  const qsizetype Options = Key.indexOf(QLatin1String("[$"));
+  return (Options < 0 ? Key : Key.left(Options)).trimmed().toString();
+}
+}  // namespace
+
+TToolResult RunDesktopTool(const QString& Program, const QStringList& Arguments, int TimeoutMs) {
+  TToolResult Result;
+  const QString Path = QStandardPaths::findExecutable(Program);
+  if (Path.isEmpty()) {
+    Result.Error = QStringLiteral("%1 is not installed").arg(Program);
+    return Result;
+  }
+  QProcess Process;
+  Process.start(Path, Arguments);
+  if (!Process.waitForStarted(TimeoutMs)) {
+    Result.Error = QStringLiteral("%1 could not be started: %2").arg(Program, Process.errorString());
+    return Result;
+  }
+  if (!Process.waitForFinished(TimeoutMs)) {
+    Process.kill();
+    Process.waitForFinished();
+    Result.Error = QStringLiteral("%1 did not answer within %2 seconds")
+                       .arg(Program)
+                       .arg(TimeoutMs / 1000);
+    return Result;
+  }
+  Result.Output = QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
+  Result.Ok = Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
+  if (!Result.Ok) {
+    const QString Error = QString::fromUtf8(Process.readAllStandardError()).trimmed();
+    Result.Error = Error.isEmpty() ? QStringLiteral("%1 failed with exit code %2")
+                                         .arg(Program)
+                                         .arg(Process.exitCode())
+                                   : QStringLiteral("%1: %2").arg(Program, Error);
+  }
+  return Result;
+}
+
+void ThrowNotSet(const QString& Desktop, const QString& Reason) {
+  throw std::runtime_error(QStringLiteral("The wallpaper could not be set on %1: %2.")
+                               .arg(Desktop, Reason)
+                               .toStdString());
+}
+
+QString RunDesktopToolOrThrow(const QString& Desktop, const QString& Program,
+                              const QStringList& Arguments) {
+  const TToolResult Result = RunDesktopTool(Program, Arguments);
+  if (!Result.Ok)
+    ThrowNotSet(Desktop, Result.Error);
+  return Result.Output;
+}
+
+QString AlternateLink(const QString& Desktop, const QString& Picture, const QString& Shown) {
+  const QFileInfo Info(Picture);
+  const QString Stem = Info.absolutePath() + u'/' + Info.completeBaseName();
+  const QString Suffix = Info.suffix().isEmpty() ? QString() : u'.' + Info.suffix();
+  const QString First = Stem + QLatin1String("-a") + Suffix;
+  const QString Link = QDir::cleanPath(Shown) == First ? Stem + QLatin1String("-b") + Suffix : First;
+  // A relative target keeps the link right when the data folder is reached another way.
+  QFile::remove(Link);
+  if (!QFile::link(Info.fileName(), Link))
+    ThrowNotSet(Desktop, QStringLiteral("the link %1 to the picture could not be made").arg(Link));
+  return Link;
+}
+
+bool IsAlternateLink(const QString& Path) {
+  const QFileInfo Info(Path);
+  if (!Info.isSymLink())
+    return false;
+  const QFileInfo Target(Info.symLinkTarget());
+  const QString Suffix = Target.suffix().isEmpty() ? QString() : u'.' + Target.suffix();
+  return Target.absolutePath() == Info.absolutePath() &&
+         (Info.fileName() == Target.completeBaseName() + QLatin1String("-a") + Suffix ||
+          Info.fileName() == Target.completeBaseName() + QLatin1String("-b") + Suffix);
+}
+
+TKeyFileGroups ReadKeyFile(const QString& Path) {
+  TKeyFileGroups Groups;
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly) || File.size() > MaxKeyFileSize)
+    return Groups;
+  QHash<QString, QString>* Group = nullptr;
+  for (const QByteArray& Bytes : File.readAll().split('\n')) {
+    const QString Line = QString::fromUtf8(Bytes).trimmed();
+    if (Line.isEmpty() || Line.startsWith(u'#') || Line.startsWith(u';'))
+      continue;
+    if (Line.startsWith(u'[') && Line.endsWith(u']')) {
+      Group = &Groups[Line.mid(1, Line.size() - 2)];
+      continue;
+    }
+    const qsizetype Equals = Line.indexOf(u'=');
+    if (Group && Equals > 0)
+      Group->insert(KeyName(QStringView(Line).left(Equals)),
+                    Unescaped(QStringView(Line).mid(Equals + 1).trimmed()));
+  }
+  return Groups;
+}
+
+TSettingsFileWatch::TSettingsFileWatch(const QString& Path, QObject* Parent)
+    : QObject(Parent), m_Path(Path), m_Watcher(new QFileSystemWatcher(this)) {
+  // The folder may not exist before the desktop first saves; its parent then tells of it.
+  QDir().mkpath(QFileInfo(Path).absolutePath());
+  m_Watcher->addPath(QFileInfo(Path).absolutePath());
+  Rewatch();
+  connect(m_Watcher, &QFileSystemWatcher::fileChanged, this, [this] {
+    Rewatch();
+    emit Changed();
+  });
+  connect(m_Watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+    Rewatch();
+    emit Changed();
+  });
+}
+
+// A rename over the file ends the watch on the old one.
+void TSettingsFileWatch::Rewatch() {
+  if (QFileInfo::exists(m_Path) && !m_Watcher->files().contains(m_Path))
+    m_Watcher->addPath(m_Path);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QFileSystemWatcher;
+
+// What a desktop's own command-line tool answered.
+struct TToolResult {
+  bool Ok = false;  // started, ended within the time limit, exit code 0
+  QString Output;   // its standard output, trimmed
+  QString Error;    // why it failed: its standard error, or what went wrong around it
+};
+
+// A desktop tool answers at once; a hung one must not hold the user-interface thread for long.
+constexpr int DesktopToolTimeoutMs = 4000;
+
+// Runs Program (looked up in PATH) with an argument list, never through a shell.
+TToolResult RunDesktopTool(const QString& Program, const QStringList& Arguments,
+                           int TimeoutMs = DesktopToolTimeoutMs);
+// As RunDesktopTool; a failure throws std::runtime_error naming the desktop and the tool.
+QString RunDesktopToolOrThrow(const QString& Desktop, const QString& Program,
+                              const QStringList& Arguments);
+[[noreturn]] void ThrowNotSet(const QString& Desktop, const QString& Reason);
+
+// Desktops that ignore a re-set of the path they show get one of two links to the composed
+// picture in turn, beside it: <name>-a.<ext> and <name>-b.<ext>, whichever Shown is not.
+// Throws when the link cannot be made.
+QString AlternateLink(const QString& Desktop, const QString& Picture, const QString& Shown);
+// Whether Path is one of those links.
+bool IsAlternateLink(const QString& Path);
+
+// The groups of a key file as GLib and KDE write them: group header text (what stands between
+// the outer brackets, "Containments][1" for KDE's nested groups) -> key -> unescaped value.
+using TKeyFileGroups = QHash<QString, QHash<QString, QString>>;
+TKeyFileGroups ReadKeyFile(const QString& Path);
+
+// Reports every change of one settings file, also when it is replaced by a rename or created
+// later: the folder is watched as well.
+class TSettingsFileWatch : public QObject {
+  Q_OBJECT
+ public:
+  explicit TSettingsFileWatch(const QString& Path, QObject* Parent = nullptr);
+
+ signals:
+  void Changed();
+
+ private:
+  void Rewatch();
+
+  QString m_Path;
+  QFileSystemWatcher* m_Watcher;
+};

@@ -1,0 +1,207 @@
+#include "platform/KdeDesktop.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "platform/DesktopColor.h"
+
+namespace {
+const QString Desktop = QStringLiteral("KDE Plasma");
+const QString Service = QStringLiteral("org.kde.plasmashell");
+const QString ImagePlugin = QStringLiteral("org.kde.image");
+const QString ColorPlugin = QStringLiteral("org.kde.color");
+// Plasma's own default when a containment names no picture.
+constexpr int DefaultFillMode = 2;
+
+QString CurrentActivity() {
+  const TKeyFileGroups Groups = ReadKeyFile(
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+      QStringLiteral("/kactivitymanagerdrc"));
+  return Groups.value(QStringLiteral("main")).value(QStringLiteral("currentActivity"));
+}
+
+bool IsDesktopContainment(const QHash<QString, QString>& Group) {
+  // The panels are containments with a wallpaper plugin too, but another form factor.
+  const QString Plugin = Group.value(QStringLiteral("plugin"));
+  return Group.value(QStringLiteral("formfactor"), QStringLiteral("0")) == u"0" &&
+         (Plugin == u"org.kde.plasma.folder" || Plugin == u"org.kde.desktopcontainment");
+}
+
+// The containment on the first screen in the current activity, else the first desktop one.
+QString ShownContainment(const TKeyFileGroups& Groups) {
+  static const QRegularExpression Containment(QStringLiteral("^Containments\\]\\[(\\d+)$"));
+  const QString Activity = CurrentActivity();
+  QString Best;
+  int BestRank = -1, BestNumber = 0;
+  for (auto It = Groups.begin(); It != Groups.end(); ++It) {
+    const QRegularExpressionMatch Match = Containment.match(It.key());
+    if (!Match.hasMatch() || !IsDesktopContainment(It.value()))
+      continue;
+    const int Number = Match.captured(1).toInt();
+    const int Rank = (It.value().value(QStringLiteral("lastScreen")) == u"0" ? 2 : 0) +
+                     (It.value().value(QStringLiteral("activityId")) == Activity ? 1 : 0);
+    if (Rank > BestRank || (Rank == BestRank && Number < BestNumber)) {
+      Best = It.key();
+      BestRank = Rank;
+      BestNumber = Number;
+    }
+  }
+  return Best;
+}
+
+// A wallpaper package: a folder with the picture in several sizes; the largest serves best.
+QString PackagePicture(const QString& Folder) {
+  static const QRegularExpression Size(QStringLiteral("^(\\d+)x(\\d+)\\."));
+  const QFileInfoList Files = QDir(Folder + QStringLiteral("/contents/images")).entryInfoList(QDir::Files);
+  QString Best;
+  qint64 BestArea = -1;
+  for (const QFileInfo& File : Files) {
+    const QRegularExpressionMatch Match = Size.match(File.fileName());
+    const qint64 Area =
+        Match.hasMatch() ? Match.captured(1).toLongLong() * Match.captured(2).toLongLong() : 0;
+    if (Area > BestArea) {
+      Best = File.absoluteFilePath();
+      BestArea = Area;
+    }
+  }
+  return Best;
+}
+
+// Image holds a file:// URL, a plain path or a package folder; empty means Plasma's default.
+QString PicturePath(const QString& Image) {
+  QString Path = Image.isEmpty() ? QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                          QStringLiteral("wallpapers/Next"),
+                                                          QStandardPaths::LocateDirectory)
+                                 : Image;
+  const QUrl Url(Path);
+  if (Url.isLocalFile())
+    Path = Url.toLocalFile();
+  if (!Path.startsWith(u'/'))
+    return {};
+  return QFileInfo(Path).isDir() ? PackagePicture(Path) : Path;
+}
+
+QString Described(const TKdeDesktop::TShown& Shown) {
+  return Shown.Wallpaper.Path + u'\n' + QString::number(Shown.Wallpaper.Style) + u'\n' +
+         Shown.Color + u'\n' + QString::number(int(Shown.Wallpaper.Origin));
+}
+
+// A JavaScript string literal holding Text, whatever it contains.
+QString ScriptString(const QString& Text) {
+  const QByteArray Array = QJsonDocument(QJsonArray{Text}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(Array.mid(1, Array.size() - 2));
+}
+}  // namespace
+
+quint8 StyleFromKdeFillMode(int FillMode) {
+  switch (FillMode) {
+    case 0: return wsStretch;
+    case 1: return wsFit;
+    case 3:
+    case 4:
+    case 5: return wsTile;
+    case 6: return wsCenter;
+    default: return wsFill;
+  }
+}
+
+TKdeDesktop::TKdeDesktop(QObject* Parent) : TDesktopBackend(Parent) {
+  m_Known = Described(Shown());
+  auto* Watch = new TSettingsFileWatch(ConfigPath(), this);
+  connect(Watch, &TSettingsFileWatch::Changed, this, &TKdeDesktop::ConfigChanged);
+}
+
+QString TKdeDesktop::ConfigPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/plasma-org.kde.plasma.desktop-appletsrc");
+}
+
+// plasmashell may start after us; its configuration tells that this is a Plasma session.
+bool TKdeDesktop::IsAvailable() const {
+  const QDBusConnection Bus = QDBusConnection::sessionBus();
+  return QFileInfo::exists(ConfigPath()) ||
+         (Bus.isConnected() && Bus.interface()->isServiceRegistered(Service));
+}
+
+TWallpaper TKdeDesktop::ReadWallpaper(bool) const { return Shown().Wallpaper; }
+
+TKdeDesktop::TShown TKdeDesktop::Shown() const {
+  TShown Now;
+  const TKeyFileGroups Groups = ReadKeyFile(ConfigPath());
+  const QString Containment = ShownContainment(Groups);
+  if (Containment.isEmpty())
+    return Now;  // Plasma has not saved a desktop yet: its default picture is unknown
+  const QString Plugin =
+      Groups.value(Containment).value(QStringLiteral("wallpaperplugin"), ImagePlugin);
+  const QHash<QString, QString> Settings =
+      Groups.value(Containment + QStringLiteral("][Wallpaper][") + Plugin + QStringLiteral("][General"));
+  Now.Color = Settings.value(QStringLiteral("Color"));
+  if (Plugin == ColorPlugin)
+    return Now;
+  const QString Path = PicturePath(Settings.value(QStringLiteral("Image")));
+  if (Plugin != ImagePlugin || Path.isEmpty()) {
+    // A slide show, another plugin or a package without pictures: nothing to draw the list on.
+    Now.Wallpaper.Origin = TWallpaperOrigin::Foreign;
+    return Now;
+  }
+  bool Ok = false;
+  const int FillMode = Settings.value(QStringLiteral("FillMode")).toInt(&Ok);
+  Now.Wallpaper.Path = Path;
+  Now.Wallpaper.Style = StyleFromKdeFillMode(Ok ? FillMode : DefaultFillMode);
+  return Now;
+}
+
+// Plasma ignores a re-set of the path it shows and does not watch the file: each install names
+// the other of two links, so the shell loads the picture anew.
+void TKdeDesktop::InstallWallpaper(const QString& Path, bool) {
+  TShown Expected = Shown();
+  const QString Link =
+      AlternateLink(Desktop, QFileInfo(Path).absoluteFilePath(), Expected.Wallpaper.Path);
+  const QString Script =
+      QStringLiteral(
+          "for (const d of desktops()) {"
+          " d.wallpaperPlugin = 'org.kde.image';"
+          " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+          " d.writeConfig('Image', %1); }")
+          .arg(ScriptString(QUrl::fromLocalFile(Link).toString(QUrl::FullyEncoded)));
+  QDBusMessage Call = QDBusMessage::createMethodCall(Service, QStringLiteral("/PlasmaShell"),
+                                                     QStringLiteral("org.kde.PlasmaShell"),
+                                                     QStringLiteral("evaluateScript"));
+  Call << Script;
+  const QDBusMessage Reply = QDBusConnection::sessionBus().call(Call, QDBus::Block,
+                                                                DesktopToolTimeoutMs);
+  if (Reply.type() == QDBusMessage::ErrorMessage)
+    ThrowNotSet(Desktop, Reply.errorMessage().isEmpty() ? Reply.errorName()
+                                                        : Reply.errorMessage());
+  // The shell saves its configuration a moment later; that change is ours.
+  Expected.Wallpaper = {Link, Expected.Wallpaper.Style};
+  m_Known = Described(Expected);
+}
+
+TColor TKdeDesktop::BackgroundColor() const {
+  const QString Color = Shown().Color;
+  // KConfig keeps a colour as written: "#rrggbb" or "r,g,b".
+  const QStringList Parts = Color.split(u',');
+  const QColor Value = Parts.size() >= 3
+                           ? QColor(Parts[0].toInt(), Parts[1].toInt(), Parts[2].toInt())
+                           : QColor(Color);
+  return Value.isValid() ? ToDesktopColor(Value) : 0;
+}
+
+// The shell rewrites its whole configuration for any change of panels or widgets; only a changed
+// wallpaper counts, and the one our install named is no change of the user's.
+void TKdeDesktop::ConfigChanged() {
+  const QString Value = Described(Shown());
+  if (Value == m_Known)
+    return;
+  m_Known = Value;
+  emit WallpaperChanged();
+}

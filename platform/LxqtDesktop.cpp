@@ -1,0 +1,110 @@
+#include "platform/LxqtDesktop.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "platform/DesktopColor.h"
+#include "platform/DesktopTool.h"
+
+namespace {
+const QString Desktop = QStringLiteral("LXQt");
+const QString Tool = QStringLiteral("pcmanfm-qt");
+const QString Profile = QStringLiteral("lxqt");
+
+struct TDesktopSettings {
+  QString Wallpaper;
+  QString Mode;
+  QString Color;
+};
+
+// The user's file, else the profile's defaults that pcmanfm-qt starts from.
+TDesktopSettings ReadSettings() {
+  QString Path = TLxqtDesktop::SettingsPath();
+  if (!QFileInfo::exists(Path))
+    Path = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("pcmanfm-qt/%1/settings.conf").arg(Profile));
+  QSettings File(Path, QSettings::IniFormat);
+  File.beginGroup(QStringLiteral("Desktop"));
+  return {File.value(QStringLiteral("Wallpaper")).toString(),
+          File.value(QStringLiteral("WallpaperMode")).toString(),
+          File.value(QStringLiteral("BgColor")).toString()};
+}
+
+// pcmanfm-qt's modes; "none" shows the colour alone.
+struct TMode {
+  QLatin1String Name;
+  quint8 Style;
+};
+constexpr TMode Modes[] = {
+    {QLatin1String("stretch"), wsStretch}, {QLatin1String("fit"), wsFit},
+    {QLatin1String("center"), wsCenter},   {QLatin1String("tile"), wsTile},
+    {QLatin1String("zoom"), wsFill},
+};
+}  // namespace
+
+TLxqtDesktop::TLxqtDesktop(QObject* Parent) : TDesktopBackend(Parent), m_Known(Described()) {
+  auto* Watch = new TSettingsFileWatch(SettingsPath(), this);
+  connect(Watch, &TSettingsFileWatch::Changed, this, &TLxqtDesktop::SettingsChanged);
+}
+
+QString TLxqtDesktop::SettingsPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/pcmanfm-qt/%1/settings.conf").arg(Profile);
+}
+
+bool TLxqtDesktop::IsAvailable() const { return !QStandardPaths::findExecutable(Tool).isEmpty(); }
+
+TWallpaper TLxqtDesktop::ReadWallpaper(bool) const {
+  const TDesktopSettings Settings = ReadSettings();
+  TWallpaper Wallpaper;
+  for (const TMode& Mode : Modes)
+    if (Settings.Mode == Mode.Name && !Settings.Wallpaper.isEmpty()) {
+      Wallpaper.Path = Settings.Wallpaper;
+      Wallpaper.Style = Mode.Style;
+    }
+  // Before 1.4 the mode given with our picture was not stored, and "none" stayed.
+  if (Wallpaper.Path.isEmpty() && IsAlternateLink(Settings.Wallpaper))
+    Wallpaper.Path = Settings.Wallpaper;
+  return Wallpaper;
+}
+
+// pcmanfm-qt loads a picture only when its path or its mode differs from the stored ones: a new
+// name each time. The user's mode is handed on, as it is what the next read reports. Before 1.4
+// pcmanfm-qt took only the first four modes from its command line (zoom was ignored and kept).
+void TLxqtDesktop::InstallWallpaper(const QString& Path, bool) {
+  const TDesktopSettings Settings = ReadSettings();
+  const QString Link = AlternateLink(Desktop, QFileInfo(Path).absoluteFilePath(), Settings.Wallpaper);
+  QString Mode = QStringLiteral("stretch");
+  for (const TMode& Known : Modes)
+    if (Settings.Mode == Known.Name)
+      Mode = Known.Name;
+  RunDesktopToolOrThrow(Desktop, Tool,
+                        {QStringLiteral("--profile=%1").arg(Profile),
+                         QStringLiteral("--set-wallpaper"), Link,
+                         QStringLiteral("--wallpaper-mode=%1").arg(Mode)});
+  m_Own = {Link + u'\n' + Mode + u'\n' + Settings.Color,
+           Link + u'\n' + Settings.Mode + u'\n' + Settings.Color};
+}
+
+TColor TLxqtDesktop::BackgroundColor() const {
+  const QColor Color(ReadSettings().Color);
+  return Color.isValid() ? ToDesktopColor(Color) : 0;
+}
+
+QString TLxqtDesktop::Described() const {
+  const TDesktopSettings Settings = ReadSettings();
+  return Settings.Wallpaper + u'\n' + Settings.Mode + u'\n' + Settings.Color;
+}
+
+// pcmanfm-qt before 1.4 never stores the mode it was given: our own picture under the old mode
+// is ours as well.
+void TLxqtDesktop::SettingsChanged() {
+  const QString Now = Described();
+  if (Now == m_Known)
+    return;
+  m_Known = Now;
+  if (!m_Own.contains(Now))
+    emit WallpaperChanged();
+  m_Own.clear();
+}

@@ -1,0 +1,204 @@
+#include "platform/SwayDesktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <unistd.h>
+
+#include "platform/DesktopColor.h"
+#include "platform/DesktopTool.h"
+
+namespace {
+const QString Desktop = QStringLiteral("sway");
+const QString Tool = QStringLiteral("swaymsg");
+// A configuration or command line larger than this is no one's own.
+constexpr qint64 MaxFileSize = 1024 * 1024;
+
+QByteArray ReadSmallFile(const QString& Path) {
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly))
+    return {};
+  return File.read(MaxFileSize);
+}
+
+// sway's own word splitting: blanks separate, quotes group, a backslash takes the next character.
+QStringList SplitWords(QStringView Line) {
+  QStringList Words;
+  QString Word;
+  bool InWord = false;
+  QChar Quote;
+  for (qsizetype I = 0; I < Line.size(); ++I) {
+    const QChar C = Line[I];
+    if (C == u'\\' && I + 1 < Line.size()) {
+      Word += Line[++I];
+      InWord = true;
+    } else if (!Quote.isNull()) {
+      if (C == Quote)
+        Quote = QChar();
+      else
+        Word += C;
+    } else if (C == u'"' || C == u'\'') {
+      Quote = C;
+      InWord = true;
+    } else if (C.isSpace()) {
+      if (InWord)
+        Words << Word;
+      Word.clear();
+      InWord = false;
+    } else {
+      Word += C;
+      InWord = true;
+    }
+  }
+  if (InWord)
+    Words << Word;
+  return Words;
+}
+
+QString ExpandHome(const QString& Path) {
+  if (Path == u"~" || Path.startsWith(QLatin1String("~/")))
+    return QDir::homePath() + Path.mid(1);
+  return Path;
+}
+
+// The running swaybg of this user: what is on screen now, also after a swaymsg of the user's.
+QStringList RunningSwaybg() {
+  for (const QFileInfo& Process : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs)) {
+    if (!Process.fileName().front().isDigit() || Process.ownerId() != getuid())
+      continue;
+    if (ReadSmallFile(Process.filePath() + QStringLiteral("/comm")).trimmed() != "swaybg")
+      continue;
+    QStringList Arguments;
+    for (const QByteArray& Argument :
+         ReadSmallFile(Process.filePath() + QStringLiteral("/cmdline")).split('\0'))
+      Arguments << QString::fromLocal8Bit(Argument);
+    return Arguments.mid(1);
+  }
+  return {};
+}
+
+TSwayBackground ConfiguredBackground() {
+  return ParseSwayConfig(QString::fromUtf8(ReadSmallFile(TSwayDesktop::ConfigPath())));
+}
+
+TSwayBackground CurrentBackground() {
+  const QStringList Running = RunningSwaybg();
+  return Running.isEmpty() ? ConfiguredBackground() : ParseSwaybgArguments(Running);
+}
+
+struct TMode {
+  QLatin1String Name;
+  quint8 Style;
+};
+constexpr TMode Modes[] = {
+    {QLatin1String("stretch"), wsStretch}, {QLatin1String("fit"), wsFit},
+    {QLatin1String("fill"), wsFill},       {QLatin1String("center"), wsCenter},
+    {QLatin1String("tile"), wsTile},
+};
+
+QString Described(const TSwayBackground& Background) {
+  return Background.Path + u'\n' + Background.Mode + u'\n' + Background.Color;
+}
+}  // namespace
+
+TSwayBackground ParseSwaybgArguments(const QStringList& Arguments) {
+  TSwayBackground First, All;
+  TSwayBackground* Current = nullptr;
+  for (qsizetype I = 0; I + 1 < Arguments.size(); ++I) {
+    const QString& Option = Arguments[I];
+    const QString& Value = Arguments[I + 1];
+    if (Option == u"-o" || Option == u"--output") {
+      Current = Value == u"*" ? &All : (First.Mode.isEmpty() ? &First : nullptr);
+      ++I;
+    } else if (Current && (Option == u"-i" || Option == u"--image")) {
+      Current->Path = Value;
+      ++I;
+    } else if (Current && (Option == u"-m" || Option == u"--mode")) {
+      Current->Mode = Value;
+      ++I;
+    } else if (Current && (Option == u"-c" || Option == u"--color")) {
+      Current->Color = Value;
+      ++I;
+    }
+  }
+  return All.Mode.isEmpty() ? First : All;
+}
+
+TSwayBackground ParseSwayConfig(const QString& Text) {
+  TSwayBackground Background;
+  for (const QString& Line : Text.split(u'\n')) {
+    const QStringList Words = SplitWords(Line);
+    if (Words.size() < 5 || Words[0] != u"output" ||
+        (Words[2] != u"bg" && Words[2] != u"background"))
+      continue;
+    if (Words[4] == u"solid_color") {
+      Background = {QString(), Words[4], Words[3]};
+      continue;
+    }
+    Background = {ExpandHome(Words[3]), Words[4], Words.value(5)};
+  }
+  return Background;
+}
+
+TSwayDesktop::TSwayDesktop(QObject* Parent)
+    : TDesktopBackend(Parent), m_Known(Described(ConfiguredBackground())) {
+  auto* Watch = new TSettingsFileWatch(ConfigPath(), this);
+  connect(Watch, &TSettingsFileWatch::Changed, this, &TSwayDesktop::ConfigChanged);
+}
+
+QString TSwayDesktop::ConfigPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/sway/config");
+}
+
+bool TSwayDesktop::IsAvailable() const {
+  return QProcessEnvironment::systemEnvironment().contains(QStringLiteral("SWAYSOCK")) &&
+         !QStandardPaths::findExecutable(Tool).isEmpty();
+}
+
+TWallpaper TSwayDesktop::ReadWallpaper(bool) const {
+  const TSwayBackground Background = CurrentBackground();
+  TWallpaper Wallpaper;
+  for (const TMode& Mode : Modes)
+    if (Background.Mode == Mode.Name && !Background.Path.isEmpty()) {
+      Wallpaper.Path = Background.Path;
+      Wallpaper.Style = Mode.Style;
+    }
+  return Wallpaper;
+}
+
+// sway starts swaybg anew for every bg command, the same path included. It expands the path as
+// a shell word would (command substitution too), so a path with such characters is refused.
+void TSwayDesktop::InstallWallpaper(const QString& Path, bool) {
+  const QString File = QFileInfo(Path).absoluteFilePath();
+  static const QString Unsafe = QStringLiteral("\"'\\$`*?[]{}()<>|&;#\n\r\t");
+  for (const QChar C : File)
+    if (Unsafe.contains(C))
+      ThrowNotSet(Desktop, QStringLiteral("the path %1 holds characters sway would expand").arg(File));
+  const TSwayBackground Background = CurrentBackground();
+  QString Mode = QStringLiteral("fill");
+  for (const TMode& Known : Modes)
+    if (Background.Mode == Known.Name)
+      Mode = Known.Name;
+  const QColor Color = FromDesktopColor(BackgroundColor());
+  // swaymsg joins its arguments into one command; the quotes keep blanks in the path.
+  RunDesktopToolOrThrow(Desktop, Tool,
+                        {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
+                         u'"' + File + u'"', Mode, Color.name()});
+}
+
+TColor TSwayDesktop::BackgroundColor() const {
+  const QColor Color(CurrentBackground().Color);
+  return Color.isValid() ? ToDesktopColor(Color) : 0;
+}
+
+// sway tells nobody of a new background; a changed configuration is what the user did.
+void TSwayDesktop::ConfigChanged() {
+  const QString Now = Described(ConfiguredBackground());
+  if (Now == m_Known)
+    return;
+  m_Known = Now;
+  emit WallpaperChanged();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QStringList>
+
+#include "platform/DesktopBackend.h"
+
+class QProcess;
+
+// image-style of xfdesktop -> wallpaper style; 0 (no picture) is left to the caller.
+quint8 StyleFromXfceImageStyle(int ImageStyle);
+
+// Xfce: xfdesktop's properties in the xfce4-desktop channel of xfconf, through xfconf-query.
+// Each monitor and workspace has a picture of its own; ours goes into all of them.
+class TXfceDesktop : public TDesktopBackend {
+  Q_OBJECT
+ public:
+  explicit TXfceDesktop(QObject* Parent = nullptr);
+  ~TXfceDesktop() override;
+
+  bool IsAvailable() const override;
+  TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
+  void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
+  TColor BackgroundColor() const override;
+
+ private:
+  QStringList PicturePrefixes() const;
+  QString ShownPrefix(const QStringList& Prefixes) const;
+  bool Query(const QString& Property, QString& Value) const;
+  void Set(const QString& Property, const QString& Type, const QString& Value);
+  void WatchChannel();
+  void MonitorOutput();
+
+  bool m_Available = false;
+  QHash<QString, QString> m_Known;  // picture and style properties, last seen or written
+  QProcess* m_Monitor = nullptr;
+  mutable bool m_ForeignReported = false;  // the user was told that no picture is named
+};
