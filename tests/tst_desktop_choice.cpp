@@ -53,17 +53,35 @@ void TestDesktopChoice::choice_data() {
       << u"XDG_CURRENT_DESKTOP=GNOME;DISPLAY=:0"_s << QStringList() << X11;
   QTest::newRow("GNOME without its schema, on Wayland")
       << u"XDG_CURRENT_DESKTOP=GNOME;WAYLAND_DISPLAY=wayland-0"_s << QStringList() << None;
-  QTest::newRow("KDE draws its own desktop")
-      << u"XDG_CURRENT_DESKTOP=KDE;DISPLAY=:0"_s << AllSchemas << None;
-  QTest::newRow("Xfce draws its own desktop")
-      << u"XDG_CURRENT_DESKTOP=XFCE;DISPLAY=:0"_s << AllSchemas << None;
-  QTest::newRow("LXDE by session") << u"DESKTOP_SESSION=LXDE;DISPLAY=:0"_s << AllSchemas << None;
+  QTest::newRow("KDE") << u"XDG_CURRENT_DESKTOP=KDE;DISPLAY=:0"_s << AllSchemas
+                       << TDesktopKind::Kde;
+  QTest::newRow("KDE on Wayland")
+      << u"XDG_CURRENT_DESKTOP=KDE;WAYLAND_DISPLAY=wayland-0;XDG_SESSION_TYPE=wayland"_s
+      << AllSchemas << TDesktopKind::Kde;
+  QTest::newRow("KDE by its session marker")
+      << u"KDE_FULL_SESSION=true;KDE_SESSION_VERSION=6;DISPLAY=:0"_s << AllSchemas
+      << TDesktopKind::Kde;
+  QTest::newRow("Plasma by session")
+      << u"DESKTOP_SESSION=plasma;DISPLAY=:0"_s << AllSchemas << TDesktopKind::Kde;
+  QTest::newRow("Xfce") << u"XDG_CURRENT_DESKTOP=XFCE;DISPLAY=:0"_s << AllSchemas
+                        << TDesktopKind::Xfce;
+  QTest::newRow("Xfce by session")
+      << u"DESKTOP_SESSION=xfce;DISPLAY=:0"_s << AllSchemas << TDesktopKind::Xfce;
+  QTest::newRow("LXQt") << u"XDG_CURRENT_DESKTOP=LXQt;DISPLAY=:0"_s << AllSchemas
+                        << TDesktopKind::Lxqt;
+  QTest::newRow("LXDE by session")
+      << u"DESKTOP_SESSION=LXDE;DISPLAY=:0"_s << AllSchemas << TDesktopKind::Lxde;
+  QTest::newRow("sway by name")
+      << u"XDG_CURRENT_DESKTOP=sway;WAYLAND_DISPLAY=wayland-1"_s << AllSchemas
+      << TDesktopKind::Sway;
   QTest::newRow("i3") << u"XDG_CURRENT_DESKTOP=i3;DISPLAY=:0"_s << AllSchemas << X11;
   QTest::newRow("openbox by session")
       << u"DESKTOP_SESSION=openbox;DISPLAY=:1"_s << AllSchemas << X11;
   QTest::newRow("bare Xvfb") << u"DISPLAY=:99"_s << AllSchemas << X11;
-  QTest::newRow("sway with Xwayland")
-      << u"SWAYSOCK=/run/s.sock;DISPLAY=:0;WAYLAND_DISPLAY=w"_s << AllSchemas << None;
+  QTest::newRow("sway by its socket, with Xwayland")
+      << u"SWAYSOCK=/run/s.sock;DISPLAY=:0;WAYLAND_DISPLAY=w"_s << AllSchemas << TDesktopKind::Sway;
+  QTest::newRow("Hyprland has no backend")
+      << u"HYPRLAND_INSTANCE_SIGNATURE=x;WAYLAND_DISPLAY=w"_s << AllSchemas << None;
   QTest::newRow("unknown Wayland compositor")
       << u"WAYLAND_DISPLAY=wayland-1;DISPLAY=:0"_s << AllSchemas << None;
   QTest::newRow("no display at all") << QString() << AllSchemas << None;
