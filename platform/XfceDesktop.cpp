@@ -130,7 +130,7 @@ TColor TXfceDesktop::BackgroundColor() const {
 
 QStringList TXfceDesktop::PicturePrefixes() const {
   static const QRegularExpression Picture(
-      QStringLiteral("^/backdrop/screen\\d+/monitor[^/]+/workspace\\d+/last-image$"));
+      QStringLiteral("^/backdrop/screen\\d+/monitor[^/]*/workspace\\d+/last-image$"));
   const TToolResult Result = RunDesktopTool(Tool, {QStringLiteral("-c"), Channel,
                                                    QStringLiteral("-l")});
   QStringList Prefixes;

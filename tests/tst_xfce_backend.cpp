@@ -1,0 +1,189 @@
+#include <QtTest>
+
+#include "platform/DesktopTool.h"
+#include "platform/XfceDesktop.h"
+#include "support/PrivateSessionBus.h"
+
+using namespace Qt::StringLiterals;
+
+// Xfce's desktop through the real xfconfd, activated on a private session bus, as xfdesktop
+// leaves the xfce4-desktop channel.
+class TestXfceBackend : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void readsStyle_data();
+  void readsStyle();
+  void readsThePrimaryMonitorsWorkspace_data();
+  void readsThePrimaryMonitorsWorkspace();
+  void noPictureNamedIsLeftAlone();
+  void installsEveryPicture();
+  void backgroundColor();
+  void reportsUserChangesOnly();
+
+ private:
+  QTemporaryDir m_Folder;
+  TPrivateSessionBus m_Bus;
+};
+
+namespace {
+QString Xfconf(const QStringList& Arguments) {
+  QProcess Process;
+  Process.start(u"xfconf-query"_s, QStringList{u"-c"_s, u"xfce4-desktop"_s} + Arguments);
+  if (!Process.waitForFinished(10000) || Process.exitCode() != 0)
+    qWarning() << "xfconf-query" << Arguments << Process.readAllStandardError();
+  return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
+}
+
+void Set(const QString& Property, const QString& Type, const QString& Value) {
+  Xfconf({u"-p"_s, Property, u"-n"_s, u"-t"_s, Type, u"-s"_s, Value});
+}
+
+QString Get(const QString& Property) { return Xfconf({u"-p"_s, Property}); }
+
+// What xfdesktop calls the monitor Qt calls primary.
+QString Primary() {
+  return u"/backdrop/screen0/monitor"_s +
+         QGuiApplication::primaryScreen()->name().remove(QRegularExpression(u"\\s"_s));
+}
+
+void SetPicture(const QString& Prefix, const QString& Path, int Style) {
+  Set(Prefix + u"/last-image"_s, u"string"_s, Path);
+  if (Style >= 0)
+    Set(Prefix + u"/image-style"_s, u"int"_s, QString::number(Style));
+}
+}  // namespace
+
+void TestXfceBackend::initTestCase() {
+  for (const QString& Tool : {u"xfconf-query"_s, u"dbus-daemon"_s})
+    if (QStandardPaths::findExecutable(Tool).isEmpty())
+      QSKIP(qPrintable(Tool + u" is not installed (scripts/deps.sh installs it)"_s));
+  // xfconfd keeps the channel under the bus's XDG_CONFIG_HOME.
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_Folder.filePath(u"config"_s)));
+  QVERIFY(m_Bus.Start());
+}
+
+void TestXfceBackend::init() {
+  Xfconf({u"-p"_s, u"/backdrop"_s, u"-r"_s, u"-R"_s});
+}
+
+void TestXfceBackend::readsStyle_data() {
+  QTest::addColumn<int>("imageStyle");
+  QTest::addColumn<bool>("picture");
+  QTest::addColumn<int>("style");
+  QTest::newRow("centred") << 1 << true << int(wsCenter);
+  QTest::newRow("tiled") << 2 << true << int(wsTile);
+  QTest::newRow("stretched") << 3 << true << int(wsStretch);
+  QTest::newRow("scaled") << 4 << true << int(wsFit);
+  QTest::newRow("zoomed") << 5 << true << int(wsFill);
+  QTest::newRow("spanning screens") << 6 << true << int(wsSpan);
+  QTest::newRow("not yet written: zoomed") << -1 << true << int(wsFill);
+  QTest::newRow("none shows the colour") << 0 << false << int(wsStretch);
+}
+
+void TestXfceBackend::readsStyle() {
+  QFETCH(int, imageStyle);
+  QFETCH(bool, picture);
+  SetPicture(Primary() + u"/workspace0"_s, u"/p/a b.png"_s, imageStyle);
+  const TXfceDesktop Desktop;
+  QVERIFY(Desktop.IsAvailable());
+  const TWallpaper Wallpaper = Desktop.ReadWallpaper(false);
+  QCOMPARE(Wallpaper.Origin, TWallpaperOrigin::Named);
+  QCOMPARE(Wallpaper.Path, picture ? u"/p/a b.png"_s : QString());
+  QTEST(int(Wallpaper.Style), "style");
+}
+
+void TestXfceBackend::readsThePrimaryMonitorsWorkspace_data() {
+  QTest::addColumn<bool>("single");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("one workspace for all") << true << u"/p/primary-1.png"_s;
+  QTest::newRow("each workspace its own") << false << u"/p/primary-0.png"_s;
+}
+
+void TestXfceBackend::readsThePrimaryMonitorsWorkspace() {
+  QFETCH(bool, single);
+  SetPicture(u"/backdrop/screen0/monitorOTHER-1/workspace0"_s, u"/p/other.png"_s, 5);
+  for (int Workspace : {0, 1})
+    SetPicture(Primary() + u"/workspace%1"_s.arg(Workspace),
+               u"/p/primary-%1.png"_s.arg(Workspace), 5);
+  Set(u"/backdrop/single-workspace-mode"_s, u"bool"_s, single ? u"true"_s : u"false"_s);
+  Set(u"/backdrop/single-workspace-number"_s, u"int"_s, u"1"_s);
+  QTEST(TXfceDesktop().ReadWallpaper(false).Path, "expected");
+}
+
+// Before xfdesktop has named a picture, it shows one of its own that we cannot know.
+void TestXfceBackend::noPictureNamedIsLeftAlone() {
+  const TXfceDesktop Desktop;
+  TWallpaper Wallpaper = Desktop.ReadWallpaper(false);
+  QCOMPARE(Wallpaper.Origin, TWallpaperOrigin::Foreign);
+  QVERIFY(Wallpaper.FirstNotice);
+  Wallpaper = Desktop.ReadWallpaper(false);
+  QCOMPARE(Wallpaper.Origin, TWallpaperOrigin::Foreign);
+  QVERIFY(!Wallpaper.FirstNotice);
+}
+
+// Every monitor and workspace, each in its own style; a hidden picture is shown.
+void TestXfceBackend::installsEveryPicture() {
+  const QStringList Prefixes{Primary() + u"/workspace0"_s, Primary() + u"/workspace1"_s,
+                             u"/backdrop/screen0/monitorOTHER-1/workspace0"_s};
+  SetPicture(Prefixes[0], u"/p/a.png"_s, 1);
+  SetPicture(Prefixes[1], u"/p/b.png"_s, 0);
+  SetPicture(Prefixes[2], u"/p/c.png"_s, 4);
+  const QString Picture = m_Folder.filePath(u"data/tolistbk.bmp"_s);
+  QDir().mkpath(m_Folder.filePath(u"data"_s));
+  QFile File(Picture);
+  QVERIFY(File.open(QIODevice::WriteOnly));
+  File.close();
+  TXfceDesktop Desktop;
+  Desktop.InstallWallpaper(Picture, false);
+  const QString First = m_Folder.filePath(u"data/tolistbk-a.bmp"_s);
+  for (const QString& Prefix : Prefixes)
+    QCOMPARE(Get(Prefix + u"/last-image"_s), First);
+  QCOMPARE(QFileInfo(First).canonicalFilePath(), QFileInfo(Picture).canonicalFilePath());
+  QCOMPARE(Get(Prefixes[0] + u"/image-style"_s), u"1"_s);
+  QCOMPARE(Get(Prefixes[1] + u"/image-style"_s), u"5"_s);
+  QCOMPARE(Get(Prefixes[2] + u"/image-style"_s), u"4"_s);
+  // xfconfd drops a write of the value it holds: the next install names the other link.
+  Desktop.InstallWallpaper(Picture, false);
+  QCOMPARE(Get(Prefixes[2] + u"/last-image"_s), m_Folder.filePath(u"data/tolistbk-b.bmp"_s));
+}
+
+void TestXfceBackend::backgroundColor() {
+  SetPicture(Primary() + u"/workspace0"_s, u"/p/a.png"_s, 1);
+  Xfconf({u"-p"_s, Primary() + u"/workspace0/rgba1"_s, u"-n"_s, u"-t"_s, u"double"_s, u"-s"_s,
+          u"1"_s, u"-t"_s, u"double"_s, u"-s"_s, u"0.5"_s, u"-t"_s, u"double"_s, u"-s"_s,
+          u"0"_s, u"-t"_s, u"double"_s, u"-s"_s, u"1"_s});
+  QCOMPARE(TXfceDesktop().BackgroundColor(), TColor(0x0080FF));
+}
+
+void TestXfceBackend::reportsUserChangesOnly() {
+  const QString Prefix = Primary() + u"/workspace0"_s;
+  SetPicture(Prefix, u"/p/a.png"_s, 0);
+  TXfceDesktop Desktop;
+  QSignalSpy Changed(&Desktop, &TDesktopBackend::WallpaperChanged);
+  // A monitor of our own: once it has seen our writes, the backend's has had them too.
+  QProcess Monitor;
+  Monitor.start(u"xfconf-query"_s, {u"-c"_s, u"xfce4-desktop"_s, u"-m"_s, u"-v"_s});
+  QVERIFY(Monitor.waitForStarted());
+  // xfconf-query -m subscribes a moment after it starts; a write it prints says it listens.
+  int Probe = 0;
+  QByteArray Seen;
+  const auto Probed = [&] {
+    Set(u"/desktop-icons/probe"_s, u"int"_s, QString::number(++Probe));
+    return (Seen += Monitor.readAll()).contains("probe");
+  };
+  QTRY_VERIFY(Probed());
+  Desktop.InstallWallpaper(m_Folder.filePath(u"tolistbk.bmp"_s), false);
+  QTRY_VERIFY((Seen += Monitor.readAll()).contains("last-image"));
+  QCoreApplication::processEvents();
+  QCOMPARE(Changed.count(), 0);
+  Set(Prefix + u"/last-image"_s, u"string"_s, u"/p/new.png"_s);
+  QVERIFY(Changed.wait());
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/p/new.png"_s);
+  Monitor.kill();
+  Monitor.waitForFinished();
+}
+
+QTEST_MAIN(TestXfceBackend)
+#include "tst_xfce_backend.moc"
