@@ -1,0 +1,246 @@
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QtTest>
+
+#include "platform/DesktopTool.h"
+#include "platform/KdeDesktop.h"
+#include "support/DesktopToolFixture.h"
+#include "support/PrivateSessionBus.h"
+
+using namespace Qt::StringLiterals;
+
+// The shell's scripting interface as plasmashell offers it on D-Bus; it keeps the scripts it
+// was given. It runs in a thread of its own, as the real shell runs in a process of its own:
+// the backend's call waits for the answer.
+class TFakePlasmaShell : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
+ public:
+  QStringList Scripts() const {
+    QMutexLocker Lock(&m_Mutex);
+    return m_Scripts;
+  }
+  void Refuse(const QString& Reason) {
+    QMutexLocker Lock(&m_Mutex);
+    m_Refusal = Reason;
+  }
+
+ public slots:
+  QString evaluateScript(const QString& Script) {
+    QMutexLocker Lock(&m_Mutex);
+    m_Scripts << Script;
+    if (!m_Refusal.isEmpty())
+      sendErrorReply(QDBusError::Failed, m_Refusal);
+    return {};
+  }
+
+ private:
+  mutable QMutex m_Mutex;
+  QStringList m_Scripts;
+  QString m_Refusal;
+};
+
+// KDE Plasma: its applet configuration file as plasmashell writes it, and a stand-in for the
+// shell on a private session bus (the real shell needs a whole session: scripts/desktop-tests.sh).
+class TestKdeBackend : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanupTestCase();
+  void reads_data();
+  void reads();
+  void readsPackagePicture();
+  void backgroundColor_data();
+  void backgroundColor();
+  void installsAlternateNames();
+  void refusalNamesTheDesktop();
+  void reportsUserChangesOnly();
+
+ private:
+  void WriteConfig(const QByteArray& Text) {
+    m_Fixture->WriteFile(TKdeDesktop::ConfigPath(), Text);
+  }
+  QString Picture() const { return m_Fixture->Path(u"data/tolistbk.bmp"_s); }
+
+  TPrivateSessionBus m_Bus;
+  QThread m_ShellThread;
+  TFakePlasmaShell* m_Shell = nullptr;
+  std::unique_ptr<TDesktopToolFixture> m_Fixture;
+};
+
+namespace {
+// One containment group and its wallpaper group.
+QByteArray Containment(int Number, const QByteArray& Settings, const QByteArray& Wallpaper,
+                       const QByteArray& Plugin = "org.kde.image") {
+  const QByteArray Group = "[Containments][" + QByteArray::number(Number) + "]";
+  return Group + "\n" + Settings + "\nwallpaperplugin=" + Plugin + "\n\n" + Group +
+         "[Wallpaper][" + Plugin + "][General]\n" + Wallpaper + "\n\n";
+}
+
+QByteArray Desktop(int Number, const QByteArray& Wallpaper, const QByteArray& Screen = "0",
+                   const QByteArray& Plugin = "org.kde.image", const QByteArray& Activity = "A") {
+  return Containment(Number,
+                     "activityId=" + Activity +
+                         "\nformfactor=0\nlastScreen=" + Screen + "\nplugin=org.kde.plasma.folder",
+                     Wallpaper, Plugin);
+}
+
+QByteArray Panel(int Number) {
+  return Containment(Number, "formfactor=2\nlastScreen=0\nlocation=4\nplugin=org.kde.panel",
+                     "Image=/p/panel.png");
+}
+}  // namespace
+
+void TestKdeBackend::initTestCase() {
+  if (!m_Bus.Start())
+    QSKIP("dbus-daemon is not installed (scripts/deps.sh installs it)");
+  m_Shell = new TFakePlasmaShell;
+  m_Shell->moveToThread(&m_ShellThread);
+  connect(&m_ShellThread, &QThread::finished, m_Shell, &QObject::deleteLater);
+  m_ShellThread.start();
+  QDBusConnection Shell = QDBusConnection::connectToBus(
+      QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), u"plasmashell"_s);
+  QVERIFY(Shell.registerObject(u"/PlasmaShell"_s, m_Shell, QDBusConnection::ExportAllSlots));
+  QVERIFY(Shell.registerService(u"org.kde.plasmashell"_s));
+}
+
+void TestKdeBackend::init() {
+  m_Fixture.reset();
+  m_Fixture = std::make_unique<TDesktopToolFixture>();
+  m_Fixture->WriteFile(Picture(), "BM");
+  m_Shell->Refuse(QString());
+}
+
+void TestKdeBackend::cleanupTestCase() {
+  QDBusConnection::disconnectFromBus(u"plasmashell"_s);
+  m_ShellThread.quit();
+  m_ShellThread.wait();
+}
+
+void TestKdeBackend::reads_data() {
+  QTest::addColumn<QByteArray>("config");
+  QTest::addColumn<QByteArray>("activities");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<int>("style");
+  QTest::addColumn<TWallpaperOrigin>("origin");
+  const auto Named = TWallpaperOrigin::Named;
+  QTest::newRow("centred, a file URL")
+      << Desktop(1, "FillMode=6\nImage=file:///p/a%20b.png") << QByteArray() << u"/p/a b.png"_s
+      << int(wsCenter) << Named;
+  QTest::newRow("a plain path, no mode: cropped")
+      << Desktop(1, "Image=/p/a.png") << QByteArray() << u"/p/a.png"_s << int(wsFill) << Named;
+  QTest::newRow("stretched") << Desktop(1, "FillMode=0\nImage=/p/a.png") << QByteArray()
+                             << u"/p/a.png"_s << int(wsStretch) << Named;
+  QTest::newRow("fit") << Desktop(1, "FillMode=1\nImage=/p/a.png") << QByteArray()
+                       << u"/p/a.png"_s << int(wsFit) << Named;
+  QTest::newRow("tiled") << Desktop(1, "FillMode=3\nImage=/p/a.png") << QByteArray()
+                         << u"/p/a.png"_s << int(wsTile) << Named;
+  QTest::newRow("a marked key")
+      << Desktop(1, "Image[$e]=/p/a\\sb.png") << QByteArray() << u"/p/a b.png"_s << int(wsFill)
+      << Named;
+  QTest::newRow("the panel has a wallpaper too")
+      << Panel(1) + Desktop(2, "Image=/p/desk.png") << QByteArray() << u"/p/desk.png"_s
+      << int(wsFill) << Named;
+  QTest::newRow("the first screen")
+      << Desktop(1, "Image=/p/second.png", "1") + Desktop(2, "Image=/p/first.png", "0")
+      << QByteArray() << u"/p/first.png"_s << int(wsFill) << Named;
+  QTest::newRow("the current activity")
+      << Desktop(1, "Image=/p/a.png", "0", "org.kde.image", "A") +
+             Desktop(2, "Image=/p/b.png", "0", "org.kde.image", "B")
+      << QByteArray("[main]\ncurrentActivity=B\n") << u"/p/b.png"_s << int(wsFill) << Named;
+  QTest::newRow("a plain colour")
+      << Desktop(1, "Color=#102030", "0", "org.kde.color") << QByteArray() << QString()
+      << int(wsStretch) << Named;
+  QTest::newRow("a slide show is left alone")
+      << Desktop(1, "SlidePaths=/p/", "0", "org.kde.slideshow") << QByteArray() << QString()
+      << int(wsStretch) << TWallpaperOrigin::Foreign;
+}
+
+void TestKdeBackend::reads() {
+  QFETCH(QByteArray, config);
+  QFETCH(QByteArray, activities);
+  WriteConfig(config);
+  if (!activities.isEmpty())
+    m_Fixture->WriteFile(m_Fixture->ConfigHome() + u"/kactivitymanagerdrc"_s, activities);
+  const TKdeDesktop Kde;
+  QVERIFY(Kde.IsAvailable());
+  const TWallpaper Wallpaper = Kde.ReadWallpaper(false);
+  QTEST(Wallpaper.Path, "path");
+  QTEST(int(Wallpaper.Style), "style");
+  QTEST(Wallpaper.Origin, "origin");
+}
+
+// A wallpaper package holds the picture in several sizes; the largest serves best.
+void TestKdeBackend::readsPackagePicture() {
+  const QString Package = m_Fixture->Path(u"Next"_s);
+  for (const char* Name : {"640x480.png", "1920x1080.png", "1280x1024.png"})
+    m_Fixture->WriteFile(Package + u"/contents/images/"_s + QLatin1String(Name), "PNG");
+  WriteConfig(Desktop(1, "Image=" + QFile::encodeName(Package) + "/"));
+  QCOMPARE(TKdeDesktop().ReadWallpaper(false).Path, Package + u"/contents/images/1920x1080.png"_s);
+}
+
+void TestKdeBackend::backgroundColor_data() {
+  QTest::addColumn<QByteArray>("color");
+  QTest::newRow("hex") << QByteArray("#102030");
+  QTest::newRow("red, green, blue") << QByteArray("16,32,48");
+}
+
+void TestKdeBackend::backgroundColor() {
+  QFETCH(QByteArray, color);
+  WriteConfig(Desktop(1, "FillMode=6\nImage=/p/a.png\nColor=" + color));
+  QCOMPARE(TKdeDesktop().BackgroundColor(), TColor(0x302010));
+}
+
+// Plasma loads nothing for the path it shows; the script names every desktop.
+void TestKdeBackend::installsAlternateNames() {
+  WriteConfig(Desktop(1, "Image=/p/a.png"));
+  TKdeDesktop Kde;
+  Kde.InstallWallpaper(Picture(), false);
+  const QString First = m_Fixture->Path(u"data/tolistbk-a.bmp"_s);
+  const QString Script = m_Shell->Scripts().constLast();
+  QVERIFY2(Script.contains(u"for (const d of desktops())"_s), qPrintable(Script));
+  QVERIFY2(Script.contains(u"d.writeConfig('Image', \""_s +
+                           QUrl::fromLocalFile(First).toString(QUrl::FullyEncoded) + u"\")"_s),
+           qPrintable(Script));
+  QCOMPARE(QFileInfo(First).canonicalFilePath(), QFileInfo(Picture()).canonicalFilePath());
+  WriteConfig(Desktop(1, "Image=file://" + QFile::encodeName(First)));
+  Kde.InstallWallpaper(Picture(), false);
+  QVERIFY(m_Shell->Scripts().constLast().contains(u"tolistbk-b.bmp"_s));
+}
+
+void TestKdeBackend::refusalNamesTheDesktop() {
+  WriteConfig(Desktop(1, "Image=/p/a.png"));
+  m_Shell->Refuse(u"Widgets are locked"_s);
+  TKdeDesktop Kde;
+  try {
+    Kde.InstallWallpaper(Picture(), false);
+    QFAIL("a refused install counted as done");
+  } catch (const std::runtime_error& Error) {
+    QCOMPARE(QString::fromUtf8(Error.what()),
+             u"The wallpaper could not be set on KDE Plasma: Widgets are locked."_s);
+  }
+}
+
+void TestKdeBackend::reportsUserChangesOnly() {
+  WriteConfig(Panel(1) + Desktop(2, "FillMode=6\nImage=/p/a.png"));
+  TKdeDesktop Kde;
+  QSignalSpy Changed(&Kde, &TDesktopBackend::WallpaperChanged);
+  Kde.InstallWallpaper(Picture(), false);
+  // The shell saves our picture a moment later, with a panel moved: once a watch of our own has
+  // seen it, the backend's has too.
+  TSettingsFileWatch Seen(TKdeDesktop::ConfigPath());
+  QSignalSpy SeenSpy(&Seen, &TSettingsFileWatch::Changed);
+  WriteConfig(Panel(3) + Desktop(2, "FillMode=6\nImage=file://" +
+                                        QFile::encodeName(m_Fixture->Path(u"data/tolistbk-a.bmp"_s))));
+  QVERIFY(SeenSpy.wait());
+  QCoreApplication::processEvents();
+  QCOMPARE(Changed.count(), 0);
+  WriteConfig(Panel(3) + Desktop(2, "FillMode=6\nImage=/p/new.png"));
+  QVERIFY(Changed.wait());
+  QCOMPARE(Kde.ReadWallpaper(false).Path, u"/p/new.png"_s);
+}
+
+QTEST_GUILESS_MAIN(TestKdeBackend)
+#include "tst_kde_backend.moc"
