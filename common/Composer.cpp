@@ -320,8 +320,8 @@ void ComposeDesktop() {
     if (Wallpaper.FirstNotice)
       throw std::runtime_error(
           "The desktop's wallpaper could not be read: no file names it, and its picture cannot "
-          "be copied. The desktop was left as it is, without the to-do list; set the wallpaper "
-          "with feh to show the list on it.");
+          "be copied. The desktop was left as it is, without the to-do list; choose one picture "
+          "file as the wallpaper (on a bare window manager, with feh) to show the list on it.");
     return;
   }
   const QString Path = UsersPicture(Wallpaper, Active, Own);
