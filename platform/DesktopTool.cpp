@@ -97,17 +97,6 @@ QString AlternateLink(const QString& Desktop, const QString& Picture, const QStr
   return Link;
 }
 
-bool IsAlternateLink(const QString& Path) {
-  const QFileInfo Info(Path);
-  if (!Info.isSymLink())
-    return false;
-  const QFileInfo Target(Info.symLinkTarget());
-  const QString Suffix = Target.suffix().isEmpty() ? QString() : u'.' + Target.suffix();
-  return Target.absolutePath() == Info.absolutePath() &&
-         (Info.fileName() == Target.completeBaseName() + QLatin1String("-a") + Suffix ||
-          Info.fileName() == Target.completeBaseName() + QLatin1String("-b") + Suffix);
-}
-
 TKeyFileGroups ReadKeyFile(const QString& Path) {
   TKeyFileGroups Groups;
   QFile File(Path);

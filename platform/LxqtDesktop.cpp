@@ -63,8 +63,9 @@ TWallpaper TLxqtDesktop::ReadWallpaper(bool) const {
       Wallpaper.Path = Settings.Wallpaper;
       Wallpaper.Style = Mode.Style;
     }
-  // Before 1.4 the mode given with our picture was not stored, and "none" stayed.
-  if (Wallpaper.Path.isEmpty() && IsAlternateLink(Settings.Wallpaper))
+  // Before 1.4 (Debian 12 has 1.2) a mode given on the command line is not stored and "none"
+  // stays, while the picture is shown: a named picture that exists is taken as shown, stretched.
+  if (Settings.Mode == u"none" && QFileInfo(Settings.Wallpaper).isFile())
     Wallpaper.Path = Settings.Wallpaper;
   return Wallpaper;
 }

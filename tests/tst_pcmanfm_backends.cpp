@@ -16,7 +16,7 @@ class TestPcmanfmBackends : public QObject {
   void lxqtReads_data();
   void lxqtReads();
   void lxqtInstallsAlternateNames();
-  void lxqtOwnPictureUnderUnsavedModeIsNoPlainColour();
+  void lxqtPictureUnderUnsavedModeIsNoPlainColour();
   void lxdeReads_data();
   void lxdeReads();
   void lxdeInstallsInUsersMode_data();
@@ -71,15 +71,14 @@ void TestPcmanfmBackends::lxqtReads_data() {
   QTest::newRow("center") << u"center"_s << u"/p/a.png"_s << int(wsCenter);
   QTest::newRow("tile") << u"tile"_s << u"/p/a.png"_s << int(wsTile);
   QTest::newRow("zoom is fill") << u"zoom"_s << u"/p/a.png"_s << int(wsFill);
-  QTest::newRow("none shows the colour") << u"none"_s << QString() << int(wsStretch);
+  QTest::newRow("none without a picture shows the colour")
+      << u"none"_s << QString() << int(wsStretch);
 }
 
 void TestPcmanfmBackends::lxqtReads() {
   QFETCH(QString, mode);
   QFETCH(QString, path);
-  WriteLxqt(u"/p/a.png"_s, mode);
-  if (!path.isEmpty())
-    WriteLxqt(path, mode);
+  WriteLxqt(path, mode);
   const TLxqtDesktop Desktop;
   const TWallpaper Wallpaper = Desktop.ReadWallpaper(false);
   QCOMPARE(Wallpaper.Path, path);
@@ -103,9 +102,14 @@ void TestPcmanfmBackends::lxqtInstallsAlternateNames() {
   QCOMPARE(m_Fixture->Calls().value(1).value(2), m_Fixture->Path(u"data/tolistbk-b.bmp"_s));
 }
 
-// pcmanfm-qt 1.2 never stores the mode it is given on its command line.
-void TestPcmanfmBackends::lxqtOwnPictureUnderUnsavedModeIsNoPlainColour() {
-  WriteLxqt(u"/p/user.png"_s, u"none"_s);
+// pcmanfm-qt 1.2 never stores the mode it is given on its command line: "none" stays, and the
+// picture is shown all the same.
+void TestPcmanfmBackends::lxqtPictureUnderUnsavedModeIsNoPlainColour() {
+  const QString User = m_Fixture->Path(u"user.png"_s);
+  m_Fixture->WriteFile(User, "PNG");
+  WriteLxqt(User, u"none"_s);
+  QCOMPARE(TLxqtDesktop().ReadWallpaper(false).Path, User);
+  WriteLxqt(u"/p/missing.png"_s, u"none"_s);
   TLxqtDesktop Desktop;
   Desktop.InstallWallpaper(Picture(), false);
   const QString Link = m_Fixture->Path(u"data/tolistbk-a.bmp"_s);
