@@ -51,10 +51,14 @@ bool FindDesktop(const QStringList& Names, TDesktopKind& Kind) {
 
 const TBackgroundSchema* SchemaOf(TDesktopKind Kind) {
   switch (Kind) {
-    case TDesktopKind::Gnome: return &GnomeSchema();
-    case TDesktopKind::Cinnamon: return &CinnamonSchema();
-    case TDesktopKind::Mate: return &MateSchema();
-    default: return nullptr;
+    case TDesktopKind::Gnome:
+      return &GnomeSchema();
+    case TDesktopKind::Cinnamon:
+      return &CinnamonSchema();
+    case TDesktopKind::Mate:
+      return &MateSchema();
+    default:
+      return nullptr;
   }
 }
 
@@ -90,13 +94,26 @@ std::unique_ptr<TDesktopBackend> CreateBackend(TDesktopKind Kind) {
   if (const TBackgroundSchema* Schema = SchemaOf(Kind))
     Backend = std::make_unique<TGnomeDesktop>(*Schema);
   switch (Kind) {
-    case TDesktopKind::X11: Backend = std::make_unique<TX11Desktop>(); break;
-    case TDesktopKind::Kde: Backend = std::make_unique<TKdeDesktop>(); break;
-    case TDesktopKind::Xfce: Backend = std::make_unique<TXfceDesktop>(); break;
-    case TDesktopKind::Lxqt: Backend = std::make_unique<TLxqtDesktop>(); break;
-    case TDesktopKind::Lxde: Backend = std::make_unique<TLxdeDesktop>(); break;
-    case TDesktopKind::Sway: Backend = std::make_unique<TSwayDesktop>(); break;
-    default: break;
+    case TDesktopKind::X11:
+      Backend = std::make_unique<TX11Desktop>();
+      break;
+    case TDesktopKind::Kde:
+      Backend = std::make_unique<TKdeDesktop>();
+      break;
+    case TDesktopKind::Xfce:
+      Backend = std::make_unique<TXfceDesktop>();
+      break;
+    case TDesktopKind::Lxqt:
+      Backend = std::make_unique<TLxqtDesktop>();
+      break;
+    case TDesktopKind::Lxde:
+      Backend = std::make_unique<TLxdeDesktop>();
+      break;
+    case TDesktopKind::Sway:
+      Backend = std::make_unique<TSwayDesktop>();
+      break;
+    default:
+      break;
   }
   if (!Backend || !Backend->IsAvailable())
     Backend = std::make_unique<TNoDesktop>();

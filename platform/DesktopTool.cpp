@@ -20,11 +20,21 @@ QString Unescaped(QStringView Value) {
       continue;
     }
     switch (Value[++I].unicode()) {
-      case 's': Text += u' '; break;
-      case 't': Text += u'\t'; break;
-      case 'n': Text += u'\n'; break;
-      case 'r': Text += u'\r'; break;
-      default: Text += Value[I]; break;
+      case 's':
+        Text += u' ';
+        break;
+      case 't':
+        Text += u'\t';
+        break;
+      case 'n':
+        Text += u'\n';
+        break;
+      case 'r':
+        Text += u'\r';
+        break;
+      default:
+        Text += Value[I];
+        break;
     }
   }
   return Text;
@@ -47,25 +57,25 @@ TToolResult RunDesktopTool(const QString& Program, const QStringList& Arguments,
   QProcess Process;
   Process.start(Path, Arguments);
   if (!Process.waitForStarted(TimeoutMs)) {
-    Result.Error = QStringLiteral("%1 could not be started: %2").arg(Program, Process.errorString());
+    Result.Error =
+        QStringLiteral("%1 could not be started: %2").arg(Program, Process.errorString());
     return Result;
   }
   if (!Process.waitForFinished(TimeoutMs)) {
     Process.kill();
     Process.waitForFinished();
-    Result.Error = QStringLiteral("%1 did not answer within %2 seconds")
-                       .arg(Program)
-                       .arg(TimeoutMs / 1000);
+    Result.Error =
+        QStringLiteral("%1 did not answer within %2 seconds").arg(Program).arg(TimeoutMs / 1000);
     return Result;
   }
   Result.Output = QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
   Result.Ok = Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
   if (!Result.Ok) {
     const QString Error = QString::fromUtf8(Process.readAllStandardError()).trimmed();
-    Result.Error = Error.isEmpty() ? QStringLiteral("%1 failed with exit code %2")
-                                         .arg(Program)
-                                         .arg(Process.exitCode())
-                                   : QStringLiteral("%1: %2").arg(Program, Error);
+    Result.Error =
+        Error.isEmpty()
+            ? QStringLiteral("%1 failed with exit code %2").arg(Program).arg(Process.exitCode())
+            : QStringLiteral("%1: %2").arg(Program, Error);
   }
   return Result;
 }
@@ -89,7 +99,8 @@ QString AlternateLink(const QString& Desktop, const QString& Picture, const QStr
   const QString Stem = Info.absolutePath() + u'/' + Info.completeBaseName();
   const QString Suffix = Info.suffix().isEmpty() ? QString() : u'.' + Info.suffix();
   const QString First = Stem + QLatin1String("-a") + Suffix;
-  const QString Link = QDir::cleanPath(Shown) == First ? Stem + QLatin1String("-b") + Suffix : First;
+  const QString Link =
+      QDir::cleanPath(Shown) == First ? Stem + QLatin1String("-b") + Suffix : First;
   // A relative target keeps the link right when the data folder is reached another way.
   QFile::remove(Link);
   if (!QFile::link(Info.fileName(), Link))

@@ -39,13 +39,13 @@ TKeyFileGroups ReadKeyFile(const QString& Path);
 // later: the folder is watched as well.
 class TSettingsFileWatch : public QObject {
   Q_OBJECT
- public:
+public:
   explicit TSettingsFileWatch(const QString& Path, QObject* Parent = nullptr);
 
- signals:
+signals:
   void Changed();
 
- private:
+private:
   void Rewatch();
 
   QString m_Path;

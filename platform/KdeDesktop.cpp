@@ -22,9 +22,9 @@ const QString ColorPlugin = QStringLiteral("org.kde.color");
 constexpr int DefaultFillMode = 2;
 
 QString CurrentActivity() {
-  const TKeyFileGroups Groups = ReadKeyFile(
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-      QStringLiteral("/kactivitymanagerdrc"));
+  const TKeyFileGroups Groups =
+      ReadKeyFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  QStringLiteral("/kactivitymanagerdrc"));
   return Groups.value(QStringLiteral("main")).value(QStringLiteral("currentActivity"));
 }
 
@@ -60,7 +60,8 @@ QString ShownContainment(const TKeyFileGroups& Groups) {
 // A wallpaper package: a folder with the picture in several sizes; the largest serves best.
 QString PackagePicture(const QString& Folder) {
   static const QRegularExpression Size(QStringLiteral("^(\\d+)x(\\d+)\\."));
-  const QFileInfoList Files = QDir(Folder + QStringLiteral("/contents/images")).entryInfoList(QDir::Files);
+  const QFileInfoList Files =
+      QDir(Folder + QStringLiteral("/contents/images")).entryInfoList(QDir::Files);
   QString Best;
   qint64 BestArea = -1;
   for (const QFileInfo& File : Files) {
@@ -103,13 +104,18 @@ QString ScriptString(const QString& Text) {
 
 quint8 StyleFromKdeFillMode(int FillMode) {
   switch (FillMode) {
-    case 0: return wsStretch;
-    case 1: return wsFit;
+    case 0:
+      return wsStretch;
+    case 1:
+      return wsFit;
     case 3:
     case 4:
-    case 5: return wsTile;
-    case 6: return wsCenter;
-    default: return wsFill;
+    case 5:
+      return wsTile;
+    case 6:
+      return wsCenter;
+    default:
+      return wsFill;
   }
 }
 
@@ -141,8 +147,8 @@ TKdeDesktop::TShown TKdeDesktop::Shown() const {
     return Now;  // Plasma has not saved a desktop yet: its default picture is unknown
   const QString Plugin =
       Groups.value(Containment).value(QStringLiteral("wallpaperplugin"), ImagePlugin);
-  const QHash<QString, QString> Settings =
-      Groups.value(Containment + QStringLiteral("][Wallpaper][") + Plugin + QStringLiteral("][General"));
+  const QHash<QString, QString> Settings = Groups.value(
+      Containment + QStringLiteral("][Wallpaper][") + Plugin + QStringLiteral("][General"));
   Now.Color = Settings.value(QStringLiteral("Color"));
   if (Plugin == ColorPlugin)
     return Now;
@@ -176,11 +182,10 @@ void TKdeDesktop::InstallWallpaper(const QString& Path, bool) {
                                                      QStringLiteral("org.kde.PlasmaShell"),
                                                      QStringLiteral("evaluateScript"));
   Call << Script;
-  const QDBusMessage Reply = QDBusConnection::sessionBus().call(Call, QDBus::Block,
-                                                                DesktopToolTimeoutMs);
+  const QDBusMessage Reply =
+      QDBusConnection::sessionBus().call(Call, QDBus::Block, DesktopToolTimeoutMs);
   if (Reply.type() == QDBusMessage::ErrorMessage)
-    ThrowNotSet(Desktop, Reply.errorMessage().isEmpty() ? Reply.errorName()
-                                                        : Reply.errorMessage());
+    ThrowNotSet(Desktop, Reply.errorMessage().isEmpty() ? Reply.errorName() : Reply.errorMessage());
   // The shell saves its configuration a moment later; that change is ours.
   Expected.Wallpaper = {Link, Expected.Wallpaper.Style};
   m_Known = Described(Expected);

@@ -10,7 +10,7 @@ quint8 StyleFromKdeFillMode(int FillMode);
 // the file and set through the shell's scripting interface on D-Bus.
 class TKdeDesktop : public TDesktopBackend {
   Q_OBJECT
- public:
+public:
   explicit TKdeDesktop(QObject* Parent = nullptr);
 
   bool IsAvailable() const override;
@@ -26,7 +26,7 @@ class TKdeDesktop : public TDesktopBackend {
     QString Color;
   };
 
- private:
+private:
   TShown Shown() const;
   void ConfigChanged();
 

@@ -75,10 +75,10 @@ void TLxdeDesktop::InstallWallpaper(const QString& Path, bool) {
     if (Settings.Mode == Known.Name)
       Mode = Known.Name;
   const QString File = QFileInfo(Path).absoluteFilePath();
-  RunDesktopToolOrThrow(Desktop, Tool,
-                        {QStringLiteral("--profile"), Profile,
-                         QStringLiteral("--set-wallpaper=%1").arg(File),
-                         QStringLiteral("--wallpaper-mode=%1").arg(Mode)});
+  RunDesktopToolOrThrow(
+      Desktop, Tool,
+      {QStringLiteral("--profile"), Profile, QStringLiteral("--set-wallpaper=%1").arg(File),
+       QStringLiteral("--wallpaper-mode=%1").arg(Mode)});
   Settings.Wallpaper = File;
   Settings.Mode = Mode;
   m_Known = Settings.Described();

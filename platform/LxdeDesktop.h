@@ -6,7 +6,7 @@
 // and set through its own --set-wallpaper.
 class TLxdeDesktop : public TDesktopBackend {
   Q_OBJECT
- public:
+public:
   explicit TLxdeDesktop(QObject* Parent = nullptr);
 
   bool IsAvailable() const override;
@@ -16,7 +16,7 @@ class TLxdeDesktop : public TDesktopBackend {
 
   static QString SettingsPath();
 
- private:
+private:
   void SettingsChanged();
 
   QString m_Known;  // picture, mode and colour, last seen or written

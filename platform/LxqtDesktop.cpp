@@ -75,15 +75,16 @@ TWallpaper TLxqtDesktop::ReadWallpaper(bool) const {
 // pcmanfm-qt took only the first four modes from its command line (zoom was ignored and kept).
 void TLxqtDesktop::InstallWallpaper(const QString& Path, bool) {
   const TDesktopSettings Settings = ReadSettings();
-  const QString Link = AlternateLink(Desktop, QFileInfo(Path).absoluteFilePath(), Settings.Wallpaper);
+  const QString Link =
+      AlternateLink(Desktop, QFileInfo(Path).absoluteFilePath(), Settings.Wallpaper);
   QString Mode = QStringLiteral("stretch");
   for (const TMode& Known : Modes)
     if (Settings.Mode == Known.Name)
       Mode = Known.Name;
-  RunDesktopToolOrThrow(Desktop, Tool,
-                        {QStringLiteral("--profile=%1").arg(Profile),
-                         QStringLiteral("--set-wallpaper"), Link,
-                         QStringLiteral("--wallpaper-mode=%1").arg(Mode)});
+  RunDesktopToolOrThrow(
+      Desktop, Tool,
+      {QStringLiteral("--profile=%1").arg(Profile), QStringLiteral("--set-wallpaper"), Link,
+       QStringLiteral("--wallpaper-mode=%1").arg(Mode)});
   m_Own = {Link + u'\n' + Mode + u'\n' + Settings.Color,
            Link + u'\n' + Settings.Mode + u'\n' + Settings.Color};
 }

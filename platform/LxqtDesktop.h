@@ -8,7 +8,7 @@
 // through its own --set-wallpaper.
 class TLxqtDesktop : public TDesktopBackend {
   Q_OBJECT
- public:
+public:
   explicit TLxqtDesktop(QObject* Parent = nullptr);
 
   bool IsAvailable() const override;
@@ -18,10 +18,10 @@ class TLxqtDesktop : public TDesktopBackend {
 
   static QString SettingsPath();
 
- private:
+private:
   QString Described() const;
   void SettingsChanged();
 
-  QString m_Known;     // picture, mode and colour, last seen
+  QString m_Known;    // picture, mode and colour, last seen
   QStringList m_Own;  // what the settings hold once our last install is stored
 };

@@ -1,11 +1,11 @@
 #include "platform/SwayDesktop.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <unistd.h>
 
 #include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
@@ -176,7 +176,8 @@ void TSwayDesktop::InstallWallpaper(const QString& Path, bool) {
   static const QString Unsafe = QStringLiteral("\"'\\$`*?[]{}()<>|&;#\n\r\t");
   for (const QChar C : File)
     if (Unsafe.contains(C))
-      ThrowNotSet(Desktop, QStringLiteral("the path %1 holds characters sway would expand").arg(File));
+      ThrowNotSet(Desktop,
+                  QStringLiteral("the path %1 holds characters sway would expand").arg(File));
   const TSwayBackground Background = CurrentBackground();
   QString Mode = QStringLiteral("fill");
   for (const TMode& Known : Modes)

@@ -19,7 +19,7 @@ TSwayBackground ParseSwayConfig(const QString& Text);
 // sway and the compositors that take its IPC: swaybg draws the background, set through swaymsg.
 class TSwayDesktop : public TDesktopBackend {
   Q_OBJECT
- public:
+public:
   explicit TSwayDesktop(QObject* Parent = nullptr);
 
   bool IsAvailable() const override;
@@ -29,7 +29,7 @@ class TSwayDesktop : public TDesktopBackend {
 
   static QString ConfigPath();
 
- private:
+private:
   void ConfigChanged();
 
   QString m_Known;  // the configured background, last seen

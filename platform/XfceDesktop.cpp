@@ -36,12 +36,18 @@ QString MonitorName(const QScreen* Screen) {
 
 quint8 StyleFromXfceImageStyle(int ImageStyle) {
   switch (ImageStyle) {
-    case 1: return wsCenter;
-    case 2: return wsTile;
-    case 3: return wsStretch;
-    case 4: return wsFit;
-    case 6: return wsSpan;
-    default: return wsFill;
+    case 1:
+      return wsCenter;
+    case 2:
+      return wsTile;
+    case 3:
+      return wsStretch;
+    case 4:
+      return wsFit;
+    case 6:
+      return wsSpan;
+    default:
+      return wsFill;
   }
 }
 
@@ -73,11 +79,10 @@ TWallpaper TXfceDesktop::ReadWallpaper(bool) const {
   const QStringList Prefixes = PicturePrefixes();
   QString Picture, Style;
   m_ForeignReported = m_ForeignReported && Prefixes.isEmpty();
-  if (!m_Available || Prefixes.isEmpty() ||
-      !Query(ShownPrefix(Prefixes) + PictureName, Picture)) {
+  if (!m_Available || Prefixes.isEmpty() || !Query(ShownPrefix(Prefixes) + PictureName, Picture)) {
     // xfdesktop has not named its picture (or cannot be asked): what it shows is unknown.
-    Wallpaper.Origin = m_Available && Prefixes.isEmpty() ? TWallpaperOrigin::Foreign
-                                                         : TWallpaperOrigin::Unknown;
+    Wallpaper.Origin =
+        m_Available && Prefixes.isEmpty() ? TWallpaperOrigin::Foreign : TWallpaperOrigin::Unknown;
     Wallpaper.FirstNotice = !m_ForeignReported;
     m_ForeignReported = Wallpaper.Origin == TWallpaperOrigin::Foreign;
     return Wallpaper;
@@ -131,8 +136,8 @@ TColor TXfceDesktop::BackgroundColor() const {
 QStringList TXfceDesktop::PicturePrefixes() const {
   static const QRegularExpression Picture(
       QStringLiteral("^/backdrop/screen\\d+/monitor[^/]*/workspace\\d+/last-image$"));
-  const TToolResult Result = RunDesktopTool(Tool, {QStringLiteral("-c"), Channel,
-                                                   QStringLiteral("-l")});
+  const TToolResult Result =
+      RunDesktopTool(Tool, {QStringLiteral("-c"), Channel, QStringLiteral("-l")});
   QStringList Prefixes;
   for (const QString& Property : Result.Output.split(u'\n', Qt::SkipEmptyParts))
     if (Picture.match(Property.trimmed()).hasMatch())
@@ -144,8 +149,8 @@ QStringList TXfceDesktop::PicturePrefixes() const {
 // is on (its default); otherwise the first workspace stands for the rest.
 QString TXfceDesktop::ShownPrefix(const QStringList& Prefixes) const {
   QString Single, Number;
-  const bool SingleMode = !Query(QStringLiteral("/backdrop/single-workspace-mode"), Single) ||
-                          Single == u"true";
+  const bool SingleMode =
+      !Query(QStringLiteral("/backdrop/single-workspace-mode"), Single) || Single == u"true";
   const int Workspace =
       SingleMode && Query(QStringLiteral("/backdrop/single-workspace-number"), Number)
           ? Number.toInt()

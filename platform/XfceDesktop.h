@@ -14,7 +14,7 @@ quint8 StyleFromXfceImageStyle(int ImageStyle);
 // Each monitor and workspace has a picture of its own; ours goes into all of them.
 class TXfceDesktop : public TDesktopBackend {
   Q_OBJECT
- public:
+public:
   explicit TXfceDesktop(QObject* Parent = nullptr);
   ~TXfceDesktop() override;
 
@@ -23,7 +23,7 @@ class TXfceDesktop : public TDesktopBackend {
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;
 
- private:
+private:
   QStringList PicturePrefixes() const;
   QString ShownPrefix(const QStringList& Prefixes) const;
   bool Query(const QString& Property, QString& Value) const;

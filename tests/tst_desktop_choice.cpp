@@ -8,7 +8,7 @@ Q_DECLARE_METATYPE(TDesktopKind)
 
 class TestDesktopChoice : public QObject {
   Q_OBJECT
- private slots:
+private slots:
   void choice_data();
   void choice();
 };
@@ -71,9 +71,8 @@ void TestDesktopChoice::choice_data() {
                         << TDesktopKind::Lxqt;
   QTest::newRow("LXDE by session")
       << u"DESKTOP_SESSION=LXDE;DISPLAY=:0"_s << AllSchemas << TDesktopKind::Lxde;
-  QTest::newRow("sway by name")
-      << u"XDG_CURRENT_DESKTOP=sway;WAYLAND_DISPLAY=wayland-1"_s << AllSchemas
-      << TDesktopKind::Sway;
+  QTest::newRow("sway by name") << u"XDG_CURRENT_DESKTOP=sway;WAYLAND_DISPLAY=wayland-1"_s
+                                << AllSchemas << TDesktopKind::Sway;
   QTest::newRow("i3") << u"XDG_CURRENT_DESKTOP=i3;DISPLAY=:0"_s << AllSchemas << X11;
   QTest::newRow("openbox by session")
       << u"DESKTOP_SESSION=openbox;DISPLAY=:1"_s << AllSchemas << X11;

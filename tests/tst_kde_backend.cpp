@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 class TFakePlasmaShell : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
- public:
+public:
   QStringList Scripts() const {
     QMutexLocker Lock(&m_Mutex);
     return m_Scripts;
@@ -26,7 +26,7 @@ class TFakePlasmaShell : public QObject, protected QDBusContext {
     m_Refusal = Reason;
   }
 
- public slots:
+public slots:
   QString evaluateScript(const QString& Script) {
     QMutexLocker Lock(&m_Mutex);
     m_Scripts << Script;
@@ -35,7 +35,7 @@ class TFakePlasmaShell : public QObject, protected QDBusContext {
     return {};
   }
 
- private:
+private:
   mutable QMutex m_Mutex;
   QStringList m_Scripts;
   QString m_Refusal;
@@ -45,7 +45,7 @@ class TFakePlasmaShell : public QObject, protected QDBusContext {
 // shell on a private session bus (the real shell needs a whole session: scripts/desktop-tests.sh).
 class TestKdeBackend : public QObject {
   Q_OBJECT
- private slots:
+private slots:
   void initTestCase();
   void init();
   void cleanupTestCase();
@@ -58,7 +58,7 @@ class TestKdeBackend : public QObject {
   void refusalNamesTheDesktop();
   void reportsUserChangesOnly();
 
- private:
+private:
   void WriteConfig(const QByteArray& Text) {
     m_Fixture->WriteFile(TKdeDesktop::ConfigPath(), Text);
   }
@@ -75,15 +75,15 @@ namespace {
 QByteArray Containment(int Number, const QByteArray& Settings, const QByteArray& Wallpaper,
                        const QByteArray& Plugin = "org.kde.image") {
   const QByteArray Group = "[Containments][" + QByteArray::number(Number) + "]";
-  return Group + "\n" + Settings + "\nwallpaperplugin=" + Plugin + "\n\n" + Group +
-         "[Wallpaper][" + Plugin + "][General]\n" + Wallpaper + "\n\n";
+  return Group + "\n" + Settings + "\nwallpaperplugin=" + Plugin + "\n\n" + Group + "[Wallpaper][" +
+         Plugin + "][General]\n" + Wallpaper + "\n\n";
 }
 
 QByteArray Desktop(int Number, const QByteArray& Wallpaper, const QByteArray& Screen = "0",
                    const QByteArray& Plugin = "org.kde.image", const QByteArray& Activity = "A") {
   return Containment(Number,
-                     "activityId=" + Activity +
-                         "\nformfactor=0\nlastScreen=" + Screen + "\nplugin=org.kde.plasma.folder",
+                     "activityId=" + Activity + "\nformfactor=0\nlastScreen=" + Screen +
+                         "\nplugin=org.kde.plasma.folder",
                      Wallpaper, Plugin);
 }
 
@@ -126,20 +126,18 @@ void TestKdeBackend::reads_data() {
   QTest::addColumn<int>("style");
   QTest::addColumn<TWallpaperOrigin>("origin");
   const auto Named = TWallpaperOrigin::Named;
-  QTest::newRow("centred, a file URL")
-      << Desktop(1, "FillMode=6\nImage=file:///p/a%20b.png") << QByteArray() << u"/p/a b.png"_s
-      << int(wsCenter) << Named;
+  QTest::newRow("centred, a file URL") << Desktop(1, "FillMode=6\nImage=file:///p/a%20b.png")
+                                       << QByteArray() << u"/p/a b.png"_s << int(wsCenter) << Named;
   QTest::newRow("a plain path, no mode: cropped")
       << Desktop(1, "Image=/p/a.png") << QByteArray() << u"/p/a.png"_s << int(wsFill) << Named;
   QTest::newRow("stretched") << Desktop(1, "FillMode=0\nImage=/p/a.png") << QByteArray()
                              << u"/p/a.png"_s << int(wsStretch) << Named;
-  QTest::newRow("fit") << Desktop(1, "FillMode=1\nImage=/p/a.png") << QByteArray()
-                       << u"/p/a.png"_s << int(wsFit) << Named;
+  QTest::newRow("fit") << Desktop(1, "FillMode=1\nImage=/p/a.png") << QByteArray() << u"/p/a.png"_s
+                       << int(wsFit) << Named;
   QTest::newRow("tiled") << Desktop(1, "FillMode=3\nImage=/p/a.png") << QByteArray()
                          << u"/p/a.png"_s << int(wsTile) << Named;
-  QTest::newRow("a marked key")
-      << Desktop(1, "Image[$e]=/p/a\\sb.png") << QByteArray() << u"/p/a b.png"_s << int(wsFill)
-      << Named;
+  QTest::newRow("a marked key") << Desktop(1, "Image[$e]=/p/a\\sb.png") << QByteArray()
+                                << u"/p/a b.png"_s << int(wsFill) << Named;
   QTest::newRow("the panel has a wallpaper too")
       << Panel(1) + Desktop(2, "Image=/p/desk.png") << QByteArray() << u"/p/desk.png"_s
       << int(wsFill) << Named;
@@ -150,9 +148,8 @@ void TestKdeBackend::reads_data() {
       << Desktop(1, "Image=/p/a.png", "0", "org.kde.image", "A") +
              Desktop(2, "Image=/p/b.png", "0", "org.kde.image", "B")
       << QByteArray("[main]\ncurrentActivity=B\n") << u"/p/b.png"_s << int(wsFill) << Named;
-  QTest::newRow("a plain colour")
-      << Desktop(1, "Color=#102030", "0", "org.kde.color") << QByteArray() << QString()
-      << int(wsStretch) << Named;
+  QTest::newRow("a plain colour") << Desktop(1, "Color=#102030", "0", "org.kde.color")
+                                  << QByteArray() << QString() << int(wsStretch) << Named;
   QTest::newRow("a slide show is left alone")
       << Desktop(1, "SlidePaths=/p/", "0", "org.kde.slideshow") << QByteArray() << QString()
       << int(wsStretch) << TWallpaperOrigin::Foreign;
@@ -232,8 +229,8 @@ void TestKdeBackend::reportsUserChangesOnly() {
   // seen it, the backend's has too.
   TSettingsFileWatch Seen(TKdeDesktop::ConfigPath());
   QSignalSpy SeenSpy(&Seen, &TSettingsFileWatch::Changed);
-  WriteConfig(Panel(3) + Desktop(2, "FillMode=6\nImage=file://" +
-                                        QFile::encodeName(m_Fixture->Path(u"data/tolistbk-a.bmp"_s))));
+  WriteConfig(Panel(3) + Desktop(2, "FillMode=6\nImage=file://" + QFile::encodeName(m_Fixture->Path(
+                                                                      u"data/tolistbk-a.bmp"_s))));
   QVERIFY(SeenSpy.wait());
   QCoreApplication::processEvents();
   QCOMPARE(Changed.count(), 0);

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 // write them, and fake tools in their place, since the real ones need a running desktop.
 class TestPcmanfmBackends : public QObject {
   Q_OBJECT
- private slots:
+private slots:
   void init();
   void lxqtReads_data();
   void lxqtReads();
@@ -26,7 +26,7 @@ class TestPcmanfmBackends : public QObject {
   void reportsUserChangesOnly_data();
   void reportsUserChangesOnly();
 
- private:
+private:
   void WriteLxqt(const QString& Wallpaper, const QString& Mode);
   void WriteLxde(const QString& Wallpaper, const QString& Mode);
   QString Picture() const { return m_Fixture->Path(u"data/tolistbk.bmp"_s); }
@@ -57,9 +57,8 @@ void TestPcmanfmBackends::WriteLxqt(const QString& Wallpaper, const QString& Mod
 // As pcmanfm's GKeyFile writes it.
 void TestPcmanfmBackends::WriteLxde(const QString& Wallpaper, const QString& Mode) {
   m_Fixture->WriteFile(TLxdeDesktop::SettingsPath(),
-                       "[*]\nwallpaper_mode=" + Mode.toUtf8() +
-                           "\nwallpaper_common=1\nwallpaper=" + Wallpaper.toUtf8() +
-                           "\ndesktop_bg=#102030\ndesktop_fg=#ffffff\n");
+                       "[*]\nwallpaper_mode=" + Mode.toUtf8() + "\nwallpaper_common=1\nwallpaper=" +
+                           Wallpaper.toUtf8() + "\ndesktop_bg=#102030\ndesktop_fg=#ffffff\n");
 }
 
 void TestPcmanfmBackends::lxqtReads_data() {
@@ -93,9 +92,8 @@ void TestPcmanfmBackends::lxqtInstallsAlternateNames() {
   TLxqtDesktop Desktop;
   Desktop.InstallWallpaper(Picture(), false);
   const QString First = m_Fixture->Path(u"data/tolistbk-a.bmp"_s);
-  QCOMPARE(m_Fixture->Calls().value(0),
-           (QStringList{u"--profile=lxqt"_s, u"--set-wallpaper"_s, First,
-                        u"--wallpaper-mode=fit"_s}));
+  QCOMPARE(m_Fixture->Calls().value(0), (QStringList{u"--profile=lxqt"_s, u"--set-wallpaper"_s,
+                                                     First, u"--wallpaper-mode=fit"_s}));
   QCOMPARE(QFileInfo(First).canonicalFilePath(), QFileInfo(Picture()).canonicalFilePath());
   WriteLxqt(First, u"fit"_s);
   Desktop.InstallWallpaper(Picture(), false);

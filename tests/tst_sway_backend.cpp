@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 // records how it is called (sway itself refuses to run as root, as CI runs).
 class TestSwayBackend : public QObject {
   Q_OBJECT
- private slots:
+private slots:
   void init();
   void swaybgArguments_data();
   void swaybgArguments();
@@ -23,7 +23,7 @@ class TestSwayBackend : public QObject {
   void failureNamesTheDesktop();
   void reportsConfigurationChanges();
 
- private:
+private:
   std::unique_ptr<TDesktopToolFixture> m_Fixture;
 };
 
@@ -42,17 +42,16 @@ void TestSwayBackend::swaybgArguments_data() {
   QTest::addColumn<QString>("mode");
   QTest::addColumn<QString>("color");
   QTest::newRow("as sway 1.7 starts it")
-      << QStringList{u"-o"_s, u"HEADLESS-1"_s, u"-i"_s, u"/a.png"_s, u"-m"_s, u"fill"_s, u"-c"_s,
-                     u"#00ff00"_s, u"-o"_s, u"*"_s, u"-i"_s, u"/b.png"_s, u"-m"_s, u"center"_s,
-                     u"-c"_s, u"#102030"_s}
+      << QStringList{u"-o"_s, u"HEADLESS-1"_s, u"-i"_s, u"/a.png"_s, u"-m"_s, u"fill"_s,
+                     u"-c"_s, u"#00ff00"_s,    u"-o"_s, u"*"_s,      u"-i"_s, u"/b.png"_s,
+                     u"-m"_s, u"center"_s,     u"-c"_s, u"#102030"_s}
       << u"/b.png"_s << u"center"_s << u"#102030"_s;
   QTest::newRow("one output only")
-      << QStringList{u"--output"_s, u"DP-1"_s, u"--image"_s, u"/a b.png"_s, u"--mode"_s,
-                     u"tile"_s}
+      << QStringList{u"--output"_s, u"DP-1"_s, u"--image"_s, u"/a b.png"_s, u"--mode"_s, u"tile"_s}
       << u"/a b.png"_s << u"tile"_s << QString();
-  QTest::newRow("a plain colour")
-      << QStringList{u"-o"_s, u"*"_s, u"-m"_s, u"solid_color"_s, u"-c"_s, u"#123456"_s}
-      << QString() << u"solid_color"_s << u"#123456"_s;
+  QTest::newRow("a plain colour") << QStringList{u"-o"_s,          u"*"_s,  u"-m"_s,
+                                                 u"solid_color"_s, u"-c"_s, u"#123456"_s}
+                                  << QString() << u"solid_color"_s << u"#123456"_s;
 }
 
 void TestSwayBackend::swaybgArguments() {
@@ -70,9 +69,8 @@ void TestSwayBackend::config_data() {
   QTest::addColumn<QString>("color");
   QTest::newRow("plain") << u"output * bg /w/a.png fit #000000\n"_s << u"/w/a.png"_s << u"fit"_s
                          << u"#000000"_s;
-  QTest::newRow("quoted, long keyword")
-      << u"  output HDMI-A-1 background \"/w/a b.png\" center\n"_s << u"/w/a b.png"_s
-      << u"center"_s << QString();
+  QTest::newRow("quoted, long keyword") << u"  output HDMI-A-1 background \"/w/a b.png\" center\n"_s
+                                        << u"/w/a b.png"_s << u"center"_s << QString();
   QTest::newRow("home") << u"output * bg ~/a.png fill"_s << QDir::homePath() + u"/a.png"_s
                         << u"fill"_s << QString();
   QTest::newRow("the last line wins")
@@ -109,9 +107,9 @@ void TestSwayBackend::installsThroughSwaymsg() {
   TSwayDesktop Desktop;
   const QString Picture = m_Fixture->Path(u"my data/tolistbk.bmp"_s);
   Desktop.InstallWallpaper(Picture, false);
-  QCOMPARE(m_Fixture->Calls().value(0),
-           (QStringList{u"output"_s, u"*"_s, u"bg"_s, u'"' + Picture + u'"', u"tile"_s,
-                        u"#102030"_s}));
+  QCOMPARE(
+      m_Fixture->Calls().value(0),
+      (QStringList{u"output"_s, u"*"_s, u"bg"_s, u'"' + Picture + u'"', u"tile"_s, u"#102030"_s}));
 }
 
 void TestSwayBackend::refusesPathsSwayWouldExpand_data() {
@@ -125,9 +123,9 @@ void TestSwayBackend::refusesPathsSwayWouldExpand_data() {
 void TestSwayBackend::refusesPathsSwayWouldExpand() {
   QFETCH(QString, folder);
   TSwayDesktop Desktop;
-  QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                           Desktop.InstallWallpaper(m_Fixture->Path(folder + u"/tolistbk.bmp"_s),
-                                                    false));
+  QVERIFY_THROWS_EXCEPTION(
+      std::runtime_error,
+      Desktop.InstallWallpaper(m_Fixture->Path(folder + u"/tolistbk.bmp"_s), false));
   QVERIFY(m_Fixture->Calls().isEmpty());
 }
 

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 // leaves the xfce4-desktop channel.
 class TestXfceBackend : public QObject {
   Q_OBJECT
- private slots:
+private slots:
   void initTestCase();
   void init();
   void readsStyle_data();
@@ -22,7 +22,7 @@ class TestXfceBackend : public QObject {
   void backgroundColor();
   void reportsUserChangesOnly();
 
- private:
+private:
   QTemporaryDir m_Folder;
   TPrivateSessionBus m_Bus;
 };
@@ -64,9 +64,7 @@ void TestXfceBackend::initTestCase() {
   QVERIFY(m_Bus.Start());
 }
 
-void TestXfceBackend::init() {
-  Xfconf({u"-p"_s, u"/backdrop"_s, u"-r"_s, u"-R"_s});
-}
+void TestXfceBackend::init() { Xfconf({u"-p"_s, u"/backdrop"_s, u"-r"_s, u"-R"_s}); }
 
 void TestXfceBackend::readsStyle_data() {
   QTest::addColumn<int>("imageStyle");
@@ -105,8 +103,8 @@ void TestXfceBackend::readsThePrimaryMonitorsWorkspace() {
   QFETCH(bool, single);
   SetPicture(u"/backdrop/screen0/monitorOTHER-1/workspace0"_s, u"/p/other.png"_s, 5);
   for (int Workspace : {0, 1})
-    SetPicture(Primary() + u"/workspace%1"_s.arg(Workspace),
-               u"/p/primary-%1.png"_s.arg(Workspace), 5);
+    SetPicture(Primary() + u"/workspace%1"_s.arg(Workspace), u"/p/primary-%1.png"_s.arg(Workspace),
+               5);
   Set(u"/backdrop/single-workspace-mode"_s, u"bool"_s, single ? u"true"_s : u"false"_s);
   Set(u"/backdrop/single-workspace-number"_s, u"int"_s, u"1"_s);
   QTEST(TXfceDesktop().ReadWallpaper(false).Path, "expected");
@@ -152,8 +150,8 @@ void TestXfceBackend::installsEveryPicture() {
 void TestXfceBackend::backgroundColor() {
   SetPicture(Primary() + u"/workspace0"_s, u"/p/a.png"_s, 1);
   Xfconf({u"-p"_s, Primary() + u"/workspace0/rgba1"_s, u"-n"_s, u"-t"_s, u"double"_s, u"-s"_s,
-          u"1"_s, u"-t"_s, u"double"_s, u"-s"_s, u"0.5"_s, u"-t"_s, u"double"_s, u"-s"_s,
-          u"0"_s, u"-t"_s, u"double"_s, u"-s"_s, u"1"_s});
+          u"1"_s, u"-t"_s, u"double"_s, u"-s"_s, u"0.5"_s, u"-t"_s, u"double"_s, u"-s"_s, u"0"_s,
+          u"-t"_s, u"double"_s, u"-s"_s, u"1"_s});
   QCOMPARE(TXfceDesktop().BackgroundColor(), TColor(0x0080FF));
 }
 

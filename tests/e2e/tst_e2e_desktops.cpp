@@ -67,7 +67,7 @@ Q_DECLARE_METATYPE(TDesktopRecipe)
 class TestE2eDesktops : public QObject {
   Q_OBJECT
 
- private slots:
+private slots:
   void panelOnTheDesktop_data() {
     QTest::addColumn<TDesktopRecipe>("recipe");
     for (const TDesktopRecipe& Recipe : Recipes())
@@ -98,12 +98,13 @@ class TestE2eDesktops : public QObject {
       X.Start(Line.first(), Line.mid(1), Environment);
     // pcmanfm-qt's tool run before its desktop is up would become the one instance itself.
     if (!recipe.WindowClass.isEmpty())
-      QTRY_VERIFY_WITH_TIMEOUT(X.Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--class"_s,
-                                                   recipe.WindowClass},
-                                     Environment, 5000, nullptr) == 0,
-                               30000);
-    X.Start(u"trayer"_s, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s,
-                          u"pixel"_s, u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
+      QTRY_VERIFY_WITH_TIMEOUT(
+          X.Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--class"_s, recipe.WindowClass},
+                Environment, 5000, nullptr) == 0,
+          30000);
+    X.Start(u"trayer"_s,
+            {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s,
+             u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
             Environment);
 
     // The user's picture, set with the desktop's own tool; true when every tool ended well.
@@ -133,8 +134,8 @@ class TestE2eDesktops : public QObject {
              IsNear(Shown.pixelColor(PanelCorner - QPoint(10, 10)), Color);
     };
     QTRY_VERIFY_WITH_TIMEOUT(PanelOver(Red), 30000);
-    X.RootPixels().save(QCoreApplication::applicationDirPath() + u"/e2e-desktop-"_s +
-                        recipe.Name + u".png"_s);
+    X.RootPixels().save(QCoreApplication::applicationDirPath() + u"/e2e-desktop-"_s + recipe.Name +
+                        u".png"_s);
     // The user's next wallpaper is theirs, and the list goes onto it.
     QVERIFY(SetWallpaper(Green));
     QTRY_VERIFY_WITH_TIMEOUT(PanelOver(Green), 30000);

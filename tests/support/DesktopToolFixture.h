@@ -5,12 +5,12 @@
 // A private home for one desktop backend test: XDG_CONFIG_HOME in a folder of its own, and a
 // folder of fake desktop tools put first in PATH, each recording how it was called.
 class TDesktopToolFixture {
- public:
+public:
   TDesktopToolFixture() {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome()));
     QDir().mkpath(m_Folder.filePath(QStringLiteral("bin")));
-    qputenv("PATH", QFile::encodeName(m_Folder.filePath(QStringLiteral("bin"))) + ':' +
-                        m_SavedPath);
+    qputenv("PATH",
+            QFile::encodeName(m_Folder.filePath(QStringLiteral("bin"))) + ':' + m_SavedPath);
     qputenv("FAKE_TOOL_LOG", QFile::encodeName(LogPath()));
     for (const char* Name : {"FAKE_TOOL_ERROR", "FAKE_TOOL_EXIT", "FAKE_TOOL_HANG"})
       qunsetenv(Name);
@@ -54,7 +54,7 @@ class TDesktopToolFixture {
     QVERIFY(File.commit());
   }
 
- private:
+private:
   QTemporaryDir m_Folder;
   QByteArray m_SavedPath = qgetenv("PATH");
 };

@@ -8,7 +8,7 @@
 // state in the test's folders and never meet the user's. Set up before the first use of the
 // session bus in the process: Qt keeps the address it first read.
 class TPrivateSessionBus {
- public:
+public:
   // False when dbus-daemon is missing or would not start.
   bool Start() {
     const QString Daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
@@ -30,7 +30,7 @@ class TPrivateSessionBus {
     m_Daemon.waitForFinished();
   }
 
- private:
+private:
   QTemporaryDir m_Folder;
   QProcess m_Daemon;
 };
