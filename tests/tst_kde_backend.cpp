@@ -6,7 +6,6 @@
 #include "platform/DesktopTool.h"
 #include "platform/KdeDesktop.h"
 #include "support/DesktopToolFixture.h"
-#include "support/PrivateSessionBus.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +41,7 @@ private:
 };
 
 // KDE Plasma: its applet configuration file as plasmashell writes it, and a stand-in for the
-// shell on a private session bus (the real shell needs a whole session: scripts/desktop-tests.sh).
+// shell on a private session bus (the real shell needs a whole Plasma session).
 class TestKdeBackend : public QObject {
   Q_OBJECT
 private slots:
@@ -64,7 +63,6 @@ private:
   }
   QString Picture() const { return m_Fixture->Path(u"data/tolistbk.bmp"_s); }
 
-  TPrivateSessionBus m_Bus;
   QThread m_ShellThread;
   TFakePlasmaShell* m_Shell = nullptr;
   std::unique_ptr<TDesktopToolFixture> m_Fixture;
@@ -94,8 +92,9 @@ QByteArray Panel(int Number) {
 }  // namespace
 
 void TestKdeBackend::initTestCase() {
-  if (!m_Bus.Start())
-    QSKIP("dbus-daemon is not installed (scripts/deps.sh installs it)");
+  // CTest runs this on a session bus of its own.
+  if (!QDBusConnection::sessionBus().isConnected())
+    QSKIP("no session bus: run this test through ctest");
   m_Shell = new TFakePlasmaShell;
   m_Shell->moveToThread(&m_ShellThread);
   connect(&m_ShellThread, &QThread::finished, m_Shell, &QObject::deleteLater);
