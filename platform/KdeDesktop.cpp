@@ -201,6 +201,9 @@ TColor TKdeDesktop::BackgroundColor() const {
   return Value.isValid() ? ToDesktopColor(Value) : 0;
 }
 
+// Each screen has a containment of its own; Plasma spans no picture.
+TMonitorLayout TKdeDesktop::MonitorLayout(quint8) const { return TMonitorLayout::EachMonitor; }
+
 // The shell rewrites its whole configuration for any change of panels or widgets; only a changed
 // wallpaper counts, and the one our install named is no change of the user's.
 void TKdeDesktop::ConfigChanged() {

@@ -89,6 +89,11 @@ TColor TLxdeDesktop::BackgroundColor() const {
   return Color.isValid() ? ToDesktopColor(Color) : 0;
 }
 
+// pcmanfm draws each monitor on its own; its "screen" mode lays one picture over all.
+TMonitorLayout TLxdeDesktop::MonitorLayout(quint8 Style) const {
+  return Style == wsSpan ? TMonitorLayout::BoundingBox : TMonitorLayout::EachMonitor;
+}
+
 void TLxdeDesktop::SettingsChanged() {
   const QString Now = ReadSettings().Described();
   if (Now == m_Known)

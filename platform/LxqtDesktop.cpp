@@ -94,6 +94,9 @@ TColor TLxqtDesktop::BackgroundColor() const {
   return Color.isValid() ? ToDesktopColor(Color) : 0;
 }
 
+// pcmanfm-qt shows the one picture on every screen.
+TMonitorLayout TLxqtDesktop::MonitorLayout(quint8) const { return TMonitorLayout::EachMonitor; }
+
 QString TLxqtDesktop::Described() const {
   const TDesktopSettings Settings = ReadSettings();
   return Settings.Wallpaper + u'\n' + Settings.Mode + u'\n' + Settings.Color;

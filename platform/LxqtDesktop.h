@@ -15,6 +15,7 @@ public:
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;
+  TMonitorLayout MonitorLayout(quint8 Style) const override;
 
   static QString SettingsPath();
 

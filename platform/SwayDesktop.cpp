@@ -195,6 +195,9 @@ TColor TSwayDesktop::BackgroundColor() const {
   return Color.isValid() ? ToDesktopColor(Color) : 0;
 }
 
+// "output *" sets every output on its own.
+TMonitorLayout TSwayDesktop::MonitorLayout(quint8) const { return TMonitorLayout::EachMonitor; }
+
 // sway tells nobody of a new background; a changed configuration is what the user did.
 void TSwayDesktop::ConfigChanged() {
   const QString Now = Described(ConfiguredBackground());

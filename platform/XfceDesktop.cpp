@@ -133,6 +133,11 @@ TColor TXfceDesktop::BackgroundColor() const {
   return Color.isValid() ? ToDesktopColor(Color) : 0;
 }
 
+// Each monitor has properties of its own; "spanning screens" lays one over all.
+TMonitorLayout TXfceDesktop::MonitorLayout(quint8 Style) const {
+  return Style == wsSpan ? TMonitorLayout::BoundingBox : TMonitorLayout::EachMonitor;
+}
+
 QStringList TXfceDesktop::PicturePrefixes() const {
   static const QRegularExpression Picture(
       QStringLiteral("^/backdrop/screen\\d+/monitor[^/]*/workspace\\d+/last-image$"));

@@ -21,6 +21,7 @@ private slots:
   void lxdeReads();
   void lxdeInstallsInUsersMode_data();
   void lxdeInstallsInUsersMode();
+  void monitorLayout();
   void failureNamesTheDesktop_data();
   void failureNamesTheDesktop();
   void reportsUserChangesOnly_data();
@@ -159,6 +160,14 @@ void TestPcmanfmBackends::lxdeInstallsInUsersMode() {
   const QStringList Expected{u"--profile"_s, u"LXDE"_s, u"--set-wallpaper="_s + Picture(),
                              u"--wallpaper-mode="_s + given};
   QCOMPARE(m_Fixture->Calls(), (QList<QStringList>{Expected, Expected}));
+}
+
+// With several monitors, pcmanfm spans one picture only in its "screen" mode.
+void TestPcmanfmBackends::monitorLayout() {
+  const TLxdeDesktop Lxde;
+  QCOMPARE(Lxde.MonitorLayout(wsSpan), TMonitorLayout::BoundingBox);
+  QCOMPARE(Lxde.MonitorLayout(wsFill), TMonitorLayout::EachMonitor);
+  QCOMPARE(TLxqtDesktop().MonitorLayout(wsCenter), TMonitorLayout::EachMonitor);
 }
 
 void TestPcmanfmBackends::failureNamesTheDesktop_data() {
