@@ -20,7 +20,7 @@ struct TDesktopRecipe {
   QString Name;                   // XDG_CURRENT_DESKTOP
   QStringList Programs;           // all must be installed
   QList<QStringList> StartLines;  // started in order, beside the test
-  QString WindowClass;            // of the desktop's window, when the test must wait for it
+  QString WindowClass;            // of the desktop's window: it is up once that is shown
   // The command lines that set Picture stretched, with "%1" for the picture's path.
   QList<QStringList> SetLines;
 };
@@ -41,7 +41,7 @@ QList<TDesktopRecipe> Recipes() {
       {u"LXDE"_s,
        {u"pcmanfm"_s, u"openbox"_s},
        {{u"openbox"_s}, {u"pcmanfm"_s, u"--desktop"_s, u"--profile"_s, u"LXDE"_s}},
-       QString(),
+       u"pcmanfm"_s,
        {{u"pcmanfm"_s, u"--profile"_s, u"LXDE"_s, u"--set-wallpaper=%1"_s,
          u"--wallpaper-mode=stretch"_s}}},
       {u"LXQt"_s,
@@ -96,12 +96,11 @@ private slots:
     Environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + Bus);
     for (const QStringList& Line : recipe.StartLines)
       X.Start(Line.first(), Line.mid(1), Environment);
-    // pcmanfm-qt's tool run before its desktop is up would become the one instance itself.
-    if (!recipe.WindowClass.isEmpty())
-      QTRY_VERIFY_WITH_TIMEOUT(
-          X.Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--class"_s, recipe.WindowClass},
-                Environment, 5000, nullptr) == 0,
-          30000);
+    // pcmanfm's tools run before their desktop is up would become the one instance themselves.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        X.Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--class"_s, recipe.WindowClass},
+              Environment, 5000, nullptr) == 0,
+        30000);
     X.Start(u"trayer"_s,
             {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s,
              u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
