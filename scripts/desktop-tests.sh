@@ -15,4 +15,4 @@ export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}"
 
 "$root/scripts/build.sh" "$build"
-ctest --test-dir "$build" --output-on-failure -R '^e2e_desktops$' -V
+TASKLUME_WHOLE_DESKTOPS=1 ctest --test-dir "$build" --output-on-failure -R '^e2e_desktops$' -V

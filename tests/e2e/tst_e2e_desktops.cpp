@@ -76,6 +76,10 @@ private slots:
 
   void panelOnTheDesktop() {
     QFETCH(TDesktopRecipe, recipe);
+    // A whole desktop takes half a minute and its own moods; the ordinary test run leaves them
+    // to their script even where the desktops happen to be installed.
+    if (qEnvironmentVariableIsEmpty("TASKLUME_WHOLE_DESKTOPS"))
+      QSKIP("Whole desktops run from scripts/desktop-tests.sh");
     for (const QString& Program : recipe.Programs)
       if (QStandardPaths::findExecutable(Program).isEmpty())
         QSKIP(qPrintable(Program + u" is not installed: scripts/desktop-tests.sh installs the "
