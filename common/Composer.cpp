@@ -337,7 +337,7 @@ void ComposeDesktop() {
     const bool Loaded =
         Scaling ? LoadPicture(Path, Source, Needed, *Scaling) : LoadPicture(Path, Source);
     const int BitCount = Loaded && BitmapFileBitCount(Path) == 32 ? 32 : 24;
-    Screen = QImage(Area.Picture, ScreenFormat(BitCount));
+    Screen = NewLargeImage(Area.Picture, ScreenFormat(BitCount));
     if (!Loaded)
       FillDesktopColor(Screen);
     else if (Whole)
