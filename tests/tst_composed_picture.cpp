@@ -7,11 +7,13 @@
 #include <QtTest>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "common/BitmapFile.h"
 #include "model/AtomicFile.h"
+#include "platform/FreeMemory.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 
@@ -71,6 +73,31 @@ private slots:
   void init() {
     m_Dir.emplace();
     QVERIFY(m_Dir->isValid());
+  }
+
+  // The canvas in its own mapping lays its rows out as a picture's own allocation does, so the
+  // writer stores it, and a copy drawn on keeps its pixels after the canvas is freed.
+  void largeImageIsLaidOutAsAnyPicture_data() {
+    QTest::addColumn<int>("Width");
+    QTest::addColumn<int>("Format");
+    QTest::newRow("24 bits, rows with padding") << 5 << int(QImage::Format_BGR888);
+    QTest::newRow("32 bits") << 7 << int(QImage::Format_RGB32);
+  }
+  void largeImageIsLaidOutAsAnyPicture() {
+    QFETCH(int, Width);
+    QFETCH(int, Format);
+    const QImage Pixels = NoisePicture(Width, 300, QImage::Format(Format), 3);
+    QImage Canvas = NewLargeImage(Pixels.size(), Pixels.format());
+    QVERIFY(!Canvas.isNull());
+    QCOMPARE(Canvas.bytesPerLine(), Pixels.bytesPerLine());
+    for (int Y = 0; Y < Pixels.height(); ++Y)
+      std::memcpy(Canvas.scanLine(Y), Pixels.constScanLine(Y), Pixels.bytesPerLine());
+    QCOMPARE(EncodeBitmapFile(Canvas, 24), EncodeBitmapFile(Pixels, 24));
+    QImage Copy = Canvas;
+    Copy.setPixel(0, 0, qRgb(1, 2, 3));
+    Canvas = QImage();
+    QCOMPARE(Copy.pixel(1, 1), Pixels.pixel(1, 1));
+    QCOMPARE(Copy.pixel(0, 0), qRgb(1, 2, 3));
   }
 
   void savedFileIsTheEncodedPicture_data() {
