@@ -48,12 +48,14 @@ void PutHeaders(char* At, int Width, int Height, int BitCount, quint32 ImageSize
 }
 
 // Little-endian RGB32 is B, G, R, 0xFF in memory: the 24-bit row is every pixel's first 3 bytes.
+// One four-byte store a pixel, its fourth byte overwritten by the next pixel; the last pixel
+// stores its three alone, as the row may end with it.
 void PackRow32To24(const uchar* From, char* To, int Width) {
-  for (int X = 0; X < Width; ++X, From += 4, To += 3) {
-    To[0] = static_cast<char>(From[0]);
-    To[1] = static_cast<char>(From[1]);
-    To[2] = static_cast<char>(From[2]);
-  }
+  if (Width <= 0)
+    return;
+  for (int X = 1; X < Width; ++X, From += 4, To += 3)
+    std::memcpy(To, From, 4);
+  std::memcpy(To, From, 3);
 }
 
 QImage InCopyableFormat(const QImage& Picture, int BitCount) {
