@@ -32,8 +32,8 @@ bool ItemsInUse() {
 TDataReload::TDataReload(QObject* Parent)
     : QObject(Parent),
       m_Watch(new TFileWatch(FolderOf(ToDoList->FileName()),
-                             {NameOf(ToDoList->FileName()), NameOf(Settings->FileName())},
-                             SettleMs, this)),
+                             {NameOf(ToDoList->FileName()), NameOf(Settings->FileName())}, SettleMs,
+                             this)),
       m_Retry(new QTimer(this)) {
   m_Retry->setSingleShot(true);
   m_Retry->setInterval(RetryMs);

@@ -32,7 +32,9 @@ int IndexOf(const QString& Key) {
   return -1;
 }
 
-bool IsDue(const TToDoItem& Item) { return Item.Show && Item.Deadline > 0 && Item.Deadline <= LastDay; }
+bool IsDue(const TToDoItem& Item) {
+  return Item.Show && Item.Deadline > 0 && Item.Deadline <= LastDay;
+}
 
 QTime TimeOfDay(const QSettings& File) {
   const QTime Time = QTime::fromString(File.value(TimeOfDayKey).toString(), TimeFormat);

@@ -138,50 +138,66 @@ QAction* TFrmMain::AddEntry(QMenu* Menu, const QString& ObjectName, const QStrin
 void TFrmMain::CreateTrayMenu() {
   PopupTray = new QMenu(this);
   PopupTray->setObjectName(QStringLiteral("PopupTray"));
-  const auto Separator = [](QMenu* Menu, const QString& Name) { Menu->addSeparator()->setObjectName(Name); };
-  const auto Submenu = [this](QMenu* Parent, const QString& Name, const QString& Caption, int Image) {
+  const auto Separator = [](QMenu* Menu, const QString& Name) {
+    Menu->addSeparator()->setObjectName(Name);
+  };
+  const auto Submenu = [this](QMenu* Parent, const QString& Name, const QString& Caption,
+                              int Image) {
     QMenu* Menu = Parent->addMenu(TrayMenuPicture(Image), Caption);
     Menu->setObjectName(Name);
     Menu->menuAction()->setObjectName(Name);
     return Menu;
   };
 
-  PopupTray->setDefaultAction(
-      AddEntry(PopupTray, QStringLiteral("PopupTray_ToDo"), QStringLiteral("Manage To-Do List"), 0,
-               &TFrmMain::PopupTray_ToDoClick));
-  QMenu* SettingsMenu = Submenu(PopupTray, QStringLiteral("PopupTray_Settings"), QStringLiteral("Change Settings"), 1);
-  const struct { const char* Name; const char* Caption; int Image; } Pages[] = {
+  PopupTray->setDefaultAction(AddEntry(PopupTray, QStringLiteral("PopupTray_ToDo"),
+                                       QStringLiteral("Manage To-Do List"), 0,
+                                       &TFrmMain::PopupTray_ToDoClick));
+  QMenu* SettingsMenu = Submenu(PopupTray, QStringLiteral("PopupTray_Settings"),
+                                QStringLiteral("Change Settings"), 1);
+  const struct {
+    const char* Name;
+    const char* Caption;
+    int Image;
+  } Pages[] = {
       {"PopupTray_Settings_Appearance", "Appearance", 7},
       {"PopupTray_Settings_Pos", "List Position", 9},
       {"PopupTray_Settings_Categ", "Categories", 2},
       {"PopupTray_Settings_Misc", "Miscellaneous", 8},
   };
   for (int Tag = 0; Tag < 4; ++Tag) {
-    QAction* Entry = AddEntry(SettingsMenu, QLatin1String(Pages[Tag].Name), QLatin1String(Pages[Tag].Caption),
-                              Pages[Tag].Image, nullptr);
+    QAction* Entry = AddEntry(SettingsMenu, QLatin1String(Pages[Tag].Name),
+                              QLatin1String(Pages[Tag].Caption), Pages[Tag].Image, nullptr);
     Entry->setData(Tag);
-    ConnectGuarded(Entry, &QAction::triggered, this, [this, Tag] { PopupTray_SettingsSubMenuClick(Tag); });
+    ConnectGuarded(Entry, &QAction::triggered, this,
+                   [this, Tag] { PopupTray_SettingsSubMenuClick(Tag); });
   }
   Separator(PopupTray, QStringLiteral("N2"));
-  PopupTray_DisplayList = AddEntry(PopupTray, QStringLiteral("PopupTray_DisplayList"),
-                                   QStringLiteral("Display To-Do List"), -1, &TFrmMain::PopupTray_DisplayListClick);
+  PopupTray_DisplayList =
+      AddEntry(PopupTray, QStringLiteral("PopupTray_DisplayList"),
+               QStringLiteral("Display To-Do List"), -1, &TFrmMain::PopupTray_DisplayListClick);
   PopupTray_DisplayList->setCheckable(true);
-  PopupTray_ExtraInfo = AddEntry(PopupTray, QStringLiteral("PopupTray_ExtraInfo"),
-                                 QStringLiteral("Display Extra Info"), -1, &TFrmMain::PopupTray_ExtraInfoClick);
+  PopupTray_ExtraInfo =
+      AddEntry(PopupTray, QStringLiteral("PopupTray_ExtraInfo"),
+               QStringLiteral("Display Extra Info"), -1, &TFrmMain::PopupTray_ExtraInfoClick);
   PopupTray_ExtraInfo->setCheckable(true);
-  PopupTray_Categ = Submenu(PopupTray, QStringLiteral("PopupTray_Categ"), QStringLiteral("Choose a Category"), 2);
+  PopupTray_Categ =
+      Submenu(PopupTray, QStringLiteral("PopupTray_Categ"), QStringLiteral("Choose a Category"), 2);
   Separator(PopupTray, QStringLiteral("N1"));
   QMenu* HelpMenu = Submenu(PopupTray, QStringLiteral("Help2"), QStringLiteral("Help"), 5);
-  AddEntry(HelpMenu, QStringLiteral("PopupTray_Help"), QStringLiteral("User Manual"), 11, &TFrmMain::PopupTray_HelpClick);
-  AddEntry(HelpMenu, QStringLiteral("PopupTray_Help_Tour"), QStringLiteral("Getting Started Tour"), 13,
-           &TFrmMain::PopupTray_Help_TourClick);
+  AddEntry(HelpMenu, QStringLiteral("PopupTray_Help"), QStringLiteral("User Manual"), 11,
+           &TFrmMain::PopupTray_HelpClick);
+  AddEntry(HelpMenu, QStringLiteral("PopupTray_Help_Tour"), QStringLiteral("Getting Started Tour"),
+           13, &TFrmMain::PopupTray_Help_TourClick);
   Separator(HelpMenu, QStringLiteral("N4"));
-  AddEntry(HelpMenu, QStringLiteral("Productonline2"), QStringLiteral("Product Online"), 12, &TFrmMain::Productonline2Click);
+  AddEntry(HelpMenu, QStringLiteral("Productonline2"), QStringLiteral("Product Online"), 12,
+           &TFrmMain::Productonline2Click);
   AddEntry(HelpMenu, QStringLiteral("echnicalSupport1"), QStringLiteral("Technical Support"), 10,
            &TFrmMain::echnicalSupport1Click);
-  AddEntry(PopupTray, QStringLiteral("PopupTray_About"), QStringLiteral("About"), 4, &TFrmMain::PopupTray_AboutClick);
+  AddEntry(PopupTray, QStringLiteral("PopupTray_About"), QStringLiteral("About"), 4,
+           &TFrmMain::PopupTray_AboutClick);
   Separator(PopupTray, QStringLiteral("N3"));
-  AddEntry(PopupTray, QStringLiteral("PopupTray_Exit"), QStringLiteral("Exit"), 6, &TFrmMain::PopupTray_ExitClick);
+  AddEntry(PopupTray, QStringLiteral("PopupTray_Exit"), QStringLiteral("Exit"), 6,
+           &TFrmMain::PopupTray_ExitClick);
 
   ConnectGuarded(PopupTray, &QMenu::aboutToShow, this, &TFrmMain::PopupTrayPopup);
 }
@@ -190,11 +206,13 @@ void TFrmMain::PopupTrayPopup() {
   PopupTray_DisplayList->setChecked(Settings->DisplayList());
   PopupTray_ExtraInfo->setChecked(Settings->DisplayExtraInfo());
   PopupTray_Categ->clear();
-  const auto AddCategory = [this](const QString& Caption, bool Marked, void (TFrmMain::*OnClick)(const QString&)) {
+  const auto AddCategory = [this](const QString& Caption, bool Marked,
+                                  void (TFrmMain::*OnClick)(const QString&)) {
     QAction* Entry = PopupTray_Categ->addAction(MenuText(Caption));
     Entry->setCheckable(true);
     Entry->setChecked(Marked);
-    ConnectGuarded(Entry, &QAction::triggered, this, [this, Caption, OnClick] { (this->*OnClick)(Caption); });
+    ConnectGuarded(Entry, &QAction::triggered, this,
+                   [this, Caption, OnClick] { (this->*OnClick)(Caption); });
   };
   const QString& Current = Settings->CurCategory();
   AddCategory(NoCategoryCaption, Current.isEmpty(), &TFrmMain::PopupTray_CategSubMenuClick);
@@ -229,10 +247,11 @@ void TFrmMain::TimerTimer() {
 
 void TFrmMain::WmSecondInstance() {
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
-    TrayIcon->showMessage(QStringLiteral("Tasklume Already Loaded"),
-                          ApplicationTitle +
-                              QStringLiteral(" is already loaded.\nYou can only run one instance of this program."),
-                          QSystemTrayIcon::Information, 10000);
+    TrayIcon->showMessage(
+        QStringLiteral("Tasklume Already Loaded"),
+        ApplicationTitle +
+            QStringLiteral(" is already loaded.\nYou can only run one instance of this program."),
+        QSystemTrayIcon::Information, 10000);
   } else {
     // Without a tray, starting the program again is the way back to it.
     PopupTray_ToDoClick();
@@ -255,8 +274,10 @@ TCommandAnswer TFrmMain::RunCommand(const QStringList& Arguments) {
   // A dialog may hold an item of the list, and a composition may run the event loop: changes
   // wait for neither.
   if (ChangesData(Command) && (m_RunningCommand || QApplication::activeModalWidget()))
-    return {TCommandAnswer::Refused, {},
-            QStringLiteral("Tasklume is busy with a dialog or another command; try again when it is done.\n")};
+    return {TCommandAnswer::Refused,
+            {},
+            QStringLiteral(
+                "Tasklume is busy with a dialog or another command; try again when it is done.\n")};
   const QScopedValueRollback Running(m_RunningCommand, true);
   TListCommandResult Result = ApplyListCommand(Command);
   if (Result.CategoriesChanged)

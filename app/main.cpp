@@ -107,7 +107,8 @@ int RunProgram(int argc, char* argv[], QCommandLineParser& Parser, bool OpenMana
   QApplication::setQuitOnLastWindowClosed(false);
   TSingleInstance Instance(SocketName, LockName);
   if (OpenManage) {
-    if (const std::optional<TCommandAnswer> Answer = Instance.SendCommand(Parser.positionalArguments()))
+    if (const std::optional<TCommandAnswer> Answer =
+            Instance.SendCommand(Parser.positionalArguments()))
       return PrintAnswer(*Answer);
   } else if (Instance.FindRunningInstance()) {
     return 0;

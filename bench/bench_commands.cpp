@@ -73,9 +73,9 @@ void WriteList(const QString& Path, int Count) {
   QByteArray Text = "[ToDoList]\r\nCount=" + QByteArray::number(Count) + "\r\n";
   for (int I = 0; I < Count; ++I) {
     const QByteArray Key = QByteArray::number(I) + '.';
-    Text += Key + "Description=Item " + QByteArray::number(I + 1) + "\r\n" + Key + "Category=Work\r\n" + Key +
-            "Show=1\r\n" + Key + "Highlight=0\r\n" + Key + "Created=46000\r\n" + Key + "Edited=-1\r\n" + Key +
-            "Deadline=46010\r\n";
+    Text += Key + "Description=Item " + QByteArray::number(I + 1) + "\r\n" + Key +
+            "Category=Work\r\n" + Key + "Show=1\r\n" + Key + "Highlight=0\r\n" + Key +
+            "Created=46000\r\n" + Key + "Edited=-1\r\n" + Key + "Deadline=46010\r\n";
   }
   QFile File(Path);
   if (File.open(QIODevice::WriteOnly))
@@ -101,9 +101,11 @@ void AddFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironmen
   const double Add = Median(Adds);
   const double Compose = Median(Compositions);
   std::printf("tasklume add, instance running, to the wallpaper installed: median %.1f ms\n", Add);
-  std::printf("composition alone, same list and server:                   median %.1f ms\n", Compose);
+  std::printf("composition alone, same list and server:                   median %.1f ms\n",
+              Compose);
   std::printf("the command's own cost on top: %.1f ms (aim: at most 20 ms)\n", Add - Compose);
-  std::printf("  of which the save of list.cfg (written and synced to disk): median %.1f ms\n", Median(Saves));
+  std::printf("  of which the save of list.cfg (written and synced to disk): median %.1f ms\n",
+              Median(Saves));
   std::printf("  and the start of the tasklume executable (--version): %.1f ms\n",
               RunMs(X, Program, {u"--version"_s}, Environment));
   X.Run(Program, {u"--quit"_s}, Environment, 30000, nullptr);
@@ -130,10 +132,12 @@ void ListFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironme
   const double Read = Median(Reads);
   const double Load = Median(Loads);
   std::printf("tasklume list, %d items, no instance: median %.1f ms\n", ListCount, List);
-  std::printf("plain read of list.cfg (cat, %lld bytes): median %.1f ms\n", QFileInfo(ListFile).size(), Read);
-  std::printf("the list file read as the program reads it (TToDoList::Load): median %.1f ms\n", Load);
-  std::printf("ratio to the plain read: %.2f, to the program's read: %.2f (aim: at most 2)\n", List / Read,
-              List / Load);
+  std::printf("plain read of list.cfg (cat, %lld bytes): median %.1f ms\n",
+              QFileInfo(ListFile).size(), Read);
+  std::printf("the list file read as the program reads it (TToDoList::Load): median %.1f ms\n",
+              Load);
+  std::printf("ratio to the plain read: %.2f, to the program's read: %.2f (aim: at most 2)\n",
+              List / Read, List / Load);
 }
 
 }  // namespace

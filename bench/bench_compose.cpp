@@ -34,8 +34,8 @@ const char* const FirstCaseVariable = "BENCH_COMPOSE_FIRST";
 struct TCase {
   const char* Name;
   QString Source;
-  const char* Style;  // "WallpaperStyle"
-  const char* Tile;   // "TileWallpaper"
+  const char* Style;          // "WallpaperStyle"
+  const char* Tile;           // "TileWallpaper"
   QStringList MagickDrawing;  // the arguments that put the source on the screen
 };
 
@@ -123,12 +123,18 @@ QStringList MagickArguments(const TCase& Case, const QString& Panel, const QStri
   const int Left = static_cast<int>(std::nearbyint(ScreenWidth * Settings->X()));
   const int Top = static_cast<int>(std::nearbyint(ScreenHeight * Settings->Y()));
   return Case.MagickDrawing +
-         QStringList{Panel, QStringLiteral("-geometry"),
-                     QStringLiteral("+%1+%2").arg(Left).arg(Top), QStringLiteral("-compose"),
-                     QStringLiteral("dissolve"), QStringLiteral("-define"),
+         QStringList{Panel,
+                     QStringLiteral("-geometry"),
+                     QStringLiteral("+%1+%2").arg(Left).arg(Top),
+                     QStringLiteral("-compose"),
+                     QStringLiteral("dissolve"),
+                     QStringLiteral("-define"),
                      QStringLiteral("compose:args=%1").arg(Settings->Transparency()),
-                     QStringLiteral("-composite"), QStringLiteral("-alpha"),
-                     QStringLiteral("off"), QStringLiteral("-type"), QStringLiteral("TrueColor"),
+                     QStringLiteral("-composite"),
+                     QStringLiteral("-alpha"),
+                     QStringLiteral("off"),
+                     QStringLiteral("-type"),
+                     QStringLiteral("TrueColor"),
                      QStringLiteral("BMP3:") + Output};
 }
 
@@ -178,13 +184,22 @@ struct TSources {
 std::vector<TCase> Cases(const TSources& Sources) {
   const QString Size = QStringLiteral("%1x%2").arg(ScreenWidth).arg(ScreenHeight);
   return {
-      {"(a) 2560x1440 JPEG stretched", Sources.Jpeg, "2", "0",
+      {"(a) 2560x1440 JPEG stretched",
+       Sources.Jpeg,
+       "2",
+       "0",
        {Sources.Jpeg, QStringLiteral("-resize"), Size + QLatin1Char('!')}},
-      {"(b) 1920x1080 BMP centred", Sources.Bmp, "0", "0",
+      {"(b) 1920x1080 BMP centred",
+       Sources.Bmp,
+       "0",
+       "0",
        {QStringLiteral("-size"), Size, QStringLiteral("xc:#008080"), Sources.Bmp,
         QStringLiteral("-gravity"), QStringLiteral("center"), QStringLiteral("-composite"),
         QStringLiteral("-gravity"), QStringLiteral("northwest")}},
-      {"(c) 256x256 PNG tiled", Sources.Png, "0", "1",
+      {"(c) 256x256 PNG tiled",
+       Sources.Png,
+       "0",
+       "1",
        {QStringLiteral("-size"), Size, QStringLiteral("tile:") + Sources.Png}},
   };
 }
@@ -257,11 +272,12 @@ void TimeX11Install(const QString& Folder, const TCase& Case, double ImageMagick
   SaveAndCompose();
   const double Warm = MedianMs(SaveAndCompose, Runs);
   const TMemory Memory = MeasureComposition();
-  std::printf("bare X11 install on Xvfb, %s: list saved to root picture %.1f ms (target <= 100), "
-              "first in a fresh process %.1f ms; ImageMagick composing alone %.1f ms (%.1fx, "
-              "%.1fx); added peak %.1f MB, kept %+.1f MB\n",
-              Case.Name, Warm, First, ImageMagickMs, ImageMagickMs / Warm, ImageMagickMs / First,
-              Memory.AddedMb, Memory.KeptMb);
+  std::printf(
+      "bare X11 install on Xvfb, %s: list saved to root picture %.1f ms (target <= 100), "
+      "first in a fresh process %.1f ms; ImageMagick composing alone %.1f ms (%.1fx, "
+      "%.1fx); added peak %.1f MB, kept %+.1f MB\n",
+      Case.Name, Warm, First, ImageMagickMs, ImageMagickMs / Warm, ImageMagickMs / First,
+      Memory.AddedMb, Memory.KeptMb);
 }
 
 }  // namespace
@@ -295,9 +311,10 @@ int main(int argc, char** argv) {
       EncodeBitmapFile(QImage(ScreenWidth, ScreenHeight, QImage::Format_BGR888), 24);
   const double OutputMb = static_cast<double>(OutputPicture.size()) / 1e6;
 
-  std::printf("%d x %d, output picture %.1f MB, median of %d runs after one warm-up; first: "
-              "median of %d fresh processes, list saved and composed\n",
-              ScreenWidth, ScreenHeight, OutputMb, Runs, FreshRuns);
+  std::printf(
+      "%d x %d, output picture %.1f MB, median of %d runs after one warm-up; first: "
+      "median of %d fresh processes, list saved and composed\n",
+      ScreenWidth, ScreenHeight, OutputMb, Runs, FreshRuns);
   std::printf("%-30s %9s %9s %11s %8s %8s %13s %8s %15s %9s\n", "case", "compose", "first",
               "ImageMagick", "IM/ours", "IM/first", "decode+write", "ours/dw", "added peak",
               "kept");
@@ -328,8 +345,9 @@ int main(int argc, char** argv) {
         Case.Name, Compose, First, ImageMagick, ImageMagick / Compose, ImageMagick / First,
         Baseline, Compose / Baseline, Memory.AddedMb, Memory.AddedMb / OutputMb, Memory.KeptMb);
   }
-  std::printf("targets: IM/ours >= 4x, IM/first >= 2.5x; ours/dw <= 2x for (a), <= 1.5x for (b) "
-              "and (c); added peak <= 3x the output picture; kept about 0\n");
+  std::printf(
+      "targets: IM/ours >= 4x, IM/first >= 2.5x; ours/dw <= 2x for (a), <= 1.5x for (b) "
+      "and (c); added peak <= 3x the output picture; kept about 0\n");
 
   // The panel is drawn down to the screen's edge only: the list's length below it is free.
   SelectCase(Desktop, AllCases[0]);

@@ -5,11 +5,11 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QStandardPaths>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 
@@ -17,14 +17,14 @@
 #include "forms/Form_Item.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoSort.h"
-#include "support/WindowsValuesDesktop.h"
 #include "support/ReferenceSelectionSort.h"
+#include "support/WindowsValuesDesktop.h"
 
 namespace {
 
 constexpr int Today = 45000;
-const char* const ColumnNames[ClmCount] = {"Description", "Category", "Created", "Edited",
-                                           "Deadline", "Days left", "Highlight"};
+const char* const ColumnNames[ClmCount] = {"Description", "Category",  "Created",  "Edited",
+                                           "Deadline",    "Days left", "Highlight"};
 
 // Random items with few distinct values per column, so that equal keys abound.
 void FillList(int Count) {
@@ -74,7 +74,8 @@ void BenchSorting() {
     double Reference[2] = {};
     const int Sizes[3] = {1000, 10000, 100000};
     for (int Size = 0; Size < 3; ++Size) {
-      PerItem[Size] = BestPerItem(Sizes[Size], [Column] { SortToDoList(*ToDoList, TToDoColumn(Column), true); });
+      PerItem[Size] = BestPerItem(Sizes[Size],
+                                  [Column] { SortToDoList(*ToDoList, TToDoColumn(Column), true); });
       if (Size < 2) {
         Reference[Size] = BestPerItem(Sizes[Size], [Column] {
           QList<qint64> Keys = SortKeys(*ToDoList, TToDoColumn(Column));
@@ -84,8 +85,8 @@ void BenchSorting() {
     }
     const double Growth = PerItem[2] / PerItem[0];
     AllWithin = AllWithin && Growth <= 3;
-    std::printf("%-12s %12.0f %12.0f %12.0f %9.2fx %14.0f %14.0f\n", ColumnNames[Column], PerItem[0],
-                PerItem[1], PerItem[2], Growth, Reference[0], Reference[1]);
+    std::printf("%-12s %12.0f %12.0f %12.0f %9.2fx %14.0f %14.0f\n", ColumnNames[Column],
+                PerItem[0], PerItem[1], PerItem[2], Growth, Reference[0], Reference[1]);
   }
   std::printf("time per item at 100,000 within 3x that at 1,000: %s\n\n", AllWithin ? "yes" : "NO");
 }

@@ -14,7 +14,8 @@ template <typename TRun>
 double MicrosecondsPerRun(int Runs, TRun&& Run) {
   QElapsedTimer Timer;
   Timer.start();
-  for (int Index = 0; Index < Runs; ++Index) Run();
+  for (int Index = 0; Index < Runs; ++Index)
+    Run();
   return double(Timer.nsecsElapsed()) / 1000.0 / Runs;
 }
 
@@ -38,7 +39,8 @@ void Measure(const char* Label, TSettings& Settings, const QString& PlainPath, i
   const double Save = MicrosecondsPerRun(Runs, [&] { Settings.Save(); });
   const double Write = MicrosecondsPerRun(Runs, [&] {
     QFile File(PlainPath);
-    if (File.open(QIODevice::WriteOnly)) Sink += File.write(Bytes);
+    if (File.open(QIODevice::WriteOnly))
+      Sink += File.write(Bytes);
   });
   QString ErrorText;
   const double AtomicWrite =
@@ -59,7 +61,8 @@ void Measure(const char* Label, TSettings& Settings, const QString& PlainPath, i
 
 int main() {
   QTemporaryDir Dir;
-  if (!Dir.isValid()) return 1;
+  if (!Dir.isValid())
+    return 1;
   const QString PlainPath = Dir.filePath(QStringLiteral("plain.cfg"));
 
   TSettings Defaults(Dir.filePath(QStringLiteral("default.cfg")));

@@ -2,15 +2,15 @@
 // (after a composition at 3840x2160 from the user's JPEG, and after the Manage window with
 // 10,000 items was opened and closed once) and wake-ups while idle, all on a private X server
 // (on a display it finds free itself) with a tray host.
+#include <xcb/xcb.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <algorithm>
-#include <cstdlib>
-#include <xcb/xcb.h>
 #include <cstdio>
+#include <cstdlib>
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -36,9 +36,11 @@ QList<xcb_window_t> Children(xcb_connection_t* Connection, xcb_window_t Window) 
 
 QByteArray WindowClass(xcb_connection_t* Connection, xcb_window_t Window) {
   QByteArray Class;
-  const auto Cookie = xcb_get_property(Connection, 0, Window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
+  const auto Cookie =
+      xcb_get_property(Connection, 0, Window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
   if (auto* Reply = xcb_get_property_reply(Connection, Cookie, nullptr)) {
-    Class = QByteArray(static_cast<const char*>(xcb_get_property_value(Reply)), xcb_get_property_value_length(Reply));
+    Class = QByteArray(static_cast<const char*>(xcb_get_property_value(Reply)),
+                       xcb_get_property_value_length(Reply));
     std::free(Reply);
   }
   return Class.left(Class.indexOf('\0'));
@@ -57,7 +59,8 @@ bool HoldsWindowOf(xcb_connection_t* Connection, xcb_window_t Window, const QByt
 bool TrayHolds(xcb_connection_t* Connection, const QByteArray& ClassName) {
   const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root;
   for (const xcb_window_t TopLevel : Children(Connection, Root)) {
-    if (WindowClass(Connection, TopLevel) != ClassName && HoldsWindowOf(Connection, TopLevel, ClassName))
+    if (WindowClass(Connection, TopLevel) != ClassName &&
+        HoldsWindowOf(Connection, TopLevel, ClassName))
       return true;
   }
   return false;
@@ -75,7 +78,8 @@ long StatusValue(qint64 Pid, const char* Key) {
 }
 
 long WakeUps(qint64 Pid) {
-  return StatusValue(Pid, "voluntary_ctxt_switches:") + StatusValue(Pid, "nonvoluntary_ctxt_switches:");
+  return StatusValue(Pid, "voluntary_ctxt_switches:") +
+         StatusValue(Pid, "nonvoluntary_ctxt_switches:");
 }
 
 struct TRun {
@@ -184,8 +188,9 @@ TManageRun MeasureManage(TE2eHarness& X, const QString& Program,
     return Run;
   QThread::msleep(7000);  // past the first timer tick, which composes the desktop
   Run.AfterComposingKb = StatusValue(Process->processId(), "VmRSS:");
-  X.Run(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, QString::number(Icon()), u"4"_s, u"4"_s,
-                       u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s},
+  X.Run(u"xdotool"_s,
+        {u"mousemove"_s, u"--window"_s, QString::number(Icon()), u"4"_s, u"4"_s, u"click"_s,
+         u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s},
         Environment, 5000, nullptr);
   quint32 Manage = 0;
   const auto FindManage = [&] {
@@ -223,8 +228,9 @@ int main(int argc, char* argv[]) {
   }
   QProcessEnvironment Environment = X.Environment();
   Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-  X.Start(u"trayer"_s, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s,
-                        u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
+  X.Start(u"trayer"_s,
+          {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s,
+           u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
           Environment);
   QThread::msleep(1000);
   // The program keeps its data beside itself.
@@ -252,20 +258,25 @@ int main(int argc, char* argv[]) {
   }
   const double Ours = Median(ProgramStart);
   const double Theirs = Median(PeerStart);
-  std::printf("start-up to tray icon shown (median of %d): tasklume %.0f ms, minimal Qt tray program "
-              "%.0f ms (%.2fx)\n", Runs, Ours, Theirs, Ours / Theirs);
-  std::printf("idle resident memory after composing at 3840x2160 from a JPEG: tasklume %.1f MB, "
-              "minimal %.1f MB (target: under 40 MB)\n",
-              double(Last.IdleRssKb) / 1024, double(Peer.IdleRssKb) / 1024);
-  std::printf("wake-ups while idle over %d s: tasklume %.2f/s, minimal %.2f/s (timer ticks: 0.20/s)\n",
-              IdleSeconds, Last.WakeUpsPerSecond, Peer.WakeUpsPerSecond);
+  std::printf(
+      "start-up to tray icon shown (median of %d): tasklume %.0f ms, minimal Qt tray program "
+      "%.0f ms (%.2fx)\n",
+      Runs, Ours, Theirs, Ours / Theirs);
+  std::printf(
+      "idle resident memory after composing at 3840x2160 from a JPEG: tasklume %.1f MB, "
+      "minimal %.1f MB (target: under 40 MB)\n",
+      double(Last.IdleRssKb) / 1024, double(Peer.IdleRssKb) / 1024);
+  std::printf(
+      "wake-ups while idle over %d s: tasklume %.2f/s, minimal %.2f/s (timer ticks: 0.20/s)\n",
+      IdleSeconds, Last.WakeUpsPerSecond, Peer.WakeUpsPerSecond);
 
   constexpr int Items = 10000;
   const QString DataDir = X.Home() + u"/app/"_s + LoginName();
   QDir().mkpath(DataDir);
   WriteList(DataDir + u"/list.cfg"_s, Items);
   const TManageRun Manage = MeasureManage(X, Program, Environment);
-  std::printf("idle resident memory with %d items: after composing %.1f MB, after the Manage window "
-              "was opened and closed once %.1f MB (target: under 40 MB; 0 means it did not open)\n",
-              Items, double(Manage.AfterComposingKb) / 1024, double(Manage.AfterManageKb) / 1024);
+  std::printf(
+      "idle resident memory with %d items: after composing %.1f MB, after the Manage window "
+      "was opened and closed once %.1f MB (target: under 40 MB; 0 means it did not open)\n",
+      Items, double(Manage.AfterComposingKb) / 1024, double(Manage.AfterManageKb) / 1024);
 }

@@ -64,13 +64,14 @@ void Measure(const QString& Path, int Items) {
     In.open(QIODevice::ReadOnly);
     Lines = In.readAll().split('\n').size();
   });
-  std::printf("%7d items (%4.1f MB, %lld lines)\n"
-              "  save %8.2f ms %6.3f us/item; plain write %.2f ms, synced atomic write %.2f ms "
-              "(save is %.1fx that)\n"
-              "  load %8.2f ms %6.3f us/item; plain read+split %.2f ms (load is %.1fx that)\n",
-              Items, double(Bytes.size()) / 1e6, static_cast<long long>(Lines), Save,
-              Save * 1000 / Items, PlainWrite, SyncedWrite, Save / SyncedWrite, Load,
-              Load * 1000 / Items, PlainRead, Load / PlainRead);
+  std::printf(
+      "%7d items (%4.1f MB, %lld lines)\n"
+      "  save %8.2f ms %6.3f us/item; plain write %.2f ms, synced atomic write %.2f ms "
+      "(save is %.1fx that)\n"
+      "  load %8.2f ms %6.3f us/item; plain read+split %.2f ms (load is %.1fx that)\n",
+      Items, double(Bytes.size()) / 1e6, static_cast<long long>(Lines), Save, Save * 1000 / Items,
+      PlainWrite, SyncedWrite, Save / SyncedWrite, Load, Load * 1000 / Items, PlainRead,
+      Load / PlainRead);
 }
 
 }  // namespace

@@ -108,8 +108,10 @@ int main(int argc, char** argv) {
       Fill(Sizes[Size]);
       const QString Path = Dir.filePath(QStringLiteral("in.tlm"));
       ToDoList->SaveToFile(Path);
-      PerItem[Size] = WizardMilliseconds(Choice, Path, [&Path] { ToDoList->LoadFromFile(Path + QStringLiteral(".none")); }) *
-                      1000 / Sizes[Size];
+      PerItem[Size] =
+          WizardMilliseconds(Choice, Path,
+                             [&Path] { ToDoList->LoadFromFile(Path + QStringLiteral(".none")); }) *
+          1000 / Sizes[Size];
     }
     std::printf("%-16s %10.2f %10.2f %10.2f %7.2fx\n",
                 Choice == &TFrmImport::RdEnd ? "import append" : "import insert", PerItem[0],

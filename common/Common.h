@@ -42,8 +42,8 @@ bool FindUserData();
 // The same, and the tour on the first start: true when this start moved the user's data from
 // beside the program to UserDir.
 bool StartUp();
-void StartTour();      // the Getting Started Tour beside the program, not waited for
-void WriteAutoRun();   // the log-on start entry, after Settings->AutoRun()
+void StartTour();     // the Getting Started Tour beside the program, not waited for
+void WriteAutoRun();  // the log-on start entry, after Settings->AutoRun()
 
 // Text and dates (Text.cpp, FormatDay.cpp).
 inline const QString NoCategoryCaption = QStringLiteral("(none)");  // the category named by none

@@ -58,7 +58,8 @@ bool UsesTwelveHourClock(const QString& Pattern) {
 class TDayFormatter {
 public:
   TDayFormatter(qint32 Day, const QString& Pattern)
-      : m_Date(DayZero.addDays(Day)), m_Pattern(Pattern),
+      : m_Date(DayZero.addDays(Day)),
+        m_Pattern(Pattern),
         m_TwelveHourClock(UsesTwelveHourClock(Pattern)) {}
 
   QString Run() {
@@ -107,25 +108,49 @@ private:
 
   void Element(char Letter, int Count) {
     switch (Letter) {
-      case 'd': DayElement(Count); break;
-      case 'm': MonthElement(Count); break;
-      case 'y': m_Out += Count <= 2 ? Padded(m_Date.year() % 100, 2) : Padded(m_Date.year(), 4); break;
-      case 'h': m_Out += Padded(m_TwelveHourClock ? 12 : 0, Count >= 2 ? 2 : 1); break;
+      case 'd':
+        DayElement(Count);
+        break;
+      case 'm':
+        MonthElement(Count);
+        break;
+      case 'y':
+        m_Out += Count <= 2 ? Padded(m_Date.year() % 100, 2) : Padded(m_Date.year(), 4);
+        break;
+      case 'h':
+        m_Out += Padded(m_TwelveHourClock ? 12 : 0, Count >= 2 ? 2 : 1);
+        break;
       case 'n':
-      case 's': m_Out += Padded(0, Count >= 2 ? 2 : 1); break;
-      case 'z': m_Out += Padded(0, Count >= 3 ? 3 : 1); break;
-      case 't': m_Out += TimeText(m_Locale, Count == 1 ? QLocale::ShortFormat : QLocale::LongFormat); break;
+      case 's':
+        m_Out += Padded(0, Count >= 2 ? 2 : 1);
+        break;
+      case 'z':
+        m_Out += Padded(0, Count >= 3 ? 3 : 1);
+        break;
+      case 't':
+        m_Out += TimeText(m_Locale, Count == 1 ? QLocale::ShortFormat : QLocale::LongFormat);
+        break;
     }
   }
 
   void DayElement(int Count) {
     switch (Count) {
       case 1:
-      case 2: m_Out += Padded(m_Date.day(), Count); break;
-      case 3: m_Out += m_Locale.dayName(m_Date.dayOfWeek(), QLocale::ShortFormat); break;
-      case 4: m_Out += m_Locale.dayName(m_Date.dayOfWeek(), QLocale::LongFormat); break;
-      case 5: m_Out += m_Locale.toString(m_Date, QLocale::ShortFormat); break;
-      default: m_Out += m_Locale.toString(m_Date, QLocale::LongFormat); break;
+      case 2:
+        m_Out += Padded(m_Date.day(), Count);
+        break;
+      case 3:
+        m_Out += m_Locale.dayName(m_Date.dayOfWeek(), QLocale::ShortFormat);
+        break;
+      case 4:
+        m_Out += m_Locale.dayName(m_Date.dayOfWeek(), QLocale::LongFormat);
+        break;
+      case 5:
+        m_Out += m_Locale.toString(m_Date, QLocale::ShortFormat);
+        break;
+      default:
+        m_Out += m_Locale.toString(m_Date, QLocale::LongFormat);
+        break;
     }
   }
 
@@ -136,7 +161,8 @@ private:
     else if (Count <= 2)
       m_Out += Padded(m_Date.month(), Count);
     else
-      m_Out += m_Locale.monthName(m_Date.month(), Count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+      m_Out += m_Locale.monthName(m_Date.month(),
+                                  Count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
   }
 
   void CopyQuoted(QChar Quote) {

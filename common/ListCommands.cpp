@@ -27,16 +27,24 @@ struct TCommandInfo {
 const std::array<TCommandInfo, 6> Commands{{
     {TKind::Add, QLatin1StringView("add"), QLatin1StringView("Adds an item to the list."),
      QLatin1StringView("TEXT"), QLatin1StringView("The item's description.")},
-    {TKind::List, QLatin1StringView("list"), QLatin1StringView("Lists the items with their numbers."), {}, {}},
+    {TKind::List,
+     QLatin1StringView("list"),
+     QLatin1StringView("Lists the items with their numbers."),
+     {},
+     {}},
     {TKind::Done, QLatin1StringView("done"),
-     QLatin1StringView("Marks item N done: it no longer shows on the desktop."), QLatin1StringView("N"),
-     QLatin1StringView("The item's number, as list prints it.")},
+     QLatin1StringView("Marks item N done: it no longer shows on the desktop."),
+     QLatin1StringView("N"), QLatin1StringView("The item's number, as list prints it.")},
     {TKind::Undone, QLatin1StringView("undone"),
-     QLatin1StringView("Marks item N not done: it shows on the desktop again."), QLatin1StringView("N"),
-     QLatin1StringView("The item's number, as list prints it.")},
+     QLatin1StringView("Marks item N not done: it shows on the desktop again."),
+     QLatin1StringView("N"), QLatin1StringView("The item's number, as list prints it.")},
     {TKind::Remove, QLatin1StringView("remove"), QLatin1StringView("Removes item N from the list."),
      QLatin1StringView("N"), QLatin1StringView("The item's number, as list prints it.")},
-    {TKind::Show, QLatin1StringView("show"), QLatin1StringView("Opens the Manage To-Do List window."), {}, {}},
+    {TKind::Show,
+     QLatin1StringView("show"),
+     QLatin1StringView("Opens the Manage To-Do List window."),
+     {},
+     {}},
 }};
 
 const TCommandInfo* FindCommand(const QString& Name) {
@@ -50,8 +58,10 @@ const TCommandInfo* FindCommand(const QString& Name) {
 QString Line(const QString& Text) { return Text + QLatin1Char('\n'); }
 
 TCommandAnswer UsageError(const QString& Text, const TCommandInfo& Info) {
-  return {TCommandAnswer::UsageError, {},
-          Line(Text) + Line(FormatText(QStringLiteral("Try \"tasklume %s --help\"."), {QString(Info.Name)}))};
+  return {TCommandAnswer::UsageError,
+          {},
+          Line(Text) + Line(FormatText(QStringLiteral("Try \"tasklume %s --help\"."),
+                                       {QString(Info.Name)}))};
 }
 
 TCommandAnswer Refusal(const QString& Text) { return {TCommandAnswer::Refused, {}, Line(Text)}; }
@@ -140,7 +150,8 @@ TCommandAnswer ListItems(const TListCommand& Command) {
   if (Command.Category)
     Category = CategoryOf(*Command.Category);
   const auto Listed = [&Category](int Index) {
-    return !Category || ToDoList->Item(Index)->Category.compare(*Category, Qt::CaseInsensitive) == 0;
+    return !Category ||
+           ToDoList->Item(Index)->Category.compare(*Category, Qt::CaseInsensitive) == 0;
   };
   TCommandAnswer Answer;
   if (Command.Json) {
@@ -213,23 +224,25 @@ TListCommandResult ChangeItem(const TListCommand& Command) {
 void AddOptions(QCommandLineParser& Parser, const TCommandInfo& Info) {
   if (Info.Kind == TKind::Add || Info.Kind == TKind::List)
     Parser.addOption({QStringLiteral("category"),
-                      Info.Kind == TKind::Add ? QStringLiteral("The item's category; a new one joins the list "
-                                                               "of categories.")
-                                              : QStringLiteral("Only the items of this category (\"(none)\": "
-                                                               "those of none)."),
+                      Info.Kind == TKind::Add
+                          ? QStringLiteral("The item's category; a new one joins the list "
+                                           "of categories.")
+                          : QStringLiteral("Only the items of this category (\"(none)\": "
+                                           "those of none)."),
                       QStringLiteral("NAME")});
   if (Info.Kind == TKind::Add) {
-    Parser.addOption({QStringLiteral("deadline"),
-                      QStringLiteral("The item's deadline: 2027-01-31, today, tomorrow or +N days."),
-                      QStringLiteral("DATE")});
+    Parser.addOption(
+        {QStringLiteral("deadline"),
+         QStringLiteral("The item's deadline: 2027-01-31, today, tomorrow or +N days."),
+         QStringLiteral("DATE")});
     Parser.addOption({QStringLiteral("highlight"), QStringLiteral("Always highlight the item.")});
   }
   if (Info.Kind != TKind::Show)
     Parser.addOption({QStringLiteral("json"), QStringLiteral("Answer in JSON.")});
 }
 
-std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& Parser, const TCommandInfo& Info,
-                                                     qint32 Today) {
+std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& Parser,
+                                                     const TCommandInfo& Info, qint32 Today) {
   TListCommand Command;
   Command.Kind = Info.Kind;
   const QStringList Words = Parser.positionalArguments().mid(1);
@@ -241,9 +254,10 @@ std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& P
       const QString Date = Parser.value(QStringLiteral("deadline"));
       const std::optional<qint32> Deadline = ParseDeadline(Date, Today);
       if (!Deadline)
-        return UsageError(FormatText(QStringLiteral("\"%s\" is no date: give 2027-01-31, today, tomorrow or +N."),
-                                     {Date}),
-                          Info);
+        return UsageError(
+            FormatText(QStringLiteral("\"%s\" is no date: give 2027-01-31, today, tomorrow or +N."),
+                       {Date}),
+            Info);
       Command.Deadline = *Deadline;
     }
     Command.Highlight = Parser.isSet(QStringLiteral("highlight"));
@@ -253,7 +267,8 @@ std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& P
     if (!IsNumber || Command.Number < 1)
       return UsageError(QStringLiteral("Give one item number, as list prints it."), Info);
   } else if (!Words.isEmpty()) {
-    return UsageError(FormatText(QStringLiteral("Unexpected argument \"%s\"."), {Words.constFirst()}), Info);
+    return UsageError(
+        FormatText(QStringLiteral("Unexpected argument \"%s\"."), {Words.constFirst()}), Info);
   }
   if (Info.Kind == TKind::Add || Info.Kind == TKind::List) {
     if (Parser.isSet(QStringLiteral("category")))
@@ -288,17 +303,21 @@ std::optional<qint32> ParseDeadline(const QString& Text, qint32 Today) {
   return qint32(Day);
 }
 
-std::variant<TListCommand, TCommandAnswer> ParseListCommand(const QStringList& Arguments, qint32 Today) {
+std::variant<TListCommand, TCommandAnswer> ParseListCommand(const QStringList& Arguments,
+                                                            qint32 Today) {
   const TCommandInfo* Info = Arguments.isEmpty() ? nullptr : FindCommand(Arguments.constFirst());
   if (!Info) {
-    return TCommandAnswer{TCommandAnswer::UsageError, {},
-                          Line(FormatText(QStringLiteral("Unknown command \"%s\"; try \"tasklume --help\"."),
-                                          {Arguments.value(0)}))};
+    return TCommandAnswer{
+        TCommandAnswer::UsageError,
+        {},
+        Line(FormatText(QStringLiteral("Unknown command \"%s\"; try \"tasklume --help\"."),
+                        {Arguments.value(0)}))};
   }
   QCommandLineParser Parser;
   Parser.setApplicationDescription(QString(Info->Description));
   Parser.addHelpOption();
-  Parser.addPositionalArgument(QString(Info->Name), QString(Info->Description), QString(Info->Name));
+  Parser.addPositionalArgument(QString(Info->Name), QString(Info->Description),
+                               QString(Info->Name));
   if (!Info->Argument.isEmpty())
     Parser.addPositionalArgument(QString(Info->Argument), QString(Info->ArgumentDescription));
   AddOptions(Parser, *Info);
@@ -315,16 +334,16 @@ bool ChangesData(const TListCommand& Command) {
 
 TListCommandResult ApplyListCommand(const TListCommand& Command) {
   switch (Command.Kind) {
-  case TKind::Add:
-    return AddItem(Command);
-  case TKind::List:
-    return {ListItems(Command), false, false};
-  case TKind::Done:
-  case TKind::Undone:
-  case TKind::Remove:
-    return ChangeItem(Command);
-  case TKind::Show:
-    break;
+    case TKind::Add:
+      return AddItem(Command);
+    case TKind::List:
+      return {ListItems(Command), false, false};
+    case TKind::Done:
+    case TKind::Undone:
+    case TKind::Remove:
+      return ChangeItem(Command);
+    case TKind::Show:
+      break;
   }
   return {};
 }

@@ -32,7 +32,8 @@ struct TListCommandResult {
 bool IsListCommandName(const QString& Word);
 // The command that Arguments give (its name first); a usage error or the asked-for help comes
 // back as the answer instead. Dates count from Today.
-std::variant<TListCommand, TCommandAnswer> ParseListCommand(const QStringList& Arguments, qint32 Today);
+std::variant<TListCommand, TCommandAnswer> ParseListCommand(const QStringList& Arguments,
+                                                            qint32 Today);
 // A deadline as the user writes it: an ISO date, "today", "tomorrow" or "+N" days from Today.
 std::optional<qint32> ParseDeadline(const QString& Text, qint32 Today);
 // Whether the command changes the list or the settings.

@@ -8,7 +8,8 @@ namespace {
 // Line breaks in message texts are written "\r"; Qt's boxes break at "\n".
 QString ForDisplay(const QString& Text) {
   QString Shown = Text;
-  Shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  Shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return Shown;
 }
 
@@ -20,8 +21,9 @@ QString FormatText(const QString& Format, const QVariantList& Args) {
   qsizetype Next = 0;
   for (qsizetype I = 0; I < Format.size(); ++I) {
     const QChar C = Format.at(I);
-    const bool Placeholder = C == QLatin1Char('%') && I + 1 < Format.size() &&
-                             (Format.at(I + 1) == QLatin1Char('s') || Format.at(I + 1) == QLatin1Char('d'));
+    const bool Placeholder =
+        C == QLatin1Char('%') && I + 1 < Format.size() &&
+        (Format.at(I + 1) == QLatin1Char('s') || Format.at(I + 1) == QLatin1Char('d'));
     if (!Placeholder) {
       Text += C;
       continue;
@@ -36,8 +38,8 @@ QString FormatText(const QString& Format, const QVariantList& Args) {
 QWidget* DialogOwnerHandle() { return QApplication::activeWindow(); }
 
 void ShowError(const QString& Format, const QVariantList& Args) {
-  QMessageBox Box(QMessageBox::Critical, QStringLiteral("Error"), ForDisplay(FormatText(Format, Args)),
-                  QMessageBox::Ok, DialogOwnerHandle());
+  QMessageBox Box(QMessageBox::Critical, QStringLiteral("Error"),
+                  ForDisplay(FormatText(Format, Args)), QMessageBox::Ok, DialogOwnerHandle());
   Box.exec();
 }
 
@@ -51,8 +53,9 @@ bool AskConfirmation(const QString& Format, const QVariantList& Args) {
 }
 
 void ShowFailure(const std::exception& Failure) {
-  QMessageBox Box(QMessageBox::Critical, ApplicationTitle, ForDisplay(QString::fromUtf8(Failure.what())),
-                  QMessageBox::Ok, DialogOwnerHandle());
+  QMessageBox Box(QMessageBox::Critical, ApplicationTitle,
+                  ForDisplay(QString::fromUtf8(Failure.what())), QMessageBox::Ok,
+                  DialogOwnerHandle());
   Box.exec();
 }
 

@@ -19,9 +19,7 @@ struct TPictureSource {
   QSize DesignSize;
 };
 
-QString ResourcePath(QLatin1String Name) {
-  return QLatin1String(":/pictures/") + Name;
-}
+QString ResourcePath(QLatin1String Name) { return QLatin1String(":/pictures/") + Name; }
 
 TPictureSource SourceOf(int MinSize, QLatin1String Name) {
   const QString Path = ResourcePath(Name);
@@ -118,10 +116,9 @@ public:
 private:
   const TPictureSource& SourceFor(const QSize& Size) const {
     const int Side = std::min(Size.width(), Size.height());
-    auto Fitting = std::find_if(m_Sources.crbegin(), m_Sources.crend(),
-                                [Side](const TPictureSource& Source) {
-                                  return Source.MinSize <= Side;
-                                });
+    auto Fitting =
+        std::find_if(m_Sources.crbegin(), m_Sources.crend(),
+                     [Side](const TPictureSource& Source) { return Source.MinSize <= Side; });
     return Fitting == m_Sources.crend() ? m_Sources.front() : *Fitting;
   }
 
@@ -132,9 +129,7 @@ QIcon IconOf(QList<TPictureSource> Sources) {
   return QIcon(new TPictureIconEngine(std::move(Sources)));
 }
 
-QIcon IconOf(QLatin1String Name) {
-  return IconOf({SourceOf(0, Name)});
-}
+QIcon IconOf(QLatin1String Name) { return IconOf({SourceOf(0, Name)}); }
 
 QPixmap PixmapOf(QLatin1String Name, const QSize& Size, qreal DevicePixelRatio) {
   QPixmap Result = RenderedPixmap(ResourcePath(Name), Size * DevicePixelRatio, false);
@@ -154,8 +149,10 @@ const std::array<QLatin1String, TrayMenuPictureCount> TrayMenuFiles{
 };
 
 const std::array<QLatin1String, SmallPictureCount> SmallFiles{
-    QLatin1String("small/sort-ascending.svg"), QLatin1String("small/sort-descending.svg"),
-    QLatin1String("small/box-empty.svg"),      QLatin1String("small/box-ticked.svg"),
+    QLatin1String("small/sort-ascending.svg"),
+    QLatin1String("small/sort-descending.svg"),
+    QLatin1String("small/box-empty.svg"),
+    QLatin1String("small/box-ticked.svg"),
 };
 
 // In the order of TToolbarPicture.
@@ -175,11 +172,16 @@ struct TRolePicture {
 
 TRolePicture RolePicture(TPictureRole Role) {
   switch (Role) {
-    case TPictureRole::Bulb: return {QLatin1String("bulb.svg"), {12, 14}};
-    case TPictureRole::AboutBanner: return {QLatin1String("about-banner.svg"), {243, 44}};
-    case TPictureRole::Logo: return {QLatin1String("logo.svg"), {243, 44}};
-    case TPictureRole::TourPage: return {QLatin1String("tour-page.svg"), {32, 32}};
-    case TPictureRole::DesktopScreen: return {QLatin1String("desktop-screen.svg"), {268, 201}};
+    case TPictureRole::Bulb:
+      return {QLatin1String("bulb.svg"), {12, 14}};
+    case TPictureRole::AboutBanner:
+      return {QLatin1String("about-banner.svg"), {243, 44}};
+    case TPictureRole::Logo:
+      return {QLatin1String("logo.svg"), {243, 44}};
+    case TPictureRole::TourPage:
+      return {QLatin1String("tour-page.svg"), {32, 32}};
+    case TPictureRole::DesktopScreen:
+      return {QLatin1String("desktop-screen.svg"), {268, 201}};
   }
   return {QLatin1String(), {}};
 }
@@ -213,9 +215,7 @@ QIcon ToolbarPicture(TToolbarPicture Button) {
   return IconOf(ToolbarFiles[Index]);
 }
 
-QSize PictureSize(TPictureRole Role) {
-  return RolePicture(Role).Size;
-}
+QSize PictureSize(TPictureRole Role) { return RolePicture(Role).Size; }
 
 QPixmap Picture(TPictureRole Role, qreal DevicePixelRatio, QSize Size) {
   const TRolePicture Wanted = RolePicture(Role);

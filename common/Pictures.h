@@ -17,12 +17,23 @@ enum class TPictureRole {
 };
 
 enum class TToolbarPicture {
-  Add, Edit, Delete, Empty, Up, Down, Options, Import, Export, Settings, Apply, Help,
+  Add,
+  Edit,
+  Delete,
+  Empty,
+  Up,
+  Down,
+  Options,
+  Import,
+  Export,
+  Settings,
+  Apply,
+  Help,
 };
 
-inline constexpr int TrayMenuPictureCount = 14;        // ImgLstTrayMenu
+inline constexpr int TrayMenuPictureCount = 14;  // ImgLstTrayMenu
 inline constexpr QSize TrayMenuPictureSize{16, 16};
-inline constexpr int SmallPictureCount = 4;            // ImgLstSmall
+inline constexpr int SmallPictureCount = 4;  // ImgLstSmall
 inline constexpr QSize SmallPictureSize{18, 18};
 inline constexpr int ToolbarPictureCount = 12;
 // Fits a 49 x 49 button together with its caption underneath.

@@ -13,7 +13,8 @@ void OpenDocument(const QString& Target) {
   // Web and mail addresses open as they are; anything else is a file or folder.
   const QUrl Url(Target);
   const bool IsAddress = Url.isValid() && Url.scheme().size() > 1;
-  QDesktopServices::openUrl(IsAddress ? Url : QUrl::fromLocalFile(QFileInfo(Target).absoluteFilePath()));
+  QDesktopServices::openUrl(IsAddress ? Url
+                                      : QUrl::fromLocalFile(QFileInfo(Target).absoluteFilePath()));
 }
 
 void ShowHelpTopic(const QString& Topic) {

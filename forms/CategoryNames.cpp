@@ -5,7 +5,8 @@
 
 QString AskNewCategory() {
   QString Name;
-  if (!InputName(QStringLiteral("Add a Category"), QStringLiteral("Enter a name for the new category"), Name))
+  if (!InputName(QStringLiteral("Add a Category"),
+                 QStringLiteral("Enter a name for the new category"), Name))
     return QString();
   return JoinCategory(Name);
 }

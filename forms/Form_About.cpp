@@ -42,8 +42,9 @@ TFrmAbout::TFrmAbout(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
                     FormatText(QStringLiteral("Version %s, Released on %s."),
                                {QStringLiteral("1.01"), QStringLiteral("01 Jun 2005")}),
                     80, 9);
-  LblCopyright = AddLabel(QStringLiteral("LblCopyright"),
-                          QStringLiteral("Copyright \u00a9 2005-2026 the Tasklume developers."), 96, 9);
+  LblCopyright =
+      AddLabel(QStringLiteral("LblCopyright"),
+               QStringLiteral("Copyright \u00a9 2005-2026 the Tasklume developers."), 96, 9);
   LblUrl = AddLink(QStringLiteral("LblUrl"), QStringLiteral("Website:"),
                    QStringLiteral(TASKLUME_PRODUCT_URL), 124, &TFrmAbout::LblUrlClick);
   LblEmail = AddLink(QStringLiteral("LblEmail"), QStringLiteral("Email:"),
@@ -73,7 +74,8 @@ TFrmAbout::TFrmAbout(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
   CenterOnScreen(this);
 }
 
-QLabel* TFrmAbout::AddLabel(const QString& ObjectName, const QString& Text, int Top, int PixelHeight) {
+QLabel* TFrmAbout::AddLabel(const QString& ObjectName, const QString& Text, int Top,
+                            int PixelHeight) {
   auto* Label = new QLabel(Text, this);
   Label->setObjectName(ObjectName);
   Label->setFont(Tahoma(PixelHeight));

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QStackedWidget>
+#include <QStyle>
 #include <stdexcept>
 
 #include "common/BitmapFile.h"
@@ -24,9 +24,8 @@ struct TFormatChoice {
   const char* Filter;
 };
 // By export format: the save dialog's default extension and filter.
-const TFormatChoice FormatChoices[] = {{"bmp", "Bitmaps (*.bmp)"},
-                                       {"txt", "Text files (*.txt)"},
-                                       {"tlm", "Tasklume format (*.tlm)"}};
+const TFormatChoice FormatChoices[] = {
+    {"bmp", "Bitmaps (*.bmp)"}, {"txt", "Text files (*.txt)"}, {"tlm", "Tasklume format (*.tlm)"}};
 
 QString DayOrNothing(qint32 Day) { return Day > 0 ? FormatDay(Day) : QString(); }
 
@@ -34,7 +33,8 @@ void WriteExportFile(const QString& Path, const QByteArray& Data) {
   QString ErrorText;
   if (!WriteFileAtomically(Path, Data, ErrorText))
     throw std::runtime_error(
-        FormatText(QStringLiteral("Cannot create file \"%s\". %s"), {Path, ErrorText}).toStdString());
+        FormatText(QStringLiteral("Cannot create file \"%s\". %s"), {Path, ErrorText})
+            .toStdString());
 }
 
 // The user's own data and desktop picture: an export over one of them would destroy it.
@@ -42,9 +42,9 @@ bool IsProgramFile(const QString& Path) {
   const QFileInfo Target(Path);
   const QString Picture = UserDir + QStringLiteral("tolistbk.bmp");
   // The picture's spare too: the next composition writes into it.
-  for (const QString& OwnPath : {UserDir + QStringLiteral("list.cfg"),
-                                 UserDir + QStringLiteral("pref.cfg"), Picture,
-                                 SpareFileName(Picture)}) {
+  for (const QString& OwnPath :
+       {UserDir + QStringLiteral("list.cfg"), UserDir + QStringLiteral("pref.cfg"), Picture,
+        SpareFileName(Picture)}) {
     const QFileInfo Own(OwnPath);
     if (Target.absoluteFilePath() == Own.absoluteFilePath() ||
         (Target.exists() && Target.canonicalFilePath() == Own.canonicalFilePath()))
@@ -72,7 +72,8 @@ QByteArray PlainTextExport() {
 }
 
 TFrmExport::TFrmExport(QWidget* Parent)
-    : TWizardFrame(QStringLiteral("FrmExport"), QStringLiteral("Export To-Do List Wizard"), Parent) {
+    : TWizardFrame(QStringLiteral("FrmExport"), QStringLiteral("Export To-Do List Wizard"),
+                   Parent) {
   CreateFormatPage();
   AddPathPage(QStringLiteral("Choose a location for the exported file"),
               QStringLiteral("Path to the exported file:"));
@@ -95,7 +96,8 @@ void TFrmExport::CreateFormatPage() {
   RdBmp = AddChoice(QStringLiteral("RdBmp"), QStringLiteral("Bitmap"), TextTop + 34);
   RdTxt = AddChoice(QStringLiteral("RdTxt"), QStringLiteral("Plain text"), TextTop + 58);
   AddText(Page, QStringLiteral("For backup purpose (which can be imported again):"), TextTop + 96);
-  RdFormat = AddChoice(QStringLiteral("RdFormat"), QStringLiteral("Tasklume format"), TextTop + 120);
+  RdFormat =
+      AddChoice(QStringLiteral("RdFormat"), QStringLiteral("Tasklume format"), TextTop + 120);
   RdBmp->setChecked(true);
 }
 
@@ -156,11 +158,13 @@ void TFrmExport::BitBtnNextClick() {
   const QString Path = TrimmedPath();
   const QString Folder = FolderPart(Path);
   if (Folder.isEmpty() || !QFileInfo(Folder).isDir()) {
-    ShowError(QStringLiteral("The path you specified is invalid.\r\rPlease enter or browse for another path."));
+    ShowError(QStringLiteral(
+        "The path you specified is invalid.\r\rPlease enter or browse for another path."));
     return;
   }
   WriteExport();
-  LblFile->setText(FormatText(QStringLiteral("File \"%s\" is successfully exported to:"), {FileNamePart(Path)}));
+  LblFile->setText(
+      FormatText(QStringLiteral("File \"%s\" is successfully exported to:"), {FileNamePart(Path)}));
   LblPath->setText(Folder);
   ChkOpen->setVisible(ExportFormat() != efBackup);
   ShowResultPage();
@@ -176,7 +180,8 @@ void TFrmExport::SpdBtnBrowseClick() {
   SaveDlg.setDefaultSuffix(QLatin1String(Choice.Suffix));
   SaveDlg.setNameFilter(QLatin1String(Choice.Filter));
   const QString Folder = FolderPart(Path);
-  SaveDlg.setDirectory(!Folder.isEmpty() && QFileInfo(Folder).isDir() ? Folder : MyDocumentsFolder());
+  SaveDlg.setDirectory(!Folder.isEmpty() && QFileInfo(Folder).isDir() ? Folder
+                                                                      : MyDocumentsFolder());
   const QString Name = FileNamePart(Path);
   SaveDlg.selectFile(Name.isEmpty() ? QStringLiteral("my to-do list") : Name);
   if (SaveDlg.exec() == QDialog::Accepted && !SaveDlg.selectedFiles().isEmpty())

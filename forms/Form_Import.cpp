@@ -31,7 +31,8 @@ int MergeItemCategories() {
 }
 
 TFrmImport::TFrmImport(QWidget* Parent)
-    : TWizardFrame(QStringLiteral("FrmImport"), QStringLiteral("Import To-Do List Wizard"), Parent) {
+    : TWizardFrame(QStringLiteral("FrmImport"), QStringLiteral("Import To-Do List Wizard"),
+                   Parent) {
   CreateMethodPage();
   AddPathPage(QStringLiteral("Choose a location for the imported file"),
               QStringLiteral("Path to the imported file:"));
@@ -41,17 +42,21 @@ TFrmImport::TFrmImport(QWidget* Parent)
 
 void TFrmImport::CreateMethodPage() {
   QWidget* Page = AddPage(QStringLiteral("Choose an input method"));
-  AddText(Page, QStringLiteral("You can only import previously exported Tasklume format:"), TextTop);
+  AddText(Page, QStringLiteral("You can only import previously exported Tasklume format:"),
+          TextTop);
   const auto AddChoice = [Page](const QString& ObjectName, const QString& Caption, int Top) {
     auto* Choice = new QRadioButton(Caption, Page);
     Choice->setObjectName(ObjectName);
     Choice->setGeometry(32, Top, 340, 20);
     return Choice;
   };
-  RdReplace = AddChoice(QStringLiteral("RdReplace"), QStringLiteral("Entirely replace current to-do list"), TextTop + 30);
-  RdEnd = AddChoice(QStringLiteral("RdEnd"), QStringLiteral("Only append to the end of current to-do list"), TextTop + 54);
-  RdBeginning = AddChoice(QStringLiteral("RdBeginning"),
-                          QStringLiteral("Only insert at the beginning of current to-do list"), TextTop + 78);
+  RdReplace = AddChoice(QStringLiteral("RdReplace"),
+                        QStringLiteral("Entirely replace current to-do list"), TextTop + 30);
+  RdEnd = AddChoice(QStringLiteral("RdEnd"),
+                    QStringLiteral("Only append to the end of current to-do list"), TextTop + 54);
+  RdBeginning =
+      AddChoice(QStringLiteral("RdBeginning"),
+                QStringLiteral("Only insert at the beginning of current to-do list"), TextTop + 78);
   RdReplace->setChecked(true);
 }
 
@@ -60,7 +65,8 @@ void TFrmImport::CreateResultPage() {
   LblListInfo = AddText(Page, QString(), TextTop);
   LblListInfo->setObjectName(QStringLiteral("LblListInfo"));
   LblListInfo->setFixedHeight(48);
-  AddText(Page, QStringLiteral("Please click the Finish button to quit this wizard."), TextTop + 60);
+  AddText(Page, QStringLiteral("Please click the Finish button to quit this wizard."),
+          TextTop + 60);
 }
 
 void TFrmImport::ImportList(int& ItemCount, int& CategoryCount) {
@@ -99,7 +105,8 @@ void TFrmImport::BitBtnNextClick() {
   }
   const QString Path = TrimmedPath();
   if (Path.isEmpty() || !QFileInfo(Path).isFile()) {
-    ShowError(QStringLiteral("The file you specified does not exist.\r\rPlease enter or browse for another file."));
+    ShowError(QStringLiteral(
+        "The file you specified does not exist.\r\rPlease enter or browse for another file."));
     return;
   }
   int ItemCount = 0;
@@ -107,8 +114,9 @@ void TFrmImport::BitBtnNextClick() {
   ImportList(ItemCount, CategoryCount);
   QString Info = FormatText(QStringLiteral("%d to-do items are imported."), {ItemCount});
   if (CategoryCount > 0)
-    Info += FormatText(QStringLiteral("\rIn addition, %d categories are imported along with these to-do items."),
-                       {CategoryCount});
+    Info += FormatText(
+        QStringLiteral("\rIn addition, %d categories are imported along with these to-do items."),
+        {CategoryCount});
   LblListInfo->setText(Info.replace(QLatin1Char('\r'), QLatin1Char('\n')));
   ShowResultPage();
   ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1);
@@ -123,7 +131,8 @@ void TFrmImport::SpdBtnBrowseClick() {
   OpenDlg.setDefaultSuffix(QStringLiteral("tlm"));
   OpenDlg.setNameFilter(QStringLiteral("Tasklume format (*.tlm)"));
   const QString Folder = FolderPart(Path);
-  OpenDlg.setDirectory(!Folder.isEmpty() && QFileInfo(Folder).isDir() ? Folder : MyDocumentsFolder());
+  OpenDlg.setDirectory(!Folder.isEmpty() && QFileInfo(Folder).isDir() ? Folder
+                                                                      : MyDocumentsFolder());
   OpenDlg.selectFile(FileNamePart(Path));
   if (OpenDlg.exec() == QDialog::Accepted && !OpenDlg.selectedFiles().isEmpty())
     LblEdtPath->setText(OpenDlg.selectedFiles().constFirst());

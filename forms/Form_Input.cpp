@@ -18,10 +18,12 @@ TFrmInput::TFrmInput(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
   LblEdtInput->setGeometry(16, 32, 273, 21);
   LblEdtInputLabel = AddEditLabel(LblEdtInput, QString());
 
-  BitBtnOK = AddDialogButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"), {104, 68, 89, 25});
+  BitBtnOK =
+      AddDialogButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"), {104, 68, 89, 25});
   BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   BitBtnOK->setDefault(true);
-  BitBtn2 = AddDialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Cancel"), {200, 68, 89, 25});
+  BitBtn2 =
+      AddDialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Cancel"), {200, 68, 89, 25});
   BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   ConnectGuarded(BitBtnOK, &QPushButton::clicked, this, &TFrmInput::BitBtnOKClick);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

@@ -37,11 +37,12 @@ TFrmItem::TFrmItem(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
   CmbCateg = new QComboBox(this);
   CmbCateg->setObjectName(QStringLiteral("CmbCateg"));
   CmbCateg->setGeometry(24, 96, 137, 21);
-  CmbCateg->setToolTip(QStringLiteral("If you want to choose a category not listed here,\n"
-                                      "click the \"Add a new category\" label to the right."));
+  CmbCateg->setToolTip(
+      QStringLiteral("If you want to choose a category not listed here,\n"
+                     "click the \"Add a new category\" label to the right."));
   AddEditLabel(CmbCateg, QStringLiteral("Choose an category for this item:"))->setFixedWidth(249);
-  LblAddCateg = AddLinkLabel(this, QStringLiteral("LblAddCateg"), QStringLiteral("Add a new category"),
-                             [this] { LblAddCategClick(); });
+  LblAddCateg = AddLinkLabel(this, QStringLiteral("LblAddCateg"),
+                             QStringLiteral("Add a new category"), [this] { LblAddCategClick(); });
   LblAddCateg->move(173, 99);
 
   ChkDeadline = new QCheckBox(QStringLiteral("Specify a deadline of this item"), this);
@@ -53,18 +54,22 @@ TFrmItem::TFrmItem(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
   DeadlinePicker->setGeometry(24, 168, 249, 21);
   DeadlinePicker->setDisplayFormat(QLocale::system().dateFormat(QLocale::LongFormat));
   DeadlinePicker->setCalendarPopup(true);
-  DeadlinePicker->setToolTip(QStringLiteral("click the arrow on the right\nto pick a deadline from calendar"));
+  DeadlinePicker->setToolTip(
+      QStringLiteral("click the arrow on the right\nto pick a deadline from calendar"));
 
   ChkAlwaysHighlight = new QCheckBox(QStringLiteral("Highlight this item"), this);
   ChkAlwaysHighlight->setObjectName(QStringLiteral("ChkAlwaysHighlight"));
   ChkAlwaysHighlight->setGeometry(24, 208, 249, 17);
 
-  BitBtnHelp = AddDialogButton(this, QStringLiteral("BitBtnHelp"), QStringLiteral("Help"), {24, 248, 73, 25});
+  BitBtnHelp = AddDialogButton(this, QStringLiteral("BitBtnHelp"), QStringLiteral("Help"),
+                               {24, 248, 73, 25});
   BitBtnHelp->setIcon(ToolbarPicture(TToolbarPicture::Help));
-  BitBtnOK = AddDialogButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"), {120, 248, 73, 25});
+  BitBtnOK =
+      AddDialogButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"), {120, 248, 73, 25});
   BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   BitBtnOK->setDefault(true);
-  BitBtn2 = AddDialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Cancel"), {200, 248, 73, 25});
+  BitBtn2 = AddDialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Cancel"),
+                            {200, 248, 73, 25});
   BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   ConnectGuarded(BitBtnHelp, &QPushButton::clicked, this, &TFrmItem::BitBtnHelpClick);
   ConnectGuarded(BitBtnOK, &QPushButton::clicked, this, &TFrmItem::BitBtnOKClick);

@@ -68,10 +68,14 @@ TFrmSetting::TFrmSetting(QWidget* Parent)
 }
 
 void TFrmSetting::CreateButtons() {
-  BitBtnHelp = AddDialogButton(this, QStringLiteral("BitBtnHelp"), QStringLiteral("Help"), {8, 290, 75, 25});
-  BitBtnApply = AddDialogButton(this, QStringLiteral("BitBtnApply"), QStringLiteral("Apply"), {248, 290, 75, 25});
-  BitBtnOK = AddDialogButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"), {330, 290, 75, 25});
-  BitBtnCancel = AddDialogButton(this, QStringLiteral("BitBtnCancel"), QStringLiteral("Cancel"), {412, 290, 75, 25});
+  BitBtnHelp =
+      AddDialogButton(this, QStringLiteral("BitBtnHelp"), QStringLiteral("Help"), {8, 290, 75, 25});
+  BitBtnApply = AddDialogButton(this, QStringLiteral("BitBtnApply"), QStringLiteral("Apply"),
+                                {248, 290, 75, 25});
+  BitBtnOK =
+      AddDialogButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"), {330, 290, 75, 25});
+  BitBtnCancel = AddDialogButton(this, QStringLiteral("BitBtnCancel"), QStringLiteral("Cancel"),
+                                 {412, 290, 75, 25});
   BitBtnHelp->setIcon(ToolbarPicture(TToolbarPicture::Help));
   BitBtnApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
   BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
@@ -134,9 +138,10 @@ void TFrmSetting::UpdateControls() {
   LblItem->SetBackground(ShpBkColor->Color());
   LblExtra->SetBackground(ShpBkColor->Color());
   const QString Pattern = CmbDateFormat->currentText();
-  LblDateEg->setText(FormatText(QStringLiteral("Today is %s,\rYesterday is %s."),
-                                {FormatDayWith(LastDay, Pattern), FormatDayWith(LastDay - 1, Pattern)})
-                         .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  LblDateEg->setText(
+      FormatText(QStringLiteral("Today is %s,\rYesterday is %s."),
+                 {FormatDayWith(LastDay, Pattern), FormatDayWith(LastDay - 1, Pattern)})
+          .replace(QLatin1Char('\r'), QLatin1Char('\n')));
 }
 
 void TFrmSetting::ChooseColor(TColorShape* Shape) {
@@ -163,7 +168,8 @@ void TFrmSetting::CategoriesChanged() {
 
 void TFrmSetting::BtnAddClick() {
   QString Name;
-  if (!InputName(QStringLiteral("Add a Category"), QStringLiteral("Enter a name for the new category"), Name))
+  if (!InputName(QStringLiteral("Add a Category"),
+                 QStringLiteral("Enter a name for the new category"), Name))
     return;
   QStringList Names = Settings->Categories();
   if (FindCategoryName(Names, Name) >= 0) {
@@ -182,7 +188,8 @@ void TFrmSetting::BtnRenClick() {
   QStringList Names = Settings->Categories();
   const QString Old = Names.at(Index);
   QString New = Old;
-  if (!InputName(QStringLiteral("Rename Category"), QStringLiteral("Enter a new name for the category"), New) ||
+  if (!InputName(QStringLiteral("Rename Category"),
+                 QStringLiteral("Enter a new name for the category"), New) ||
       New.compare(Old, Qt::CaseInsensitive) == 0)
     return;
   if (FindCategoryName(Names, New) >= 0) {
@@ -207,9 +214,10 @@ void TFrmSetting::BtnDelClick() {
     return;
   QStringList Names = Settings->Categories();
   const QString Name = Names.at(Index);
-  if (!AskConfirmation(QStringLiteral("Are you sure you want to delete the category \"%s\"?\r\r"
-                                      "Deleting a category will not delete the items in that category."),
-                       {Name}))
+  if (!AskConfirmation(
+          QStringLiteral("Are you sure you want to delete the category \"%s\"?\r\r"
+                         "Deleting a category will not delete the items in that category."),
+          {Name}))
     return;
   for (int Item = 0; Item < ToDoList->Count(); ++Item) {
     if (ToDoList->Item(Item)->Category == Name)
@@ -225,12 +233,14 @@ void TFrmSetting::BtnDelClick() {
 
 void TFrmSetting::ChkDisplayListClick() {
   if (!ChkDisplayList->isChecked() &&
-      !AskConfirmation(QStringLiteral("Are you sure you want to hide the to-do list from desktop?")))
+      !AskConfirmation(
+          QStringLiteral("Are you sure you want to hide the to-do list from desktop?")))
     ChkDisplayList->setChecked(true);
 }
 
 void TFrmSetting::ChkAutoRunClick() {
-  if (!ChkAutoRun->isChecked() && !AskConfirmation(QStringLiteral("Are you sure you want to disable auto-run?")))
+  if (!ChkAutoRun->isChecked() &&
+      !AskConfirmation(QStringLiteral("Are you sure you want to disable auto-run?")))
     ChkAutoRun->setChecked(true);
 }
 

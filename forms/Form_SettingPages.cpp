@@ -17,7 +17,9 @@
 namespace {
 
 // Hints are written with "\r" for a line break, as the other windows' messages are.
-QString Hint(const char* Text) { return QString::fromUtf8(Text).replace(QLatin1Char('\r'), QLatin1Char('\n')); }
+QString Hint(const char* Text) {
+  return QString::fromUtf8(Text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
 
 QLabel* AddText(QWidget* Page, const QString& Text, const QRect& Geometry) {
   auto* Label = new QLabel(Text, Page);
@@ -34,8 +36,8 @@ QCheckBox* AddCheckBox(QWidget* Page, const QString& ObjectName, const QString& 
   return Box;
 }
 
-const char* const DateFormats[] = {"mmm dd",     "dd mmm",     "mm/dd/yy",  "dd/mm/yy",
-                                   "mm/dd/yyyy", "dd/mm/yyyy", "mmm dd yy", "dd mmm yy",
+const char* const DateFormats[] = {"mmm dd",      "dd mmm",     "mm/dd/yy",  "dd/mm/yy",
+                                   "mm/dd/yyyy",  "dd/mm/yyyy", "mmm dd yy", "dd mmm yy",
                                    "mmm dd yyyy", "dd mmm yyyy"};
 
 }  // namespace
@@ -94,10 +96,12 @@ QWidget* TFrmSetting::CreateAppearancePage() {
 
   auto* Sizes = new QGroupBox(QStringLiteral("Sizes"), Page);
   Sizes->setGeometry(8, 110, 222, 132);
-  SpinBorderWidth = AddSpin(Sizes, QStringLiteral("SpinBorderWidth"), QStringLiteral("Border width"),
-                            18, 0, 20, Hint("set the width of to-do list border"));
-  SpinListWidth = AddSpin(Sizes, QStringLiteral("SpinListWidth"), QStringLiteral("To-do list width"),
-                          40, 100, 1000, Hint("set the width of to-do list"));
+  SpinBorderWidth =
+      AddSpin(Sizes, QStringLiteral("SpinBorderWidth"), QStringLiteral("Border width"), 18, 0, 20,
+              Hint("set the width of to-do list border"));
+  SpinListWidth =
+      AddSpin(Sizes, QStringLiteral("SpinListWidth"), QStringLiteral("To-do list width"), 40, 100,
+              1000, Hint("set the width of to-do list"));
   SpinItemSpace = AddSpin(Sizes, QStringLiteral("SpinItemSpace"), QStringLiteral("Item space"), 62,
                           1, 50, Hint("set the distance between to-do items"));
   SpinLineSpace = AddSpin(Sizes, QStringLiteral("SpinLineSpace"), QStringLiteral("Line space"), 84,
@@ -109,18 +113,20 @@ QWidget* TFrmSetting::CreateAppearancePage() {
 
   auto* Fonts = new QGroupBox(QStringLiteral("Fonts"), Page);
   Fonts->setGeometry(238, 6, 228, 150);
-  LblTitle = AddFontChoice(Fonts, QStringLiteral("LblTitle"), QStringLiteral("Title"), 20,
-                           Hint("click to choose a font, size, color, and effect\rfor to-do list title"));
+  LblTitle =
+      AddFontChoice(Fonts, QStringLiteral("LblTitle"), QStringLiteral("Title"), 20,
+                    Hint("click to choose a font, size, color, and effect\rfor to-do list title"));
   LblItem = AddFontChoice(Fonts, QStringLiteral("LblItem"), QStringLiteral("Item"), 62,
                           Hint("click to choose a font, size, color, and effect\rfor to-do items"));
   LblExtra = AddFontChoice(
       Fonts, QStringLiteral("LblExtra"), QStringLiteral("Extra"), 104,
-      Hint("click to choose a font, size, color, and effect\rfor extra information of to-do items"));
+      Hint(
+          "click to choose a font, size, color, and effect\rfor extra information of to-do items"));
 
   ChkExtraInfo = AddCheckBox(Page, QStringLiteral("ChkExtraInfo"),
                              QStringLiteral("Display extra information"), {246, 166, 220, 20});
-  ChkExtraInfo->setToolTip(
-      Hint("extra information includes:\rcategory, date created or edited, deadline and days left"));
+  ChkExtraInfo->setToolTip(Hint(
+      "extra information includes:\rcategory, date created or edited, deadline and days left"));
   return Page;
 }
 
@@ -132,13 +138,14 @@ QWidget* TFrmSetting::CreateListPositionPage() {
   PanelScreen->move(8 + (Room.width() - PanelScreen->width()) / 2,
                     12 + (Room.height() - PanelScreen->height()) / 2);
   PanelList = PanelScreen->PanelList;
-  AddText(Page,
-          QStringLiteral("- Assume the dark blue area on the left is your desktop screen.\n\n"
-                         "- The light blue rectangle on it represents the to-do list.\n\n"
-                         "- Drag the light blue rectangle to a new position, or click the dark blue "
-                         "area to set a new position.\n\n"
-                         "- Please fine-tune it until you find it OK."),
-          {290, 12, 176, 201})
+  AddText(
+      Page,
+      QStringLiteral("- Assume the dark blue area on the left is your desktop screen.\n\n"
+                     "- The light blue rectangle on it represents the to-do list.\n\n"
+                     "- Drag the light blue rectangle to a new position, or click the dark blue "
+                     "area to set a new position.\n\n"
+                     "- Please fine-tune it until you find it OK."),
+      {290, 12, 176, 201})
       ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return Page;
 }
@@ -168,9 +175,12 @@ QWidget* TFrmSetting::CreateCategoriesPage() {
   LstBxCategModel = new TCategoryListModel(LstBxCateg);
   LstBxCateg->setModel(LstBxCategModel);
 
-  BtnAdd = AddDialogButton(Page, QStringLiteral("BtnAdd"), QStringLiteral("Add"), {390, 72, 75, 25});
-  BtnRen = AddDialogButton(Page, QStringLiteral("BtnRen"), QStringLiteral("Rename"), {390, 104, 75, 25});
-  BtnDel = AddDialogButton(Page, QStringLiteral("BtnDel"), QStringLiteral("Delete"), {390, 136, 75, 25});
+  BtnAdd =
+      AddDialogButton(Page, QStringLiteral("BtnAdd"), QStringLiteral("Add"), {390, 72, 75, 25});
+  BtnRen =
+      AddDialogButton(Page, QStringLiteral("BtnRen"), QStringLiteral("Rename"), {390, 104, 75, 25});
+  BtnDel =
+      AddDialogButton(Page, QStringLiteral("BtnDel"), QStringLiteral("Delete"), {390, 136, 75, 25});
   ConnectGuarded(BtnAdd, &QPushButton::clicked, this, &TFrmSetting::BtnAddClick);
   ConnectGuarded(BtnRen, &QPushButton::clicked, this, &TFrmSetting::BtnRenClick);
   ConnectGuarded(BtnDel, &QPushButton::clicked, this, &TFrmSetting::BtnDelClick);
@@ -180,16 +190,18 @@ QWidget* TFrmSetting::CreateCategoriesPage() {
 QWidget* TFrmSetting::CreateMiscellaneousPage() {
   auto* Page = new QWidget;
   Page->setObjectName(QStringLiteral("TabMiscellaneous"));
-  ChkAutoHighlight = AddCheckBox(Page, QStringLiteral("ChkAutoHighlight"),
-                                 QStringLiteral("Automatically highlight items due in "), {12, 14, 10, 20});
+  ChkAutoHighlight =
+      AddCheckBox(Page, QStringLiteral("ChkAutoHighlight"),
+                  QStringLiteral("Automatically highlight items due in "), {12, 14, 10, 20});
   ChkAutoHighlight->adjustSize();
   SpinDueDays = new QSpinBox(Page);
   SpinDueDays->setObjectName(QStringLiteral("SpinDueDays"));
   SpinDueDays->setRange(0, 30);
   SpinDueDays->setGeometry(ChkAutoHighlight->geometry().right() + 4, 13, 50, 21);
   AddText(Page, QStringLiteral("days"), {SpinDueDays->geometry().right() + 6, 16, 40, 16});
-  ChkAddToFront = AddCheckBox(Page, QStringLiteral("ChkAddToFront"),
-                              QStringLiteral("Add new item to the front of the to-do list"), {12, 44, 440, 20});
+  ChkAddToFront =
+      AddCheckBox(Page, QStringLiteral("ChkAddToFront"),
+                  QStringLiteral("Add new item to the front of the to-do list"), {12, 44, 440, 20});
   ChkDisplayList = AddCheckBox(Page, QStringLiteral("ChkDisplayList"),
                                QStringLiteral("Display to-do list on desktop"), {12, 70, 440, 20});
 
@@ -213,7 +225,8 @@ QWidget* TFrmSetting::CreateMiscellaneousPage() {
   Line->setFrameShape(QFrame::HLine);
   Line->setFrameShadow(QFrame::Sunken);
   Line->setGeometry(12, 178, 454, 2);
-  ChkAutoRun = AddCheckBox(Page, QStringLiteral("ChkAutoRun"),
-                           QStringLiteral("Automatically run this program on start-up"), {12, 192, 440, 20});
+  ChkAutoRun =
+      AddCheckBox(Page, QStringLiteral("ChkAutoRun"),
+                  QStringLiteral("Automatically run this program on start-up"), {12, 192, 440, 20});
   return Page;
 }

@@ -27,8 +27,8 @@ constexpr int DesignWidths[ClmCount] = {220, 65, 65, 65, 65, 55, 55};
 // Wider than any screen; a stored width beyond it was not made by dragging a column.
 constexpr int MaxColumnWidth = 16384;
 
-const QString MissingTipsMessage =
-    QStringLiteral("The tips file is missing or corrupted. Try to reinstall this program to recover it.");
+const QString MissingTipsMessage = QStringLiteral(
+    "The tips file is missing or corrupted. Try to reinstall this program to recover it.");
 
 // Another program's version of the list file is not written over unasked.
 bool MaySaveOverListFile() {
@@ -75,18 +75,32 @@ void TFrmToDo::CreateToolbar() {
     TToolbarPicture Picture;
     void (TFrmToDo::*Command)();
   } Buttons[] = {
-      {&TFrmToDo::SpdBtnAdd, "SpdBtnAdd", "Add", "add a new to-do item", 8, TToolbarPicture::Add, &TFrmToDo::SpdBtnAddClick},
-      {&TFrmToDo::SpdBtnEdit, "SpdBtnEdit", "Edit", "edit the selected to-do item", 57, TToolbarPicture::Edit, &TFrmToDo::SpdBtnEditClick},
-      {&TFrmToDo::SpdBtnDel, "SpdBtnDel", "Delete", "delete selected to-do items", 106, TToolbarPicture::Delete, &TFrmToDo::SpdBtnDelClick},
-      {&TFrmToDo::SpdBtnEmpty, "SpdBtnEmpty", "Empty", "delete all to-do items", 155, TToolbarPicture::Empty, &TFrmToDo::SpdBtnEmptyClick},
-      {&TFrmToDo::SpdBtnUp, "SpdBtnUp", "Up", "move the selected to-do item up by one", 204, TToolbarPicture::Up, nullptr},
-      {&TFrmToDo::SpdBtnDown, "SpdBtnDown", "Down", "move the selected to-do item down by one", 253, TToolbarPicture::Down, nullptr},
-      {&TFrmToDo::SpdBtnOptions, "SpdBtnOptions", "Options", "some operations on to-do list", 302, TToolbarPicture::Options, &TFrmToDo::SpdBtnOptionsClick},
-      {&TFrmToDo::SpdBtnImport, "SpdBtnImport", "Import", "import a to-do list from an external file", 351, TToolbarPicture::Import, &TFrmToDo::SpdBtnImportClick},
-      {&TFrmToDo::SpdBtnExport, "SpdBtnExport", "Export", "export the to-do list to an external file", 400, TToolbarPicture::Export, &TFrmToDo::SpdBtnExportClick},
-      {&TFrmToDo::SpdBtnSettings, "SpdBtnSettings", "Settings", "change settings for to-do list", 474, TToolbarPicture::Settings, &TFrmToDo::SpdBtnSettingsClick},
-      {&TFrmToDo::SpdBtnApply, "SpdBtnApply", "Apply", "apply changes", 523, TToolbarPicture::Apply, &TFrmToDo::SpdBtnApplyClick},
-      {&TFrmToDo::SpdBtnHelp, "SpdBtnHelp", "Help", "display help topic", 572, TToolbarPicture::Help, &TFrmToDo::SpdBtnHelpClick},
+      {&TFrmToDo::SpdBtnAdd, "SpdBtnAdd", "Add", "add a new to-do item", 8, TToolbarPicture::Add,
+       &TFrmToDo::SpdBtnAddClick},
+      {&TFrmToDo::SpdBtnEdit, "SpdBtnEdit", "Edit", "edit the selected to-do item", 57,
+       TToolbarPicture::Edit, &TFrmToDo::SpdBtnEditClick},
+      {&TFrmToDo::SpdBtnDel, "SpdBtnDel", "Delete", "delete selected to-do items", 106,
+       TToolbarPicture::Delete, &TFrmToDo::SpdBtnDelClick},
+      {&TFrmToDo::SpdBtnEmpty, "SpdBtnEmpty", "Empty", "delete all to-do items", 155,
+       TToolbarPicture::Empty, &TFrmToDo::SpdBtnEmptyClick},
+      {&TFrmToDo::SpdBtnUp, "SpdBtnUp", "Up", "move the selected to-do item up by one", 204,
+       TToolbarPicture::Up, nullptr},
+      {&TFrmToDo::SpdBtnDown, "SpdBtnDown", "Down", "move the selected to-do item down by one", 253,
+       TToolbarPicture::Down, nullptr},
+      {&TFrmToDo::SpdBtnOptions, "SpdBtnOptions", "Options", "some operations on to-do list", 302,
+       TToolbarPicture::Options, &TFrmToDo::SpdBtnOptionsClick},
+      {&TFrmToDo::SpdBtnImport, "SpdBtnImport", "Import",
+       "import a to-do list from an external file", 351, TToolbarPicture::Import,
+       &TFrmToDo::SpdBtnImportClick},
+      {&TFrmToDo::SpdBtnExport, "SpdBtnExport", "Export",
+       "export the to-do list to an external file", 400, TToolbarPicture::Export,
+       &TFrmToDo::SpdBtnExportClick},
+      {&TFrmToDo::SpdBtnSettings, "SpdBtnSettings", "Settings", "change settings for to-do list",
+       474, TToolbarPicture::Settings, &TFrmToDo::SpdBtnSettingsClick},
+      {&TFrmToDo::SpdBtnApply, "SpdBtnApply", "Apply", "apply changes", 523, TToolbarPicture::Apply,
+       &TFrmToDo::SpdBtnApplyClick},
+      {&TFrmToDo::SpdBtnHelp, "SpdBtnHelp", "Help", "display help topic", 572,
+       TToolbarPicture::Help, &TFrmToDo::SpdBtnHelpClick},
   };
   for (const auto& Entry : Buttons) {
     auto* Button = new QToolButton(this);
@@ -117,14 +131,16 @@ void TFrmToDo::CreateList() {
   for (int Column = 0; Column < ClmCount; ++Column)
     LV->setColumnWidth(Column, DesignWidths[Column]);
   LV->setContextMenuPolicy(Qt::CustomContextMenu);
-  ConnectGuarded(LV->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmToDo::LVColumnClick);
+  ConnectGuarded(LV->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                 &TFrmToDo::LVColumnClick);
   ConnectGuarded(LV, &TToDoListView::PicturePressed, this, &TFrmToDo::LVMouseDown);
   ConnectGuarded(LV, &TToDoListView::KeyDown, this, &TFrmToDo::LVKeyDown);
   ConnectGuarded(LV, &TToDoListView::RowDoubleClicked, this, &TFrmToDo::LVDblClick);
   connect(LV, &TToDoListView::EditingStarted, this, [this] { m_InPlaceEditing = true; });
   connect(LV, &TToDoListView::EditingFinished, this, [this] { m_InPlaceEditing = false; });
-  connect(LV, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& Position) { PopupLV->popup(LV->viewport()->mapToGlobal(Position)); });
+  connect(LV, &QWidget::customContextMenuRequested, this, [this](const QPoint& Position) {
+    PopupLV->popup(LV->viewport()->mapToGlobal(Position));
+  });
 }
 
 void TFrmToDo::CreateStatusBar() {
@@ -150,7 +166,8 @@ void TFrmToDo::CreateStatusBar() {
   StatTxtNext = AddLinkLabel(StatBar, QStringLiteral("StatTxtNext"), QStringLiteral("Next Tip"),
                              [this] { StatTxtNextClick(); });
   // 44 pixels hold the caption in Tahoma; a wider stand-in face still shows it whole.
-  StatTxtNext->resize(std::max(44, StatTxtNext->fontMetrics().horizontalAdvance(StatTxtNext->text()) + 2), 17);
+  StatTxtNext->resize(
+      std::max(44, StatTxtNext->fontMetrics().horizontalAdvance(StatTxtNext->text()) + 2), 17);
 }
 
 QMenu* TFrmToDo::AddMarkSubmenu(QMenu* Menu, const QString& ObjectName, const QString& Caption,
@@ -161,7 +178,8 @@ QMenu* TFrmToDo::AddMarkSubmenu(QMenu* Menu, const QString& ObjectName, const QS
   for (const bool Yes : {true, false}) {
     QAction* Entry = Submenu->addAction(Yes ? QStringLiteral("Yes") : QStringLiteral("No"));
     Entry->setObjectName(ObjectName + (Yes ? QStringLiteral("_Yes") : QStringLiteral("_No")));
-    ConnectGuarded(Entry, &QAction::triggered, this, [this, OnClick, Yes] { (this->*OnClick)(Yes); });
+    ConnectGuarded(Entry, &QAction::triggered, this,
+                   [this, OnClick, Yes] { (this->*OnClick)(Yes); });
   }
   m_SomeSelectedActions.append(Submenu->menuAction());
   return Submenu;
@@ -183,20 +201,25 @@ void TFrmToDo::CreateMenus() {
     Submenu->setObjectName(ObjectName);
     Submenu->menuAction()->setObjectName(ObjectName);
     m_SomeSelectedActions.append(Submenu->menuAction());
-    ConnectGuarded(Menu, &QMenu::aboutToShow, this, [this, Menu, Submenu] { PopupsPopup(Menu, Submenu); });
+    ConnectGuarded(Menu, &QMenu::aboutToShow, this,
+                   [this, Menu, Submenu] { PopupsPopup(Menu, Submenu); });
     return Submenu;
   };
 
   PopupOpt = new QMenu(this);
   PopupOpt->setObjectName(QStringLiteral("PopupOpt"));
-  PopupOpt_SelAll = AddEntry(PopupOpt, QStringLiteral("PopupOpt_SelAll"), QStringLiteral("Select all"),
-                             [this] { PopupOpt_SelAllClick(); });
-  AddEntry(PopupOpt, QStringLiteral("PopupOpt_Invert"), QStringLiteral("Invert selection"), [this] { PopupOpt_InvertClick(); });
-  m_SomeSelectedActions.append(AddEntry(PopupOpt, QStringLiteral("PopupOpt_ClearSel"), QStringLiteral("Clear selection"),
+  PopupOpt_SelAll = AddEntry(PopupOpt, QStringLiteral("PopupOpt_SelAll"),
+                             QStringLiteral("Select all"), [this] { PopupOpt_SelAllClick(); });
+  AddEntry(PopupOpt, QStringLiteral("PopupOpt_Invert"), QStringLiteral("Invert selection"),
+           [this] { PopupOpt_InvertClick(); });
+  m_SomeSelectedActions.append(AddEntry(PopupOpt, QStringLiteral("PopupOpt_ClearSel"),
+                                        QStringLiteral("Clear selection"),
                                         [this] { PopupOpt_ClearSelClick(); }));
   AddSeparator(PopupOpt, QStringLiteral("N1"));
-  AddMarkSubmenu(PopupOpt, QStringLiteral("PopupOpt_Display"), QStringLiteral("Display"), &TFrmToDo::PopDisplayClick);
-  AddMarkSubmenu(PopupOpt, QStringLiteral("PopupOpt_Highlight"), QStringLiteral("Highlight"), &TFrmToDo::PopHighlightClick);
+  AddMarkSubmenu(PopupOpt, QStringLiteral("PopupOpt_Display"), QStringLiteral("Display"),
+                 &TFrmToDo::PopDisplayClick);
+  AddMarkSubmenu(PopupOpt, QStringLiteral("PopupOpt_Highlight"), QStringLiteral("Highlight"),
+                 &TFrmToDo::PopHighlightClick);
   AddSeparator(PopupOpt, QStringLiteral("N3"));
   PopupOpt_Categ = AddCategorySubmenu(PopupOpt, QStringLiteral("PopupOpt_Categ"));
   // Without a tray menu this is the user's way to end the program; it ends as the tray's Exit.
@@ -212,11 +235,14 @@ void TFrmToDo::CreateMenus() {
                                    [this] { ClickIfEnabled(SpdBtnEdit); });
   PopupLV->setDefaultAction(PopupLV_Edit);
   m_OneSelectedActions.append(PopupLV_Edit);
-  m_SomeSelectedActions.append(AddEntry(PopupLV, QStringLiteral("PopupLV_Del"), QStringLiteral("Delete"),
+  m_SomeSelectedActions.append(AddEntry(PopupLV, QStringLiteral("PopupLV_Del"),
+                                        QStringLiteral("Delete"),
                                         [this] { ClickIfEnabled(SpdBtnDel); }));
   AddSeparator(PopupLV, QStringLiteral("N5"));
-  AddMarkSubmenu(PopupLV, QStringLiteral("PopupLV_Display"), QStringLiteral("Display"), &TFrmToDo::PopDisplayClick);
-  AddMarkSubmenu(PopupLV, QStringLiteral("PopupLV_Highlight"), QStringLiteral("Highlight"), &TFrmToDo::PopHighlightClick);
+  AddMarkSubmenu(PopupLV, QStringLiteral("PopupLV_Display"), QStringLiteral("Display"),
+                 &TFrmToDo::PopDisplayClick);
+  AddMarkSubmenu(PopupLV, QStringLiteral("PopupLV_Highlight"), QStringLiteral("Highlight"),
+                 &TFrmToDo::PopHighlightClick);
   AddSeparator(PopupLV, QStringLiteral("N4"));
   PopupLV_Categ = AddCategorySubmenu(PopupLV, QStringLiteral("PopupLV_Categ"));
 }
@@ -227,7 +253,8 @@ void TFrmToDo::FormCreate() {
   const int Top = 4;
   const int TextHeight = StatBar->height() - 6;
   ImgBulb->move(StatBarTotal->width() + 4, Top);
-  StatTxtNext->setGeometry(StatBar->width() - StatTxtNext->width() - 6, Top, StatTxtNext->width(), TextHeight);
+  StatTxtNext->setGeometry(StatBar->width() - StatTxtNext->width() - 6, Top, StatTxtNext->width(),
+                           TextHeight);
   const int TipLeft = ImgBulb->geometry().right() + 1 + 4;
   StatTxtTip->setGeometry(TipLeft, Top, StatTxtNext->x() - TipLeft - 6, TextHeight);
   // Every opening shows the next tip.
@@ -321,8 +348,9 @@ void TFrmToDo::FormClose() {
 
 void TFrmToDo::SpdBtnApplyClick() {
   if (!Settings->DisplayList() &&
-      AskConfirmation(QStringLiteral("Previously, you chose not to display the to-do list on desktop.\r\r"
-                                     "Do you want to display it now?")))
+      AskConfirmation(
+          QStringLiteral("Previously, you chose not to display the to-do list on desktop.\r\r"
+                         "Do you want to display it now?")))
     Settings->SetDisplayList(true);
   // A failed composition is reported and the list is still saved.
   RunGuarded([] { ComposeDesktop(); });
@@ -339,7 +367,8 @@ void TFrmToDo::LVColumnClick(int Column) {
   if (Arrow == TToDoListModel::NoArrow)
     LVModel->ClearSortArrows();
   const bool Ascending = Arrow != TToDoListModel::AscendingArrow;
-  LVModel->SetSortArrow(Column, Ascending ? TToDoListModel::AscendingArrow : TToDoListModel::DescendingArrow);
+  LVModel->SetSortArrow(
+      Column, Ascending ? TToDoListModel::AscendingArrow : TToDoListModel::DescendingArrow);
   LVModel->Sort(TToDoColumn(Column), Ascending);
   // The focus stays on the first row rather than travelling with its item.
   LV->selectionModel()->setCurrentIndex(LVModel->index(0, 0), QItemSelectionModel::NoUpdate);

@@ -166,7 +166,8 @@ void TFrmToDo::PopupsPopup(QMenu* /*Menu*/, QMenu* CategoryMenu) {
   CategoryMenu->clear();
   const auto AddCategory = [this, CategoryMenu](const QString& Caption) {
     QAction* Entry = CategoryMenu->addAction(MenuText(Caption));
-    ConnectGuarded(Entry, &QAction::triggered, this, [this, Caption] { PopCategSubMenuClick(Caption); });
+    ConnectGuarded(Entry, &QAction::triggered, this,
+                   [this, Caption] { PopCategSubMenuClick(Caption); });
   };
   AddCategory(NoCategoryCaption);
   for (const QString& Name : Settings->Categories())
@@ -176,7 +177,9 @@ void TFrmToDo::PopupsPopup(QMenu* /*Menu*/, QMenu* CategoryMenu) {
   ConnectGuarded(NewCategory, &QAction::triggered, this, &TFrmToDo::PopNewCategClick);
 }
 
-void TFrmToDo::PopCategSubMenuClick(const QString& Caption) { SetSelectedCategory(CategoryFromCaption(Caption)); }
+void TFrmToDo::PopCategSubMenuClick(const QString& Caption) {
+  SetSelectedCategory(CategoryFromCaption(Caption));
+}
 
 void TFrmToDo::PopNewCategClick() {
   const QString Name = AskNewCategory();

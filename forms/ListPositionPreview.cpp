@@ -2,8 +2,8 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "common/Pictures.h"
 

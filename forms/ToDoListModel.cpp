@@ -129,14 +129,20 @@ TToDoItem* TToDoListModel::RowItem(int Row) const {
 
 QString TToDoListModel::ColumnText(const TToDoItem& Item, int Column) {
   switch (Column) {
-    case ClmDescription: return Item.Description;
-    case ClmCategory: return Item.Category;
-    case ClmCreated: return FormatDay(Item.Created);
-    case ClmEdited: return OptionalDay(Item.Edited);
-    case ClmDeadline: return OptionalDay(Item.Deadline);
+    case ClmDescription:
+      return Item.Description;
+    case ClmCategory:
+      return Item.Category;
+    case ClmCreated:
+      return FormatDay(Item.Created);
+    case ClmEdited:
+      return OptionalDay(Item.Edited);
+    case ClmDeadline:
+      return OptionalDay(Item.Deadline);
     case ClmDaysLeft:
       return Item.Deadline < 0 ? QString() : QString::number(qint64(Item.Deadline) - LastDay);
-    default: return Item.Highlight ? QStringLiteral("Yes") : QStringLiteral("No");
+    default:
+      return Item.Highlight ? QStringLiteral("Yes") : QStringLiteral("No");
   }
 }
 

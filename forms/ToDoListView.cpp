@@ -43,7 +43,8 @@ void TToDoListHeader::paintSection(QPainter* Painter, const QRect& Rect, int Sec
   Painter->drawPixmap(Target, Arrow, Source);
 }
 
-QRect TToDoListView::TDelegate::PictureRect(QStyleOptionViewItem Option, const QModelIndex& Index) const {
+QRect TToDoListView::TDelegate::PictureRect(QStyleOptionViewItem Option,
+                                            const QModelIndex& Index) const {
   initStyleOption(&Option, Index);
   if (!(Option.features & QStyleOptionViewItem::HasDecoration))
     return {};
@@ -140,5 +141,6 @@ void TToDoListView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditH
   QTableView::closeEditor(Editor, Hint);
   // The key that closed the box (Enter, Esc) still travels on to the list after this; it must
   // find the edit open, so the list's shortcuts resume only once it has been handled.
-  QMetaObject::invokeMethod(this, [this] { emit EditingFinished(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { emit EditingFinished(); }, Qt::QueuedConnection);
 }

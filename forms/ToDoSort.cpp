@@ -82,11 +82,16 @@ QList<qint64> TextRanks(const QList<QByteArray>& Texts) {
 
 qint64 NumberKey(const TToDoItem& Item, TToDoColumn Column) {
   switch (Column) {
-    case ClmCreated: return Item.Created;
-    case ClmEdited: return Item.Edited;
-    case ClmDeadline: return Item.Deadline;
-    case ClmDaysLeft: return Item.Deadline < 0 ? 0 : qint64(Item.Deadline) - LastDay;
-    default: return Item.Highlight ? 1 : 0;
+    case ClmCreated:
+      return Item.Created;
+    case ClmEdited:
+      return Item.Edited;
+    case ClmDeadline:
+      return Item.Deadline;
+    case ClmDaysLeft:
+      return Item.Deadline < 0 ? 0 : qint64(Item.Deadline) - LastDay;
+    default:
+      return Item.Highlight ? 1 : 0;
   }
 }
 

@@ -8,7 +8,13 @@ class TToDoList;
 
 // Columns of the Manage window's list, in their order.
 enum TToDoColumn {
-  ClmDescription, ClmCategory, ClmCreated, ClmEdited, ClmDeadline, ClmDaysLeft, ClmHighlight,
+  ClmDescription,
+  ClmCategory,
+  ClmCreated,
+  ClmEdited,
+  ClmDeadline,
+  ClmDaysLeft,
+  ClmHighlight,
   ClmCount,
 };
 

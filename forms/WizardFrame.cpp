@@ -35,11 +35,16 @@ TWizardFrame::TWizardFrame(const QString& ObjectName, const QString& Caption, QW
   Line->setFrameShadow(QFrame::Sunken);
   Line->setGeometry(8, ButtonTop - 10, ClientWidth - 16, 2);
 
-  BitBtnHelp = AddDialogButton(this, QStringLiteral("BitBtnHelp"), QStringLiteral("Help"), {8, ButtonTop, 75, 25});
-  BitBtnPrev = AddDialogButton(this, QStringLiteral("BitBtnPrev"), QStringLiteral("Previous"), {168, ButtonTop, 75, 25});
-  BitBtnNext = AddDialogButton(this, QStringLiteral("BitBtnNext"), QStringLiteral("Next"), {248, ButtonTop, 75, 25});
-  BitBtnCancel = AddDialogButton(this, QStringLiteral("BitBtnCancel"), QStringLiteral("Cancel"), {330, ButtonTop, 75, 25});
-  BitBtnFinish = AddDialogButton(this, QStringLiteral("BitBtnFinish"), QStringLiteral("Finish"), BitBtnCancel->geometry());
+  BitBtnHelp = AddDialogButton(this, QStringLiteral("BitBtnHelp"), QStringLiteral("Help"),
+                               {8, ButtonTop, 75, 25});
+  BitBtnPrev = AddDialogButton(this, QStringLiteral("BitBtnPrev"), QStringLiteral("Previous"),
+                               {168, ButtonTop, 75, 25});
+  BitBtnNext = AddDialogButton(this, QStringLiteral("BitBtnNext"), QStringLiteral("Next"),
+                               {248, ButtonTop, 75, 25});
+  BitBtnCancel = AddDialogButton(this, QStringLiteral("BitBtnCancel"), QStringLiteral("Cancel"),
+                                 {330, ButtonTop, 75, 25});
+  BitBtnFinish = AddDialogButton(this, QStringLiteral("BitBtnFinish"), QStringLiteral("Finish"),
+                                 BitBtnCancel->geometry());
   BitBtnHelp->setIcon(ToolbarPicture(TToolbarPicture::Help));
   BitBtnPrev->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
   BitBtnNext->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
@@ -80,7 +85,8 @@ QWidget* TWizardFrame::AddPathPage(const QString& Heading, const QString& Label)
   LblEdtPath = new QLineEdit(Page);
   LblEdtPath->setObjectName(QStringLiteral("LblEdtPath"));
   LblEdtPath->setGeometry(16, TextTop + 24, PageWidth - 32, 21);
-  LblEdtPath->setToolTip(QStringLiteral("type a full path\nor click the button below to browse for one"));
+  LblEdtPath->setToolTip(
+      QStringLiteral("type a full path\nor click the button below to browse for one"));
   AddEditLabel(LblEdtPath, Label);
   SpdBtnBrowse = AddDialogButton(Page, QStringLiteral("SpdBtnBrowse"), QStringLiteral("Browse"),
                                  {16, TextTop + 56, 75, 25});
@@ -115,6 +121,10 @@ void TWizardFrame::keyPressEvent(QKeyEvent* Event) {
     QDialog::keyPressEvent(Event);
 }
 
-QString FolderPart(const QString& Path) { return Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString FolderPart(const QString& Path) {
+  return Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
-QString FileNamePart(const QString& Path) { return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString FileNamePart(const QString& Path) {
+  return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
+}

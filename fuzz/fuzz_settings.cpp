@@ -9,7 +9,8 @@
 namespace {
 
 void Check(bool Condition, const char* What) {
-  if (Condition) return;
+  if (Condition)
+    return;
   std::fprintf(stderr, "fuzz_settings: %s\n", What);
   std::abort();
 }

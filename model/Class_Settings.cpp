@@ -32,7 +32,8 @@ TProperty Property(const char* Name, const TTextKind<T>& Kind, TGetter Get,
           },
           [=](TSettings& Settings, const TTextValue& Value) {
             T Result{};
-            if (!Kind.Read(Value, Result)) return false;
+            if (!Kind.Read(Value, Result))
+              return false;
             (Settings.*Set)(Result);
             return true;
           }};
@@ -52,7 +53,8 @@ TProperty FontProperty(const char* FontName, const char* SubName, const TTextKin
           },
           [=](TSettings& Settings, const TTextValue& Value) {
             TFont Font = (Settings.*Get)();
-            if (!Kind.Read(Value, Font.*Field)) return false;
+            if (!Kind.Read(Value, Font.*Field))
+              return false;
             (Settings.*Set)(Font);
             return true;
           }};
@@ -107,7 +109,8 @@ const std::vector<TProperty>& Properties() {
 // Property names compare without regard to letter case, as the platform's reader did.
 const TProperty* FindProperty(const QString& Name) {
   for (const TProperty& Property : Properties())
-    if (Property.Name.compare(Name, Qt::CaseInsensitive) == 0) return &Property;
+    if (Property.Name.compare(Name, Qt::CaseInsensitive) == 0)
+      return &Property;
   return nullptr;
 }
 
@@ -121,11 +124,14 @@ void TSettings::Load() {
   // Taken first: a change while reading then shows as one still to take.
   m_StoredStamp = FileStampOf(m_FileName);
   try {
-    if (!QFileInfo(m_FileName).isFile()) return;
+    if (!QFileInfo(m_FileName).isFile())
+      return;
     QFile File(m_FileName);
-    if (!File.open(QIODevice::ReadOnly)) return;
+    if (!File.open(QIODevice::ReadOnly))
+      return;
     const QByteArray Text = File.read(MaxFileSize + 1);
-    if (Text.size() <= MaxFileSize) LoadFromText(Text);
+    if (Text.size() <= MaxFileSize)
+      LoadFromText(Text);
   } catch (const std::exception&) {
     // Only running out of memory gets here; the settings keep what was applied.
   }
@@ -141,7 +147,8 @@ bool TSettings::LoadFromText(QByteArrayView Text) {
 
 QByteArray TSettings::SaveToText() const {
   TTextFormWriter Writer(QLatin1String("TSettings"));
-  for (const TProperty& Property : Properties()) Property.Write(*this, Writer);
+  for (const TProperty& Property : Properties())
+    Property.Write(*this, Writer);
   return Writer.Finish();
 }
 

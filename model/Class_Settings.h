@@ -48,8 +48,8 @@ public:
   explicit TSettings(const QString& FileName);
 
   QString FileName() const;
-  void Load();   // never throws: what cannot be read keeps its value
-  void Save();   // throws std::runtime_error when the file cannot be written
+  void Load();  // never throws: what cannot be read keeps its value
+  void Save();  // throws std::runtime_error when the file cannot be written
   // Whether another program replaced or changed the file since Load or Save last read or wrote
   // it here; a file that has gone, or any before the first Load or Save, counts as no change.
   bool FileChangedOnDisk() const;

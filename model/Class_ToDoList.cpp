@@ -13,9 +13,18 @@ namespace {
 constexpr QByteArrayView SectionName("ToDoList");
 constexpr QByteArrayView CountKey("Count");
 
-enum TField { fDescription, fCategory, fShow, fHighlight, fCreated, fEdited, fDeadline, FieldCount };
-constexpr QByteArrayView FieldNames[FieldCount] = {"Description", "Category", "Show",    "Highlight",
-                                                   "Created",     "Edited",   "Deadline"};
+enum TField {
+  fDescription,
+  fCategory,
+  fShow,
+  fHighlight,
+  fCreated,
+  fEdited,
+  fDeadline,
+  FieldCount
+};
+constexpr QByteArrayView FieldNames[FieldCount] = {
+    "Description", "Category", "Show", "Highlight", "Created", "Edited", "Deadline"};
 
 // The index of a key "N.Name" as the writer spells it ("%d": no sign, no leading zero), or -1.
 int KeyIndex(QByteArrayView Digits) {
@@ -94,14 +103,29 @@ private:
       return ProfileFile::ReadInteger(Value).value_or(Default);
     };
     switch (Field) {
-      case fDescription: Item.Description = ProfileFile::ReadText(Value); break;
-      case fCategory: Item.Category = ProfileFile::ReadText(Value); break;
-      case fShow: Item.Show = Integer(1) != 0; break;
-      case fHighlight: Item.Highlight = Integer(0) != 0; break;
-      case fCreated: Item.Created = Integer(0); break;
-      case fEdited: Item.Edited = Integer(-1); break;
-      case fDeadline: Item.Deadline = Integer(-1); break;
-      case FieldCount: break;
+      case fDescription:
+        Item.Description = ProfileFile::ReadText(Value);
+        break;
+      case fCategory:
+        Item.Category = ProfileFile::ReadText(Value);
+        break;
+      case fShow:
+        Item.Show = Integer(1) != 0;
+        break;
+      case fHighlight:
+        Item.Highlight = Integer(0) != 0;
+        break;
+      case fCreated:
+        Item.Created = Integer(0);
+        break;
+      case fEdited:
+        Item.Edited = Integer(-1);
+        break;
+      case fDeadline:
+        Item.Deadline = Integer(-1);
+        break;
+      case FieldCount:
+        break;
     }
   }
 
@@ -244,10 +268,13 @@ void TToDoList::WriteToFile(const QString& Path, TFileStamp* Written) {
   ProfileFile::AppendEntry(Body, CountKey, QByteArray::number(Count()));
   for (int Index = 0; Index < Count(); ++Index) {
     const TToDoItem& Item = *m_Items.at(Index);
-    const QByteArray Values[FieldCount] = {
-        SingleLine(Item.Description), SingleLine(Item.Category),  Flag(Item.Show),
-        Flag(Item.Highlight),         QByteArray::number(Item.Created),
-        QByteArray::number(Item.Edited), QByteArray::number(Item.Deadline)};
+    const QByteArray Values[FieldCount] = {SingleLine(Item.Description),
+                                           SingleLine(Item.Category),
+                                           Flag(Item.Show),
+                                           Flag(Item.Highlight),
+                                           QByteArray::number(Item.Created),
+                                           QByteArray::number(Item.Edited),
+                                           QByteArray::number(Item.Deadline)};
     QByteArray Key = QByteArray::number(Index).append('.');
     const qsizetype PrefixLength = Key.size();
     for (int Field = 0; Field < FieldCount; ++Field) {

@@ -190,9 +190,14 @@ public:
 
   QByteArrayView operator()(QByteArrayView Chunk) {
     switch (m_Encoding) {
-      case TEncoding::Utf8: return Chunk;
-      case TEncoding::Windows1252: m_Converted = FromWindows1252(Chunk).toUtf8(); break;
-      case TEncoding::Utf16: m_Converted = QString(m_Utf16.decode(Chunk)).toUtf8(); break;
+      case TEncoding::Utf8:
+        return Chunk;
+      case TEncoding::Windows1252:
+        m_Converted = FromWindows1252(Chunk).toUtf8();
+        break;
+      case TEncoding::Utf16:
+        m_Converted = QString(m_Utf16.decode(Chunk)).toUtf8();
+        break;
     }
     return m_Converted;
   }
@@ -282,10 +287,10 @@ std::optional<qint32> ReadInteger(QByteArrayView Value) {
     return std::nullopt;
   qint64 Number = 0;
   for (const char C : Value) {
-    const int Digit = C >= '0' && C <= '9'   ? C - '0'
+    const int Digit = C >= '0' && C <= '9'                 ? C - '0'
                       : Base == 16 && C >= 'a' && C <= 'f' ? C - 'a' + 10
                       : Base == 16 && C >= 'A' && C <= 'F' ? C - 'A' + 10
-                                                            : -1;
+                                                           : -1;
     if (Digit < 0)
       return std::nullopt;
     Number = Number * Base + Digit;

@@ -99,7 +99,8 @@ const TIdentEntry BooleanNames[] = {{0, "False"}, {1, "True"}};
 
 const char* NameOf(std::span<const TIdentEntry> Table, int Value) {
   for (const TIdentEntry& Entry : Table)
-    if (Entry.Value == Value) return Entry.Name;
+    if (Entry.Value == Value)
+      return Entry.Name;
   return nullptr;
 }
 
@@ -145,7 +146,8 @@ QString RealToText(double Value) {
     const auto End = std::to_chars(Buffer.data(), Buffer.data() + Buffer.size(), std::fabs(Value),
                                    std::chars_format::fixed, 18);
     Fixed.assign(Buffer.data(), End.ptr);
-    if (Fixed.find_first_not_of("0.") == std::string::npos) return QString::fromStdString(Fixed);
+    if (Fixed.find_first_not_of("0.") == std::string::npos)
+      return QString::fromStdString(Fixed);
   } else {
     const std::string Digits =
         std::string(Unsigned.substr(0, 1)) + std::string(Unsigned.substr(2, 15));
@@ -209,13 +211,15 @@ void TTextFormWriter::AppendString(QStringView Value, int Level) {
     return;
   }
   ++Level;
-  if (Value.size() > LineLength) NewLine(Level);
+  if (Value.size() > LineLength)
+    NewLine(Level);
   qsizetype Index = 0;
   qsizetype LineStart = 0;
   while (Index < Value.size()) {
     if (IsPlainCharacter(Value[Index])) {
       const qsizetype RunStart = Index;
-      do ++Index;
+      do
+        ++Index;
       while (Index < Value.size() && IsPlainCharacter(Value[Index]) &&
              Index - LineStart < LineLength);
       m_Text += u'\'';
@@ -281,14 +285,18 @@ bool IsIdentifierStart(QChar Char) {
 bool IsDigit(QChar Char) { return Char >= u'0' && Char <= u'9'; }
 
 int HexDigitValue(QChar Char) {
-  if (IsDigit(Char)) return Char.unicode() - u'0';
-  if (Char >= u'a' && Char <= u'f') return Char.unicode() - u'a' + 10;
-  if (Char >= u'A' && Char <= u'F') return Char.unicode() - u'A' + 10;
+  if (IsDigit(Char))
+    return Char.unicode() - u'0';
+  if (Char >= u'a' && Char <= u'f')
+    return Char.unicode() - u'a' + 10;
+  if (Char >= u'A' && Char <= u'F')
+    return Char.unicode() - u'A' + 10;
   return -1;
 }
 
 bool TTextFormReader::TakeChar(QChar Char) {
-  if (m_Pos >= m_Text.size() || m_Text[m_Pos] != Char) return false;
+  if (m_Pos >= m_Text.size() || m_Text[m_Pos] != Char)
+    return false;
   ++m_Pos;
   return true;
 }
@@ -300,9 +308,11 @@ void TTextFormReader::SkipBlanks() {
 }
 
 bool TTextFormReader::ReadIdentifier(QString& Name) {
-  if (!IsIdentifierStart(Peek())) return false;
+  if (!IsIdentifierStart(Peek()))
+    return false;
   const qsizetype Start = m_Pos;
-  while (IsIdentifierStart(Peek()) || IsDigit(Peek())) ++m_Pos;
+  while (IsIdentifierStart(Peek()) || IsDigit(Peek()))
+    ++m_Pos;
   Name = m_Text.mid(Start, m_Pos - Start).toString();
   return true;
 }
@@ -312,10 +322,12 @@ bool TTextFormReader::ReadPropertyName(const QString& First, QString& Name) {
   Name = First;
   for (;;) {
     SkipBlanks();
-    if (!TakeChar(u'.')) return true;
+    if (!TakeChar(u'.'))
+      return true;
     SkipBlanks();
     QString Part;
-    if (!ReadIdentifier(Part)) return false;
+    if (!ReadIdentifier(Part))
+      return false;
     Name += u'.';
     Name += Part;
   }
@@ -325,25 +337,33 @@ bool TTextFormReader::Read(const TTextPropertyHandler* Apply) {
   TakeChar(QChar(char16_t(0xFEFF)));  // a byte-order mark left by an editor
   SkipBlanks();
   QString Word;
-  if (!ReadIdentifier(Word) || Word.compare(u"object", Qt::CaseInsensitive) != 0) return false;
+  if (!ReadIdentifier(Word) || Word.compare(u"object", Qt::CaseInsensitive) != 0)
+    return false;
   SkipBlanks();
-  if (!ReadIdentifier(Word)) return false;
+  if (!ReadIdentifier(Word))
+    return false;
   SkipBlanks();
   // "object Name: TClass" names the object first; both names are ignored.
   if (TakeChar(u':')) {
     SkipBlanks();
-    if (!ReadIdentifier(Word)) return false;
+    if (!ReadIdentifier(Word))
+      return false;
   }
   for (;;) {
     SkipBlanks();
-    if (!ReadIdentifier(Word)) return false;
-    if (Word.compare(u"end", Qt::CaseInsensitive) == 0) return true;
+    if (!ReadIdentifier(Word))
+      return false;
+    if (Word.compare(u"end", Qt::CaseInsensitive) == 0)
+      return true;
     QString Name;
     TTextValue Value;
-    if (!ReadPropertyName(Word, Name) || !TakeChar(u'=')) return false;
+    if (!ReadPropertyName(Word, Name) || !TakeChar(u'='))
+      return false;
     SkipBlanks();
-    if (!ReadValue(Value, false)) return false;
-    if (Apply && !(*Apply)(Name, Value)) return false;
+    if (!ReadValue(Value, false))
+      return false;
+    if (Apply && !(*Apply)(Name, Value))
+      return false;
   }
 }
 
@@ -353,10 +373,14 @@ bool TTextFormReader::ReadValue(TTextValue& Value, bool InList) {
     Value.Kind = TTextValue::vkString;
     return ReadString(Value.Text);
   }
-  if (Char == u'-' || IsDigit(Char)) return ReadNumber(Value);
-  if (Char == u'$') return ReadHexNumber(Value);
-  if (Char == u'[') return ReadSet(Value);
-  if (Char == u'(' && !InList) return ReadList(Value);
+  if (Char == u'-' || IsDigit(Char))
+    return ReadNumber(Value);
+  if (Char == u'$')
+    return ReadHexNumber(Value);
+  if (Char == u'[')
+    return ReadSet(Value);
+  if (Char == u'(' && !InList)
+    return ReadList(Value);
   Value.Kind = TTextValue::vkIdentifier;
   return ReadIdentifier(Value.Text);
 }
@@ -366,10 +390,12 @@ bool TTextFormReader::ReadNumber(TTextValue& Value) {
   TakeChar(u'-');
   const auto SkipDigits = [this] {
     const qsizetype From = m_Pos;
-    while (IsDigit(Peek())) ++m_Pos;
+    while (IsDigit(Peek()))
+      ++m_Pos;
     return m_Pos > From;
   };
-  if (!SkipDigits()) return false;
+  if (!SkipDigits())
+    return false;
   bool IsReal = false;
   if (TakeChar(u'.')) {
     IsReal = true;
@@ -378,8 +404,10 @@ bool TTextFormReader::ReadNumber(TTextValue& Value) {
   if (Peek() == u'e' || Peek() == u'E') {
     IsReal = true;
     ++m_Pos;
-    if (!TakeChar(u'+')) TakeChar(u'-');
-    if (!SkipDigits()) return false;
+    if (!TakeChar(u'+'))
+      TakeChar(u'-');
+    if (!SkipDigits())
+      return false;
   }
   const QByteArray Token = m_Text.mid(Start, m_Pos - Start).toLatin1();
   const char* End = Token.constData() + Token.size();
@@ -400,11 +428,13 @@ bool TTextFormReader::ReadHexNumber(TTextValue& Value) {
   quint64 Number = 0;
   int Digits = 0;
   for (int Digit; (Digit = HexDigitValue(Peek())) >= 0; ++m_Pos) {
-    if (Number >> 60) return false;
+    if (Number >> 60)
+      return false;
     Number = Number << 4 | quint64(Digit);
     ++Digits;
   }
-  if (Digits == 0) return false;
+  if (Digits == 0)
+    return false;
   Value.Kind = TTextValue::vkInteger;
   Value.Integer = Number <= 0xFFFFFFFFu ? qint64(qint32(quint32(Number))) : qint64(Number);
   return true;
@@ -413,7 +443,8 @@ bool TTextFormReader::ReadHexNumber(TTextValue& Value) {
 // String tokens joined by "+", with blanks and line breaks free around it.
 bool TTextFormReader::ReadString(QString& Text) {
   Text.clear();
-  if (!ReadStringToken(Text)) return false;
+  if (!ReadStringToken(Text))
+    return false;
   for (;;) {
     const qsizetype Before = m_Pos;
     SkipBlanks();
@@ -422,18 +453,22 @@ bool TTextFormReader::ReadString(QString& Text) {
       return true;
     }
     SkipBlanks();
-    if (!ReadStringToken(Text)) return false;
+    if (!ReadStringToken(Text))
+      return false;
   }
 }
 
 // Quoted pieces and #codes with nothing between them.
 bool TTextFormReader::ReadStringToken(QString& Text) {
-  if (Peek() != u'\'' && Peek() != u'#') return false;
+  if (Peek() != u'\'' && Peek() != u'#')
+    return false;
   for (;;) {
     if (Peek() == u'#') {
-      if (!ReadCharCode(Text)) return false;
+      if (!ReadCharCode(Text))
+        return false;
     } else if (Peek() == u'\'') {
-      if (!ReadQuotedPiece(Text)) return false;
+      if (!ReadQuotedPiece(Text))
+        return false;
     } else {
       return true;
     }
@@ -445,10 +480,12 @@ bool TTextFormReader::ReadStringToken(QString& Text) {
 bool TTextFormReader::ReadCharCode(QString& Text) {
   ++m_Pos;
   uint Code = 0;
-  if (!IsDigit(Peek())) return false;
+  if (!IsDigit(Peek()))
+    return false;
   for (; IsDigit(Peek()); ++m_Pos) {
     Code = Code * 10 + uint(Peek().unicode() - u'0');
-    if (Code > 0xFFFF) return false;
+    if (Code > 0xFFFF)
+      return false;
   }
   Text += QChar(char16_t(Code));
   return true;
@@ -462,8 +499,10 @@ bool TTextFormReader::ReadQuotedPiece(QString& Text) {
            m_Text[m_Pos] != u'\n' && m_Text[m_Pos] != QChar(0))
       ++m_Pos;
     Text += m_Text.mid(Start, m_Pos - Start);
-    if (!TakeChar(u'\'')) return false;  // the line or the text ended inside the string
-    if (!TakeChar(u'\'')) return true;
+    if (!TakeChar(u'\''))
+      return false;  // the line or the text ended inside the string
+    if (!TakeChar(u'\''))
+      return true;
     Text += u'\'';
   }
 }
@@ -472,14 +511,18 @@ bool TTextFormReader::ReadSet(TTextValue& Value) {
   ++m_Pos;
   Value.Kind = TTextValue::vkSet;
   SkipBlanks();
-  if (TakeChar(u']')) return true;
+  if (TakeChar(u']'))
+    return true;
   for (;;) {
     QString Member;
-    if (!ReadIdentifier(Member)) return false;
+    if (!ReadIdentifier(Member))
+      return false;
     Value.Strings += Member;
     SkipBlanks();
-    if (TakeChar(u']')) return true;
-    if (!TakeChar(u',')) return false;
+    if (TakeChar(u']'))
+      return true;
+    if (!TakeChar(u','))
+      return false;
     SkipBlanks();
   }
 }
@@ -489,9 +532,11 @@ bool TTextFormReader::ReadList(TTextValue& Value) {
   Value.Kind = TTextValue::vkStringList;
   for (;;) {
     SkipBlanks();
-    if (TakeChar(u')')) return true;
+    if (TakeChar(u')'))
+      return true;
     TTextValue Item;
-    if (!ReadValue(Item, true)) return false;
+    if (!ReadValue(Item, true))
+      return false;
     if (Item.Kind == TTextValue::vkString)
       Value.Strings += Item.Text;
     else
@@ -528,16 +573,19 @@ bool ReadNamedInt32(std::span<const TIdentEntry> Table, const TTextValue& Value,
 QString FontStyleText(TFontStyles Style) {
   QStringList Members;
   for (const TIdentEntry& Entry : FontStyleNames)
-    if (Style & Entry.Value) Members += QLatin1String(Entry.Name);
+    if (Style & Entry.Value)
+      Members += QLatin1String(Entry.Name);
   return QStringLiteral("[%1]").arg(Members.join(u", "));
 }
 
 bool ReadFontStyle(const TTextValue& Value, TFontStyles& Result) {
-  if (Value.Kind != TTextValue::vkSet) return false;
+  if (Value.Kind != TTextValue::vkSet)
+    return false;
   TFontStyles Style = 0;
   for (const QString& Member : Value.Strings) {
     int Flag = 0;
-    if (!ValueOf(FontStyleNames, Member, Flag)) return false;
+    if (!ValueOf(FontStyleNames, Member, Flag))
+      return false;
     Style |= Flag;
   }
   Result = Style;
@@ -583,7 +631,8 @@ const TTextKind<bool> BooleanKind{
 // Zero is not stored; neither is a value that is not finite, which no reader could take back.
 const TTextKind<double> RealKind{
     [](TTextFormWriter& Writer, const QString& Name, const double& Value) {
-      if (Value != 0 && std::isfinite(Value)) Writer.WriteValue(Name, RealToText(Value));
+      if (Value != 0 && std::isfinite(Value))
+        Writer.WriteValue(Name, RealToText(Value));
     },
     [](const TTextValue& Value, double& Result) {
       if (Value.Kind == TTextValue::vkReal)
@@ -597,20 +646,24 @@ const TTextKind<double> RealKind{
 
 const TTextKind<QString> StringKind{
     [](TTextFormWriter& Writer, const QString& Name, const QString& Value) {
-      if (!Value.isEmpty()) Writer.WriteString(Name, Value);
+      if (!Value.isEmpty())
+        Writer.WriteString(Name, Value);
     },
     [](const TTextValue& Value, QString& Result) {
-      if (Value.Kind != TTextValue::vkString) return false;
+      if (Value.Kind != TTextValue::vkString)
+        return false;
       Result = Value.Text;
       return true;
     }};
 
 const TTextKind<QStringList> StringListKind{
     [](TTextFormWriter& Writer, const QString& Name, const QStringList& Value) {
-      if (!Value.isEmpty()) Writer.WriteStrings(Name, Value);
+      if (!Value.isEmpty())
+        Writer.WriteStrings(Name, Value);
     },
     [](const TTextValue& Value, QStringList& Result) {
-      if (Value.Kind != TTextValue::vkStringList) return false;
+      if (Value.Kind != TTextValue::vkStringList)
+        return false;
       Result = Value.Strings;
       return true;
     }};

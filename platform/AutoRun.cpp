@@ -14,7 +14,8 @@ namespace {
 QString ExecArgument(const QString& Text) {
   QString Quoted;
   for (const QChar C : Text) {
-    if (C == QLatin1Char('"') || C == QLatin1Char('`') || C == QLatin1Char('$') || C == QLatin1Char('\\'))
+    if (C == QLatin1Char('"') || C == QLatin1Char('`') || C == QLatin1Char('$') ||
+        C == QLatin1Char('\\'))
       Quoted += QLatin1Char('\\');
     Quoted += C;
   }
@@ -33,19 +34,20 @@ QString ExecArgument(const QString& Text) {
 QString ExecLine(const QString& ExecutablePath) {
   if (!ExecutablePath.contains(QLatin1Char('%')))
     return ExecArgument(ExecutablePath);
-  return QStringLiteral("/bin/sh -c ") + ExecArgument(QStringLiteral("exec \"$0\"")) + QLatin1Char(' ') +
-         ExecArgument(ExecutablePath);
+  return QStringLiteral("/bin/sh -c ") + ExecArgument(QStringLiteral("exec \"$0\"")) +
+         QLatin1Char(' ') + ExecArgument(ExecutablePath);
 }
 
 QByteArray EntryText(const QString& ExecutablePath) {
-  return QStringLiteral("[Desktop Entry]\n"
-                        "Type=Application\n"
-                        "Name=Tasklume\n"
-                        "Comment=Your to-do list on the desktop\n"
-                        "Exec=%1\n"
-                        "Icon=tasklume\n"
-                        "Terminal=false\n"
-                        "X-GNOME-Autostart-enabled=true\n")
+  return QStringLiteral(
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Name=Tasklume\n"
+             "Comment=Your to-do list on the desktop\n"
+             "Exec=%1\n"
+             "Icon=tasklume\n"
+             "Terminal=false\n"
+             "X-GNOME-Autostart-enabled=true\n")
       .arg(ExecLine(ExecutablePath))
       .toUtf8();
 }

@@ -25,7 +25,8 @@ public:
       : QObject(Parent), m_Handler(std::move(Handler)) {}
 
 public slots:
-  QString Add(const QString& Text, const QString& Category, const QString& Deadline, bool Highlight) {
+  QString Add(const QString& Text, const QString& Category, const QString& Deadline,
+              bool Highlight) {
     QStringList Words{QStringLiteral("add"), QStringLiteral("--json")};
     if (!Category.isEmpty())
       Words << QStringLiteral("--category") << Category;
@@ -78,8 +79,9 @@ bool TBusService::Register() {
   if (!Bus.registerObject(ObjectPath, m_Object,
                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals))
     return false;
-  return Bus.interface()->registerService(ServiceName, QDBusConnectionInterface::DontQueueService,
-                                          QDBusConnectionInterface::DontAllowReplacement)
+  return Bus.interface()
+             ->registerService(ServiceName, QDBusConnectionInterface::DontQueueService,
+                               QDBusConnectionInterface::DontAllowReplacement)
              .value() == QDBusConnectionInterface::ServiceRegistered;
 }
 

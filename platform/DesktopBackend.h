@@ -26,7 +26,7 @@ enum class TWallpaperOrigin : quint8 {
 };
 
 struct TWallpaper {
-  QString Path;         // empty: no picture
+  QString Path;  // empty: no picture
   quint8 Style = wsStretch;
   TWallpaperOrigin Origin = TWallpaperOrigin::Named;
   QImage Picture = {};       // Copied only

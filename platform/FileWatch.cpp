@@ -7,8 +7,11 @@
 
 TFileWatch::TFileWatch(const QString& Folder, const QStringList& Names, int SettleMs,
                        QObject* Parent)
-    : QObject(Parent), m_Folder(QDir(Folder).absolutePath()), m_Names(Names),
-      m_Watcher(new QFileSystemWatcher(this)), m_Settle(new QTimer(this)) {
+    : QObject(Parent),
+      m_Folder(QDir(Folder).absolutePath()),
+      m_Names(Names),
+      m_Watcher(new QFileSystemWatcher(this)),
+      m_Settle(new QTimer(this)) {
   m_Settle->setSingleShot(true);
   m_Settle->setInterval(SettleMs);
   connect(m_Settle, &QTimer::timeout, this, [this] {

@@ -36,8 +36,8 @@ constexpr int EndWaitMs = 30000;
 constexpr int CommandAnswerWaitMs = 60000;
 
 QByteArray CommandLine(const QStringList& Arguments) {
-  return CommandRequest + QJsonDocument(QJsonArray::fromStringList(Arguments)).toJson(QJsonDocument::Compact) +
-         '\n';
+  return CommandRequest +
+         QJsonDocument(QJsonArray::fromStringList(Arguments)).toJson(QJsonDocument::Compact) + '\n';
 }
 
 QByteArray AnswerLine(const TCommandAnswer& Answer) {
@@ -50,12 +50,17 @@ QByteArray AnswerLine(const TCommandAnswer& Answer) {
 TCommandAnswer AnswerOfLine(const QByteArray& Line) {
   const QJsonObject Object = QJsonDocument::fromJson(Line).object();
   if (!Object.value(QStringLiteral("status")).isDouble())
-    return {TCommandAnswer::Refused, {}, QStringLiteral("Tasklume gave an answer that cannot be read.\n")};
-  return {Object.value(QStringLiteral("status")).toInt(), Object.value(QStringLiteral("output")).toString(),
+    return {TCommandAnswer::Refused,
+            {},
+            QStringLiteral("Tasklume gave an answer that cannot be read.\n")};
+  return {Object.value(QStringLiteral("status")).toInt(),
+          Object.value(QStringLiteral("output")).toString(),
           Object.value(QStringLiteral("error")).toString()};
 }
 
-TCommandAnswer Refusal(const QString& Text) { return {TCommandAnswer::Refused, {}, Text + QLatin1Char('\n')}; }
+TCommandAnswer Refusal(const QString& Text) {
+  return {TCommandAnswer::Refused, {}, Text + QLatin1Char('\n')};
+}
 
 // A folder that only this user can enter keeps other users from squatting on the names: the
 // session's runtime folder, else one of the user's own in the shared temporary folder, else (when
@@ -64,11 +69,12 @@ QString RendezvousFolder() {
   const QString Runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (Runtime.startsWith(QLatin1Char('/')) && TakeRuntimeFolder(Runtime))
     return Runtime + QLatin1Char('/');
-  const QString Shared = QDir::tempPath() + QStringLiteral("/tasklume-") + QString::number(::geteuid());
+  const QString Shared =
+      QDir::tempPath() + QStringLiteral("/tasklume-") + QString::number(::geteuid());
   if (TakeRuntimeFolder(Shared))
     return Shared + QLatin1Char('/');
-  const QString Cache =
-      QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tasklume");
+  const QString Cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                        QStringLiteral("/tasklume");
   return MakeUserOnlyFolder(Cache) ? Cache + QLatin1Char('/') : QString();
 }
 
@@ -79,7 +85,8 @@ QString UserSuffix() {
 
 }  // namespace
 
-TSingleInstance::TSingleInstance(const QString& SocketName, const QString& LockName, QObject* Parent)
+TSingleInstance::TSingleInstance(const QString& SocketName, const QString& LockName,
+                                 QObject* Parent)
     : QObject(Parent) {
   const QString Folder = RendezvousFolder();
   // With no folder to trust there is no rendezvous: this start runs as the only one.
@@ -96,7 +103,8 @@ TSingleInstance::~TSingleInstance() {
 
 bool TSingleInstance::TryLock() {
   if (m_LockFile < 0)
-    m_LockFile = ::open(QFile::encodeName(m_LockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_LockFile =
+        ::open(QFile::encodeName(m_LockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   // Without a lock file there is nothing to guard the race with: carry on as the only start.
   return m_LockFile < 0 || ::flock(m_LockFile, LOCK_EX | LOCK_NB) == 0;
 }
@@ -105,15 +113,15 @@ bool TSingleInstance::FindRunningInstance() {
   QDeadlineTimer Deadline(StartingInstanceWaitMs);
   for (int ConnectWaitMs = 2000;; ConnectWaitMs = 1000) {
     switch (TellRunningInstance(ConnectWaitMs, Announcement, AnswerWaitMs)) {
-    case TPartner::Told:
-      return true;
-    case TPartner::Vanished:
-      // It died or ended while this start waited: the lock is free again, or about to be
-      // taken by another start that needs time to answer.
-      Deadline = QDeadlineTimer(StartingInstanceWaitMs);
-      break;
-    case TPartner::Absent:
-      break;
+      case TPartner::Told:
+        return true;
+      case TPartner::Vanished:
+        // It died or ended while this start waited: the lock is free again, or about to be
+        // taken by another start that needs time to answer.
+        Deadline = QDeadlineTimer(StartingInstanceWaitMs);
+        break;
+      case TPartner::Absent:
+        break;
     }
     if (TryLock())
       return false;
@@ -140,16 +148,16 @@ std::optional<TCommandAnswer> TSingleInstance::SendCommand(const QStringList& Ar
   for (;;) {
     QByteArray Reply;
     switch (TellRunningInstance(2000, Request, CommandAnswerWaitMs, &Reply)) {
-    case TPartner::Told:
-      if (Reply.isEmpty())
-        return Refusal(QStringLiteral("Tasklume runs but did not answer in time."));
-      return AnswerOfLine(Reply);
-    case TPartner::Vanished:
-      // It ended before it answered: the command may not have run, so it is given again.
-      Deadline = QDeadlineTimer(StartingInstanceWaitMs);
-      break;
-    case TPartner::Absent:
-      break;
+      case TPartner::Told:
+        if (Reply.isEmpty())
+          return Refusal(QStringLiteral("Tasklume runs but did not answer in time."));
+        return AnswerOfLine(Reply);
+      case TPartner::Vanished:
+        // It ended before it answered: the command may not have run, so it is given again.
+        Deadline = QDeadlineTimer(StartingInstanceWaitMs);
+        break;
+      case TPartner::Absent:
+        break;
     }
     if (TryLock())
       return std::nullopt;
@@ -160,7 +168,8 @@ std::optional<TCommandAnswer> TSingleInstance::SendCommand(const QStringList& Ar
   }
 }
 
-TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs, const QByteArray& Request,
+TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs,
+                                                               const QByteArray& Request,
                                                                int AnswerTimeoutMs,
                                                                QByteArray* Reply) const {
   QLocalSocket Socket;
@@ -176,8 +185,9 @@ TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs, co
   if (Reply && Socket.canReadLine())
     *Reply = Socket.readLine();
   // An instance too busy to answer in time still runs.
-  return Socket.canReadLine() || Socket.state() == QLocalSocket::ConnectedState ? TPartner::Told
-                                                                                 : TPartner::Vanished;
+  return Socket.canReadLine() || Socket.state() == QLocalSocket::ConnectedState
+             ? TPartner::Told
+             : TPartner::Vanished;
 }
 
 bool TSingleInstance::Listen() {
@@ -189,7 +199,9 @@ bool TSingleInstance::Listen() {
   return m_Server->listen(m_SocketPath);
 }
 
-void TSingleInstance::SetCommandHandler(TCommandHandler Handler) { m_CommandHandler = std::move(Handler); }
+void TSingleInstance::SetCommandHandler(TCommandHandler Handler) {
+  m_CommandHandler = std::move(Handler);
+}
 
 void TSingleInstance::Answer() {
   while (QLocalSocket* Socket = m_Server->nextPendingConnection()) {

@@ -2,9 +2,9 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 
@@ -14,7 +14,9 @@ bool StatOf(const QString& Path, struct stat& Status) {
   return ::stat(QFile::encodeName(Path).constData(), &Status) == 0;
 }
 
-bool IsWritableByOthers(const struct stat& Status) { return (Status.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+bool IsWritableByOthers(const struct stat& Status) {
+  return (Status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
 
 bool CreateFolder(const QString& Path) {
   return ::mkdir(QFile::encodeName(Path).constData(), UserOnly) == 0 || errno == EEXIST;

@@ -12,7 +12,7 @@ struct xcb_connection_t;
 // that record, the pixmap's own pixels.
 class TX11Desktop : public TDesktopBackend {
   Q_OBJECT
- public:
+public:
   explicit TX11Desktop(QObject* Parent = nullptr);
   ~TX11Desktop() override;
 
@@ -26,7 +26,7 @@ class TX11Desktop : public TDesktopBackend {
 
   static QString FehBgPath();
 
- private:
+private:
   TWallpaper ReadRootPicture() const;
   void Install(const QImage& Picture, const QString& Path);
   void WatchRootPixmap();
@@ -41,9 +41,9 @@ class TX11Desktop : public TDesktopBackend {
   quint32 m_RootPixmapAtom = 0;
   std::unique_ptr<QSocketNotifier> m_Notifier;
   QFileSystemWatcher* m_FehBgWatcher = nullptr;
-  QByteArray m_KnownFehBg;      // the content last seen or written
-  QByteArray m_WrittenFehBg;    // the content our last install wrote
-  quint32 m_OwnPixmap = 0;      // the pixmap our last install published
-  int m_PendingOwnNotices = 0;  // _XROOTPMAP_ID notices our installs have yet to cause
+  QByteArray m_KnownFehBg;               // the content last seen or written
+  QByteArray m_WrittenFehBg;             // the content our last install wrote
+  quint32 m_OwnPixmap = 0;               // the pixmap our last install published
+  int m_PendingOwnNotices = 0;           // _XROOTPMAP_ID notices our installs have yet to cause
   mutable quint32 m_ReportedPixmap = 0;  // the unreadable root pixmap the user was told of
 };

@@ -69,7 +69,8 @@ public:
     return Viewer ? Viewer->source().fileName() : QString();
   }
 
-  static TToDoItem* AddItem(const QString& Description, qint32 Deadline = -1, const QString& Category = {}) {
+  static TToDoItem* AddItem(const QString& Description, qint32 Deadline = -1,
+                            const QString& Category = {}) {
     auto* Item = new TToDoItem;
     Item->Description = Description;
     Item->Category = Category;

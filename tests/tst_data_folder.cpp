@@ -1,5 +1,5 @@
-#include <QtTest>
 #include <sys/stat.h>
+#include <QtTest>
 
 #include "support/Files.h"
 #include "support/ProgramCopy.h"
@@ -14,7 +14,8 @@ void PlantTour(const TProgramCopy& Copy) {
 }
 
 QString PerUserData(const TProgramCopy& Copy) {
-  return Copy.Dir.filePath(QStringLiteral(".local/share/tasklume/") + LoginName() + QLatin1Char('/'));
+  return Copy.Dir.filePath(QStringLiteral(".local/share/tasklume/") + LoginName() +
+                           QLatin1Char('/'));
 }
 
 mode_t ModeOf(const QString& Path) {

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 class TestFehBg : public QObject {
   Q_OBJECT
- private slots:
+private slots:
   void initTestCase();
   void parse_data();
   void parse();
@@ -18,7 +18,7 @@ class TestFehBg : public QObject {
   void readWallpaperFromHome_data();
   void readWallpaperFromHome();
 
- private:
+private:
   QTemporaryDir m_Home;
 };
 

@@ -224,12 +224,14 @@ private slots:
       QVERIFY2(QUrl(Link).isRelative(), qPrintable(Link));
       const QUrl Target = PageUrl.resolved(QUrl(Link));
       const QString TargetPath = Target.toLocalFile();
-      QVERIFY2(QFileInfo(TargetPath).isFile() && TargetPath.endsWith(QLatin1String(".htm")), qPrintable(Link));
+      QVERIFY2(QFileInfo(TargetPath).isFile() && TargetPath.endsWith(QLatin1String(".htm")),
+               qPrintable(Link));
       if (Target.hasFragment())
         QVERIFY2(ParsePage(TargetPath).Anchors.contains(Target.fragment()), qPrintable(Link));
     }
     for (const QString& Picture : Content.Pictures)
-      QVERIFY2(!QImage(PageUrl.resolved(QUrl(Picture)).toLocalFile()).isNull(), qPrintable(Picture));
+      QVERIFY2(!QImage(PageUrl.resolved(QUrl(Picture)).toLocalFile()).isNull(),
+               qPrintable(Picture));
   }
 
   // A reader who cannot see a picture hears what it shows.
@@ -251,7 +253,8 @@ private slots:
   void everyPageUsesTheSharedStyle() {
     QFETCH(QString, Page);
     const QString Text = ReadText(ManualDir() + Page);
-    const QRegularExpression StyleLink(QStringLiteral("<link rel=\"stylesheet\"[^>]*href=\"([^\"]+)\""));
+    const QRegularExpression StyleLink(
+        QStringLiteral("<link rel=\"stylesheet\"[^>]*href=\"([^\"]+)\""));
     const QRegularExpressionMatch Match = StyleLink.match(Text);
     QVERIFY(Match.hasMatch());
     QVERIFY(QFileInfo::exists(ManualDir() + Match.captured(1)));

@@ -51,7 +51,9 @@ QString FailureBoxText(const std::function<void()>& Work) {
   return Text;
 }
 
-QMessageBox* OpenMessageBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+QMessageBox* OpenMessageBox() {
+  return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
 
 }  // namespace
 
@@ -63,10 +65,12 @@ private slots:
     QTest::addColumn<QString>("Format");
     QTest::addColumn<QVariantList>("Args");
     QTest::addColumn<QString>("Expected");
-    QTest::newRow("in order") << "%s has %d items" << QVariantList{QStringLiteral("Work"), 3} << "Work has 3 items";
+    QTest::newRow("in order") << "%s has %d items" << QVariantList{QStringLiteral("Work"), 3}
+                              << "Work has 3 items";
     QTest::newRow("missing argument") << "a %s b" << QVariantList{} << "a  b";
     QTest::newRow("other percent signs") << "100% %x %" << QVariantList{1} << "100% %x %";
-    QTest::newRow("argument with placeholder") << "%s and %s" << QVariantList{QStringLiteral("%s"), QStringLiteral("x")} << "%s and x";
+    QTest::newRow("argument with placeholder")
+        << "%s and %s" << QVariantList{QStringLiteral("%s"), QStringLiteral("x")} << "%s and x";
   }
 
   void formatText() {
@@ -126,7 +130,8 @@ private slots:
     ConnectGuarded(&Other, &QSpinBox::valueChanged, &Command, &TFailingCommand::Fail);
     QCOMPARE(FailureBoxText([&] { Other.setValue(3); }), QStringLiteral("Unable to do it"));
     QSpinBox Third;
-    ConnectGuarded(&Third, &QSpinBox::valueChanged, &Command, [&Command](int Value) { Command.Take(Value + 1); });
+    ConnectGuarded(&Third, &QSpinBox::valueChanged, &Command,
+                   [&Command](int Value) { Command.Take(Value + 1); });
     QCOMPARE(FailureBoxText([&] { Third.setValue(4); }), QStringLiteral("Unable to take it"));
     QCOMPARE(Command.Taken, 5);
   }
@@ -176,7 +181,8 @@ private slots:
       const int Before = Runs;
       QTimer::singleShot(100, Modal, [&, Before, Modal] {
         RunsWhileModal = Runs - Before;
-        QTest::mouseClick(qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::No), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::No),
+                          Qt::LeftButton);
       });
     });
     AskConfirmation(QStringLiteral("Modal?"));
@@ -203,7 +209,9 @@ private slots:
     QVERIFY(QDir(AppDir).mkdir(QStringLiteral("help")));
     QFile Page(AppDir + QStringLiteral("help/settings.htm"));
     QVERIFY(Page.open(QIODevice::WriteOnly));
-    Page.write("<html><body><h1>Settings</h1><p style='margin-top:2000px'><a name='categ'>Categories</a></p></body></html>");
+    Page.write(
+        "<html><body><h1>Settings</h1><p style='margin-top:2000px'><a "
+        "name='categ'>Categories</a></p></body></html>");
     Page.close();
     ShowHelpTopic(QStringLiteral("::/settings.htm#categ"));
     QTextBrowser* Viewer = VisibleHelpViewer();

@@ -119,9 +119,12 @@ private slots:
       if (!HasDeadline)
         QCOMPARE(Editor->DeadlinePicker->date(), DateOfDay(TManageFixture::Today));
       if (Tick) {
-        QTest::mouseClick(Editor->ChkDeadline, Qt::LeftButton, {}, QPoint(6, Editor->ChkDeadline->height() / 2));
+        QTest::mouseClick(Editor->ChkDeadline, Qt::LeftButton, {},
+                          QPoint(6, Editor->ChkDeadline->height() / 2));
         // The idle update follows the box.
-        QVERIFY(RunLoopUntil([Editor] { return Editor->DeadlinePicker->isEnabled() == Editor->ChkDeadline->isChecked(); }));
+        QVERIFY(RunLoopUntil([Editor] {
+          return Editor->DeadlinePicker->isEnabled() == Editor->ChkDeadline->isChecked();
+        }));
       }
       ClickOk(Editor);
     }));
@@ -133,8 +136,11 @@ private slots:
     QTest::addColumn<QString>("Selected");
     QTest::addColumn<QString>("Stored");
     QTest::newRow("none") << QString() << "(none)" << QString();
-    QTest::newRow("not listed") << "Garden" << "(none)" << QString();
-    QTest::newRow("other letter case") << "wORK" << "Work" << "Work";
+    QTest::newRow("not listed") << "Garden"
+                                << "(none)" << QString();
+    QTest::newRow("other letter case") << "wORK"
+                                       << "Work"
+                                       << "Work";
   }
 
   void categorySelection() {
@@ -178,7 +184,8 @@ private slots:
       // The manual takes clicks while the editor is open: its Close button works.
       if (QWidget* Help = VisibleHelpWindow()) {
         auto* Close = Help->findChild<QWidget*>(u"HelpClose"_s);
-        QTest::mouseClick(Help->windowHandle(), Qt::LeftButton, {}, Close->mapTo(Help, Close->rect().center()));
+        QTest::mouseClick(Help->windowHandle(), Qt::LeftButton, {},
+                          Close->mapTo(Help, Close->rect().center()));
       }
       QTest::mouseClick(Editor->BitBtn2, Qt::LeftButton);
     });

@@ -58,7 +58,8 @@ private slots:
   void deadlines_data() {
     QTest::addColumn<QString>("Text");
     QTest::addColumn<qint32>("Day");  // -1: no date
-    QTest::newRow("iso") << QStringLiteral("2027-01-31") << qint32(DayZero.daysTo(QDate(2027, 1, 31)));
+    QTest::newRow("iso") << QStringLiteral("2027-01-31")
+                         << qint32(DayZero.daysTo(QDate(2027, 1, 31)));
     QTest::newRow("today") << QStringLiteral("today") << Today;
     QTest::newRow("tomorrow in capitals") << QStringLiteral("Tomorrow") << Today + 1;
     QTest::newRow("in days") << QStringLiteral("+10") << Today + 10;
@@ -83,10 +84,13 @@ private slots:
     QTest::addColumn<bool>("AddToFront");
     QTest::addColumn<QString>("Category");
     QTest::addColumn<QStringList>("Categories");
-    QTest::newRow("at the end, known category") << false << QStringLiteral("home") << QStringList{QStringLiteral("Home")};
-    QTest::newRow("in front, new category") << true << QStringLiteral(" Work ")
-                                            << QStringList{QStringLiteral("Home"), QStringLiteral("Work")};
-    QTest::newRow("no category") << false << QStringLiteral("(none)") << QStringList{QStringLiteral("Home")};
+    QTest::newRow("at the end, known category")
+        << false << QStringLiteral("home") << QStringList{QStringLiteral("Home")};
+    QTest::newRow("in front, new category")
+        << true << QStringLiteral(" Work ")
+        << QStringList{QStringLiteral("Home"), QStringLiteral("Work")};
+    QTest::newRow("no category") << false << QStringLiteral("(none)")
+                                 << QStringList{QStringLiteral("Home")};
   }
   void addFollowsTheSettings() {
     QFETCH(bool, AddToFront);
@@ -102,13 +106,15 @@ private slots:
     QCOMPARE(ToDoList->Count(), 2);
     const TToDoItem& Item = *ToDoList->Item(Index);
     QCOMPARE(Item.Description, QStringLiteral("new"));
-    QCOMPARE(Item.Category, Category == QStringLiteral("(none)") ? QString() : Categories.constLast());
+    QCOMPARE(Item.Category,
+             Category == QStringLiteral("(none)") ? QString() : Categories.constLast());
     QCOMPARE(Item.Created, Today);
     QCOMPARE(Item.Deadline, -1);
     QVERIFY(Item.Show);
     QVERIFY(Answer.Output.startsWith(QStringLiteral("Added: %1. [ ] new").arg(Index + 1)));
     QCOMPARE(Settings->Categories(), Categories);
-    QVERIFY(FileText(ToDoList->FileName()).contains(QByteArray::number(Index) + ".Description=new"));
+    QVERIFY(
+        FileText(ToDoList->FileName()).contains(QByteArray::number(Index) + ".Description=new"));
   }
 
   // An open Manage window shows each change at once, and the desktop is composed after it.
@@ -134,7 +140,8 @@ private slots:
   // A list file that cannot be written makes the command a refused one, with the reason.
   void aFailedSaveIsReported() {
     QVERIFY(QDir().mkpath(ToDoList->FileName()));  // a folder where the file should be
-    const TCommandAnswer Answer = m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("lost?")});
+    const TCommandAnswer Answer =
+        m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("lost?")});
     QCOMPARE(Answer.Status, 1);
     QVERIFY2(Answer.Error.contains(QStringLiteral("Unable to write")), qPrintable(Answer.Error));
   }

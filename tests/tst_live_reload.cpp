@@ -1,8 +1,8 @@
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/DataReload.h"

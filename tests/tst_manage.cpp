@@ -2,8 +2,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
 #include <optional>
@@ -116,7 +116,8 @@ class TestManage : public QObject {
 
   QLineEdit* WaitForEditBox() const {
     QLineEdit* Editor = nullptr;
-    RunLoopUntil([&] { return (Editor = F->Form->LV->viewport()->findChild<QLineEdit*>()) != nullptr; });
+    RunLoopUntil(
+        [&] { return (Editor = F->Form->LV->viewport()->findChild<QLineEdit*>()) != nullptr; });
     return Editor;
   }
 
@@ -145,15 +146,28 @@ private slots:
     QCOMPARE(ColumnWidths(Form), (QList<int>{220, 65, 65, 65, 65, 55, 55}));
     QStringList Captions;
     for (int Column = 0; Column < ClmCount; ++Column)
-      Captions.append(Form->LVModel->headerData(Column, Qt::Horizontal, Qt::DisplayRole).toString());
-    QCOMPARE(Captions, (QStringList{u"Description"_s, u"Category"_s, u"Created"_s, u"Edited"_s, u"Deadline"_s, u"Days left"_s, u"Highlight"_s}));
+      Captions.append(
+          Form->LVModel->headerData(Column, Qt::Horizontal, Qt::DisplayRole).toString());
+    QCOMPARE(Captions, (QStringList{u"Description"_s, u"Category"_s, u"Created"_s, u"Edited"_s,
+                                    u"Deadline"_s, u"Days left"_s, u"Highlight"_s}));
     QCOMPARE(Arrows(Form), QList<int>(ClmCount, -1));
 
-    const QStringList Row0{u"Due today"_s, u"Work"_s, FormatDay(TManageFixture::Today - 10), u""_s,
-                           FormatDay(TManageFixture::Today), u"0"_s, u"No"_s};
-    const QStringList Row1{u"Late"_s, u""_s, FormatDay(TManageFixture::Today - 10), FormatDay(TManageFixture::Today - 2),
-                           FormatDay(TManageFixture::Today - 1), u"-1"_s, u"Yes"_s};
-    const QStringList Row2{u"Open"_s, u""_s, FormatDay(TManageFixture::Today - 10), u""_s, u""_s, u""_s, u"No"_s};
+    const QStringList Row0{u"Due today"_s,
+                           u"Work"_s,
+                           FormatDay(TManageFixture::Today - 10),
+                           u""_s,
+                           FormatDay(TManageFixture::Today),
+                           u"0"_s,
+                           u"No"_s};
+    const QStringList Row1{u"Late"_s,
+                           u""_s,
+                           FormatDay(TManageFixture::Today - 10),
+                           FormatDay(TManageFixture::Today - 2),
+                           FormatDay(TManageFixture::Today - 1),
+                           u"-1"_s,
+                           u"Yes"_s};
+    const QStringList Row2{u"Open"_s, u""_s,  FormatDay(TManageFixture::Today - 10), u""_s, u""_s,
+                           u""_s,     u"No"_s};
     for (const auto& [Row, Texts] : {std::pair{0, Row0}, std::pair{1, Row1}, std::pair{2, Row2}})
       for (int Column = 0; Column < ClmCount; ++Column)
         QCOMPARE(F->Cell(Row, Column), Texts.at(Column));
@@ -163,8 +177,10 @@ private slots:
     };
     QCOMPARE(Picture(0), SmallPicture(3).toImage());
     QCOMPARE(Picture(1), SmallPicture(2).toImage());
-    QCOMPARE(Form->LVModel->index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(220, 255, 255));
-    QCOMPARE(Form->LVModel->index(1, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    QCOMPARE(Form->LVModel->index(0, 3).data(Qt::BackgroundRole).value<QColor>(),
+             QColor(220, 255, 255));
+    QCOMPARE(Form->LVModel->index(1, 3).data(Qt::BackgroundRole).value<QColor>(),
+             QColor(Qt::white));
     QVERIFY(F->SelectedRows().isEmpty());
     F->RunUntilIdle();
     QCOMPARE(Form->StatBarTotal->text(), QStringLiteral("Total: 3 items"));
@@ -176,12 +192,21 @@ private slots:
     QTest::addColumn<int>("Column");
     QTest::addColumn<int>("Clicks");
     QTest::addColumn<QList<int>>("Order");  // the items by their first position
-    QTest::newRow("b, b, a ascending") << QStringList{u"b"_s, u"b"_s, u"a"_s} << QList<int>{999, 999, 999} << 0 << 1 << QList<int>{2, 1, 0};
-    QTest::newRow("equal keys descending") << QStringList{u"x"_s, u"x"_s} << QList<int>{999, 999} << 0 << 2 << QList<int>{1, 0};
-    QTest::newRow("upper before lower case") << QStringList{u"apple"_s, u"Banana"_s} << QList<int>{999, 999} << 0 << 1 << QList<int>{1, 0};
-    QTest::newRow("prefix first") << QStringList{u"ab"_s, u"a"_s} << QList<int>{999, 999} << 0 << 1 << QList<int>{1, 0};
-    QTest::newRow("days left: none is due today") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << QList<int>{1, 999, 0, -1} << int(ClmDaysLeft) << 1 << QList<int>{3, 1, 2, 0};
-    QTest::newRow("deadline: none first") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << QList<int>{1, 999, 0, -1} << int(ClmDeadline) << 1 << QList<int>{1, 3, 2, 0};
+    QTest::newRow("b, b, a ascending")
+        << QStringList{u"b"_s, u"b"_s, u"a"_s} << QList<int>{999, 999, 999} << 0 << 1
+        << QList<int>{2, 1, 0};
+    QTest::newRow("equal keys descending")
+        << QStringList{u"x"_s, u"x"_s} << QList<int>{999, 999} << 0 << 2 << QList<int>{1, 0};
+    QTest::newRow("upper before lower case") << QStringList{u"apple"_s, u"Banana"_s}
+                                             << QList<int>{999, 999} << 0 << 1 << QList<int>{1, 0};
+    QTest::newRow("prefix first") << QStringList{u"ab"_s, u"a"_s} << QList<int>{999, 999} << 0 << 1
+                                  << QList<int>{1, 0};
+    QTest::newRow("days left: none is due today")
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << QList<int>{1, 999, 0, -1}
+        << int(ClmDaysLeft) << 1 << QList<int>{3, 1, 2, 0};
+    QTest::newRow("deadline: none first")
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << QList<int>{1, 999, 0, -1}
+        << int(ClmDeadline) << 1 << QList<int>{1, 3, 2, 0};
   }
 
   void sortsWithTheSelectionSortsOrder() {
@@ -193,7 +218,8 @@ private slots:
     QList<TToDoItem*> Items;
     for (int Index = 0; Index < Descriptions.size(); ++Index) {
       const int Days = Deadlines.at(Index);
-      Items.append(F->AddItem(Descriptions.at(Index), Days == 999 ? -1 : TManageFixture::Today + Days));
+      Items.append(
+          F->AddItem(Descriptions.at(Index), Days == 999 ? -1 : TManageFixture::Today + Days));
     }
     TFrmToDo* Form = F->Open();
     QVERIFY(Form);
@@ -504,8 +530,10 @@ private slots:
   void inPlaceEditStoresTrimmedText_data() {
     QTest::addColumn<QString>("Typed");
     QTest::addColumn<QString>("Stored");
-    QTest::newRow("blanks keep the old text") << "   " << "item 0";
-    QTest::newRow("trimmed") << "  Call the bank\t " << "Call the bank";
+    QTest::newRow("blanks keep the old text") << "   "
+                                              << "item 0";
+    QTest::newRow("trimmed") << "  Call the bank\t "
+                             << "Call the bank";
   }
 
   void inPlaceEditStoresTrimmedText() {
@@ -530,7 +558,8 @@ private slots:
     QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(2));
     QVERIFY(!ToDoList->Item(2)->Show);
     QCOMPARE(F->Cell(2, 0), QStringLiteral("item 2"));
-    QCOMPARE(Form->LVModel->index(2, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(), SmallPicture(2).toImage());
+    QCOMPARE(Form->LVModel->index(2, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(),
+             SmallPicture(2).toImage());
     QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(2));
     QVERIFY(ToDoList->Item(2)->Show);
     QCOMPARE(ToDoList->Item(2)->Edited, -1);
@@ -555,17 +584,22 @@ private slots:
     QTest::addColumn<int>("Before");
     QTest::addColumn<QString>("Shown");
     QTest::addColumn<int>("After");
-    const QString Missing = QStringLiteral("The tips file is missing or corrupted. Try to reinstall this program to recover it.");
-    QTest::newRow("a new user starts at the first") << std::optional<QByteArray>("a\nb\n") << 999 << "a" << 0;
+    const QString Missing = QStringLiteral(
+        "The tips file is missing or corrupted. Try to reinstall this program to recover it.");
+    QTest::newRow("a new user starts at the first")
+        << std::optional<QByteArray>("a\nb\n") << 999 << "a" << 0;
     QTest::newRow("wraps after the last") << std::optional<QByteArray>("a\nb") << 1 << "a" << 0;
     QTest::newRow("every line end") << std::optional<QByteArray>("a\r\nb\rc\n") << 1 << "c" << 2;
     QTest::newRow("empty lines are tips") << std::optional<QByteArray>("a\n\nc") << 0 << "" << 1;
     QTest::newRow("missing file") << std::optional<QByteArray>() << 5 << Missing << 5;
     QTest::newRow("empty file") << std::optional<QByteArray>("") << 5 << Missing << 0;
     // Written by hand or by an older copy: an index that names no line never reads outside.
-    QTest::newRow("index before the first") << std::optional<QByteArray>("a\nb") << -2 << Missing << -1;
-    QTest::newRow("lowest index") << std::optional<QByteArray>("a\nb") << int(-2147483647 - 1) << Missing << -2147483647;
-    QTest::newRow("highest index") << std::optional<QByteArray>("a\nb") << 2147483647 << Missing << int(-2147483647 - 1);
+    QTest::newRow("index before the first")
+        << std::optional<QByteArray>("a\nb") << -2 << Missing << -1;
+    QTest::newRow("lowest index") << std::optional<QByteArray>("a\nb") << int(-2147483647 - 1)
+                                  << Missing << -2147483647;
+    QTest::newRow("highest index")
+        << std::optional<QByteArray>("a\nb") << 2147483647 << Missing << int(-2147483647 - 1);
   }
 
   void tips() {
@@ -594,10 +628,13 @@ private slots:
   void storedColumnWidths_data() {
     QTest::addColumn<QStringList>("Stored");
     QTest::addColumn<QList<int>>("Widths");
-    QTest::newRow("three entries") << QStringList{u"100"_s, u"40"_s, u"30"_s} << QList<int>{100, 40, 30, 65, 65, 55, 55};
-    QTest::newRow("nine entries") << QStringList{u"31"_s, u"32"_s, u"33"_s, u"34"_s, u"35"_s, u"36"_s, u"37"_s, u"38"_s, u"39"_s}
+    QTest::newRow("three entries")
+        << QStringList{u"100"_s, u"40"_s, u"30"_s} << QList<int>{100, 40, 30, 65, 65, 55, 55};
+    QTest::newRow("nine entries") << QStringList{u"31"_s, u"32"_s, u"33"_s, u"34"_s, u"35"_s,
+                                                 u"36"_s, u"37"_s, u"38"_s, u"39"_s}
                                   << QList<int>{31, 32, 33, 34, 35, 36, 37};
-    QTest::newRow("damaged entry") << QStringList{u"abc"_s, u"40"_s} << QList<int>{220, 40, 65, 65, 65, 55, 55};
+    QTest::newRow("damaged entry")
+        << QStringList{u"abc"_s, u"40"_s} << QList<int>{220, 40, 65, 65, 65, 55, 55};
     QTest::newRow("absurd widths") << QStringList{u"2147483647"_s, u"40"_s, u"1000000"_s, u"-5"_s}
                                    << QList<int>{220, 40, 65, 65, 65, 55, 55};
   }
@@ -671,7 +708,8 @@ private slots:
       QTest::mouseClick(Box->button(Yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
     });
     QTest::mouseClick(Form->SpdBtnApply, Qt::LeftButton);
-    QCOMPARE(Question, QStringLiteral("Previously, you chose not to display the to-do list on desktop.\n\nDo you want to display it now?"));
+    QCOMPARE(Question, QStringLiteral("Previously, you chose not to display the to-do list on "
+                                      "desktop.\n\nDo you want to display it now?"));
     QCOMPARE(Settings->DisplayList(), Yes);
     QCOMPARE(F->Desktop->Installs.size(), 1);
     QVERIFY(QFile::exists(ToDoList->FileName()));
@@ -695,7 +733,8 @@ private slots:
     F->AddItems(5);
     TFrmToDo* Form = F->Open();
     QVERIFY(Form);
-    QAbstractItemModelTester Tester(Form->LVModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester Tester(Form->LVModel,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     AnswerItemEditor(true);
     QTest::mouseClick(Form->SpdBtnAdd, Qt::LeftButton);
     F->ClickRow(1);
@@ -788,9 +827,11 @@ private slots:
     F->ClickRow(2, Qt::ControlModifier);
     Form->findChild<QAction*>(QStringLiteral("PopupOpt_Display_No"))->trigger();
     Form->findChild<QAction*>(QStringLiteral("PopupLV_Highlight_Yes"))->trigger();
-    QCOMPARE((QList<bool>{ToDoList->Item(0)->Show, ToDoList->Item(1)->Show, ToDoList->Item(2)->Show}),
-             (QList<bool>{false, true, false}));
-    QCOMPARE((QList<bool>{ToDoList->Item(0)->Highlight, ToDoList->Item(1)->Highlight, ToDoList->Item(2)->Highlight}),
+    QCOMPARE(
+        (QList<bool>{ToDoList->Item(0)->Show, ToDoList->Item(1)->Show, ToDoList->Item(2)->Show}),
+        (QList<bool>{false, true, false}));
+    QCOMPARE((QList<bool>{ToDoList->Item(0)->Highlight, ToDoList->Item(1)->Highlight,
+                          ToDoList->Item(2)->Highlight}),
              (QList<bool>{true, false, true}));
   }
 
@@ -798,8 +839,10 @@ private slots:
     QTest::addColumn<QString>("Typed");
     QTest::addColumn<QString>("Category");
     QTest::addColumn<QStringList>("Categories");
-    QTest::newRow("other letter case takes the stored name") << "wORK" << "Work" << QStringList{u"Work"_s};
-    QTest::newRow("a new name is added, trimmed") << "  Home " << "Home" << QStringList{u"Work"_s, u"Home"_s};
+    QTest::newRow("other letter case takes the stored name") << "wORK"
+                                                             << "Work" << QStringList{u"Work"_s};
+    QTest::newRow("a new name is added, trimmed") << "  Home "
+                                                  << "Home" << QStringList{u"Work"_s, u"Home"_s};
   }
 
   void newCategoryFromTheMenu() {

@@ -51,7 +51,8 @@ private slots:
     QVERIFY(Suppressions.open(QIODevice::WriteOnly));
     Suppressions.write("leak:libdbus-1.so\n");
     Suppressions.close();
-    Environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + Suppressions.fileName());
+    Environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=") + Suppressions.fileName());
   }
 
   void openWindowSavesTheListAtTheEnd_data() {
@@ -68,7 +69,8 @@ private slots:
     StartProgram(First);
     // Its rendezvous socket shows that the first start won and listens.
     const QDir Runtime(Environment.value(QStringLiteral("XDG_RUNTIME_DIR")));
-    QTRY_VERIFY_WITH_TIMEOUT(!Runtime.entryList({QStringLiteral("A85577AD*")}, QDir::System).isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !Runtime.entryList({QStringLiteral("A85577AD*")}, QDir::System).isEmpty(), 15000);
     // Without a tray, a second start opens the Manage window of the first and ends once the
     // first has handled it; it waits for a first start that is still coming up.
     QProcess Second;

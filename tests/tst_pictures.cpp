@@ -138,9 +138,9 @@ void TestPictures::smallPictures() {
 
 void TestPictures::toolbarPictures_data() {
   QTest::addColumn<TToolbarPicture>("Button");
-  const char* const Names[ToolbarPictureCount] = {"Add",    "Edit",    "Delete", "Empty",
-                                                  "Up",     "Down",    "Options", "Import",
-                                                  "Export", "Settings", "Apply", "Help"};
+  const char* const Names[ToolbarPictureCount] = {"Add",    "Edit",     "Delete",  "Empty",
+                                                  "Up",     "Down",     "Options", "Import",
+                                                  "Export", "Settings", "Apply",   "Help"};
   for (int Index = 0; Index < ToolbarPictureCount; ++Index)
     QTest::newRow(Names[Index]) << static_cast<TToolbarPicture>(Index);
 }

@@ -34,8 +34,8 @@ public:
   explicit TFakeNotifications(QDBusConnection Bus) : m_Bus(Bus) {}
 
   void Invoke(int Notice, const QString& Key) {
-    QDBusMessage Signal =
-        QDBusMessage::createSignal(NotificationsPath, NotificationsName, QStringLiteral("ActionInvoked"));
+    QDBusMessage Signal = QDBusMessage::createSignal(NotificationsPath, NotificationsName,
+                                                     QStringLiteral("ActionInvoked"));
     Signal << uint(Notice + 1) << Key;
     QVERIFY(m_Bus.send(Signal));
   }
@@ -98,7 +98,7 @@ private slots:
     QVERIFY(m_Fake.Summaries.constLast().startsWith(QStringLiteral("Overdue since ")));
     const QStringList Actions = m_Fake.Actions.constFirst();
     QCOMPARE(Actions.mid(2), (QStringList{QStringLiteral("done"), QStringLiteral("Done"),
-                                           QStringLiteral("tomorrow"), QStringLiteral("Tomorrow")}));
+                                          QStringLiteral("tomorrow"), QStringLiteral("Tomorrow")}));
     QCOMPARE(Actions.constFirst(), QStringLiteral("default"));
 
     m_Main->TimerTimer();  // the next tick: no new reason to remind
@@ -184,16 +184,16 @@ private:
 
   // Whether the service has handled every call sent to it before this one.
   static bool Settled() {
-    QDBusMessage Ping = QDBusMessage::createMethodCall(NotificationsName, NotificationsPath,
-                                                       NotificationsName, QStringLiteral("GetCapabilities"));
+    QDBusMessage Ping = QDBusMessage::createMethodCall(
+        NotificationsName, NotificationsPath, NotificationsName, QStringLiteral("GetCapabilities"));
     QDBusPendingCallWatcher Reply(QDBusConnection::sessionBus().asyncCall(Ping));
     return QTest::qWaitFor([&Reply] { return Reply.isFinished(); }, 10000) && !Reply.isError();
   }
 
   QTemporaryDir m_Home;
   QTemporaryDir m_Data;
-  QDBusConnection m_FakeBus =
-      QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications"));
+  QDBusConnection m_FakeBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                            QStringLiteral("fake-notifications"));
   TFakeNotifications m_Fake{m_FakeBus};
   TWindowsValuesDesktop* m_Desktop = nullptr;
   std::unique_ptr<TFrmMain> m_Main;

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -7,7 +8,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QAbstractItemModelTester>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -204,7 +204,8 @@ private slots:
         QTest::mouseClick(Colors->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                           Qt::LeftButton);
       });
-      QTest::mouseClick(Modal->findChild<QPushButton*>(QStringLiteral("FontColor")), Qt::LeftButton);
+      QTest::mouseClick(Modal->findChild<QPushButton*>(QStringLiteral("FontColor")),
+                        Qt::LeftButton);
       QTest::mouseClick(Modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                         Qt::LeftButton);
     });
@@ -284,7 +285,8 @@ private slots:
     AnswerMessageBox(QMessageBox::Yes, &Message);
     QTest::mouseClick(Form->BtnDel, Qt::LeftButton);
     QVERIFY(Message.contains(QStringLiteral("\"Job\"")));
-    QCOMPARE(Settings->Categories(), (QStringList{QStringLiteral("Home"), QStringLiteral("Errands")}));
+    QCOMPARE(Settings->Categories(),
+             (QStringList{QStringLiteral("Home"), QStringLiteral("Errands")}));
     QCOMPARE(ToDoList->Count(), 2);
     QCOMPARE(ToDoList->Item(0)->Category, QString());
     QCOMPARE(ToDoList->Item(1)->Category, QStringLiteral("work"));

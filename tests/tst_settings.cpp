@@ -30,10 +30,12 @@ QByteArray DefaultText() { return Fixture("settings_default.cfg"); }
 QByteArray StoredProperty(const QByteArray& Text, const QByteArray& Name) {
   const QByteArray Start = "\r\n  " + Name + " = ";
   qsizetype From = Text.indexOf(Start);
-  if (From < 0) return {};
+  if (From < 0)
+    return {};
   From += 4;
   qsizetype To = From;
-  while ((To = Text.indexOf("\r\n", To)) >= 0 && Text.mid(To + 2, 3) == "   ") To += 2;
+  while ((To = Text.indexOf("\r\n", To)) >= 0 && Text.mid(To + 2, 3) == "   ")
+    To += 2;
   return Text.mid(From, To - From);
 }
 
@@ -386,7 +388,8 @@ void TestSettings::strings() {
   QCOMPARE(Back.WindowsBk(), value);
   QCOMPARE(Back.ActiveBk(), value);
   // Whatever the text, the file holds only characters 32 to 127 and line ends.
-  for (const char Byte : Text) QVERIFY((Byte >= 32 && Byte <= 127) || Byte == '\r' || Byte == '\n');
+  for (const char Byte : Text)
+    QVERIFY((Byte >= 32 && Byte <= 127) || Byte == '\r' || Byte == '\n');
 }
 
 void TestSettings::stringLists() {
@@ -675,7 +678,8 @@ void TestSettings::saveFailure() {
   const QString Prefix = QStringLiteral("Cannot create file \"%1\". ").arg(Path(name));
   QVERIFY2(Message.startsWith(Prefix), qPrintable(Message));
   QVERIFY2(Message.size() > Prefix.size(), "the system's error text is missing");
-  if (readOnly) QCOMPARE(ReadBytes(Path(name)), Old);
+  if (readOnly)
+    QCOMPARE(ReadBytes(Path(name)), Old);
 }
 
 // The child saves two versions in turn until it is killed; whatever moment the kill hits, the

@@ -34,7 +34,9 @@ QStringList Texts(std::initializer_list<const char*> Items) {
 QStringList Captions(const QMenu* Menu) {
   QStringList Texts;
   for (const QAction* Entry : Menu->actions())
-    Texts << (Entry->isSeparator() ? QStringLiteral("-") : Entry->text() + (Entry->isChecked() ? QStringLiteral(" [x]") : QString()));
+    Texts << (Entry->isSeparator()
+                  ? QStringLiteral("-")
+                  : Entry->text() + (Entry->isChecked() ? QStringLiteral(" [x]") : QString()));
   return Texts;
 }
 
@@ -127,18 +129,23 @@ private slots:
   }
 
   void menuHasEveryEntry() {
-    QCOMPARE(Captions(m_Main->PopupTray),
-             (Texts({"Manage To-Do List", "Change Settings", "-", "Display To-Do List",
-                          "Display Extra Info", "Choose a Category", "-", "Help", "About", "-", "Exit"})));
+    QCOMPARE(
+        Captions(m_Main->PopupTray),
+        (Texts({"Manage To-Do List", "Change Settings", "-", "Display To-Do List",
+                "Display Extra Info", "Choose a Category", "-", "Help", "About", "-", "Exit"})));
     QCOMPARE(m_Main->PopupTray->defaultAction(), Entry(*m_Main, "PopupTray_ToDo"));
-    const auto* SettingsMenu = m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("PopupTray_Settings"));
-    QCOMPARE(Captions(SettingsMenu), (Texts({"Appearance", "List Position", "Categories", "Miscellaneous"})));
+    const auto* SettingsMenu =
+        m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("PopupTray_Settings"));
+    QCOMPARE(Captions(SettingsMenu),
+             (Texts({"Appearance", "List Position", "Categories", "Miscellaneous"})));
     for (int Tag = 0; Tag < 4; ++Tag)
       QCOMPARE(SettingsMenu->actions().at(Tag)->data().toInt(), Tag);
     const auto* HelpMenu = m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("Help2"));
-    QCOMPARE(Captions(HelpMenu), (Texts({"User Manual", "Getting Started Tour", "-", "Product Online", "Technical Support"})));
-    for (const char* Name : {"PopupTray_Settings_Appearance", "PopupTray_Help_Tour", "Productonline2",
-                             "echnicalSupport1", "PopupTray_About", "PopupTray_Exit", "N1", "N4"})
+    QCOMPARE(Captions(HelpMenu), (Texts({"User Manual", "Getting Started Tour", "-",
+                                         "Product Online", "Technical Support"})));
+    for (const char* Name :
+         {"PopupTray_Settings_Appearance", "PopupTray_Help_Tour", "Productonline2",
+          "echnicalSupport1", "PopupTray_About", "PopupTray_Exit", "N1", "N4"})
       QVERIFY2(Entry(*m_Main, Name), Name);
   }
 
@@ -160,7 +167,8 @@ private slots:
     QTest::newRow("Home") << "Home" << Texts({"(none)", "Work", "Home [x]", "-", "All Categories"});
     QTest::newRow("all") << " " << Texts({"(none)", "Work", "Home", "-", "All Categories [x]"});
     QTest::newRow("none") << "" << Texts({"(none) [x]", "Work", "Home", "-", "All Categories"});
-    QTest::newRow("other case") << "home" << Texts({"(none)", "Work", "Home", "-", "All Categories"});
+    QTest::newRow("other case") << "home"
+                                << Texts({"(none)", "Work", "Home", "-", "All Categories"});
     QTest::newRow("gone") << "Garden" << Texts({"(none)", "Work", "Home", "-", "All Categories"});
   }
 
@@ -169,9 +177,11 @@ private slots:
     Settings->SetCategories({QStringLiteral("Work"), QStringLiteral("Home")});
     Settings->SetCurCategory(Current);
     m_Main->PopupTrayPopup();
-    QTEST(Captions(m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("PopupTray_Categ"))), "Expected");
+    QTEST(Captions(m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("PopupTray_Categ"))),
+          "Expected");
     m_Main->PopupTrayPopup();  // rebuilt, not appended
-    QTEST(Captions(m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("PopupTray_Categ"))), "Expected");
+    QTEST(Captions(m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("PopupTray_Categ"))),
+          "Expected");
   }
 
   void categoryCommandsSetTheCategoryAndCompose() {
@@ -380,7 +390,8 @@ private slots:
     QCOMPARE(About->findChild<QLabel*>(QStringLiteral("LblVer"))->text(),
              QStringLiteral("Version 1.01, Released on 01 Jun 2005."));
     QVERIFY(!About->findChild<QLabel*>(QStringLiteral("LblUrl"))->text().isEmpty());
-    QVERIFY(About->findChild<QLabel*>(QStringLiteral("LblEmail"))->text().contains(QLatin1Char('@')));
+    QVERIFY(
+        About->findChild<QLabel*>(QStringLiteral("LblEmail"))->text().contains(QLatin1Char('@')));
     QPointer<TFrmAbout> Watch(About);
     QTest::mouseClick(About->findChild<QPushButton*>(QStringLiteral("BitBtnOk")), Qt::LeftButton);
     QTRY_VERIFY(!Watch);  // closing destroys it
@@ -415,14 +426,19 @@ private slots:
   void autostartEntryNamesTheProgramSafely_data() {
     QTest::addColumn<QString>("Program");
     QTest::addColumn<QString>("ExecLine");
-    QTest::newRow("plain") << "/opt/tasklume/tasklume" << "Exec=\"/opt/tasklume/tasklume\"";
-    QTest::newRow("blank") << "/home/ann/my apps/tasklume" << "Exec=\"/home/ann/my apps/tasklume\"";
-    QTest::newRow("specials") << "/x/$HOME/a\"b`c\\e" << "Exec=\"/x/\\\\$HOME/a\\\\\"b\\\\`c\\\\\\\\e\"";
+    QTest::newRow("plain") << "/opt/tasklume/tasklume"
+                           << "Exec=\"/opt/tasklume/tasklume\"";
+    QTest::newRow("blank") << "/home/ann/my apps/tasklume"
+                           << "Exec=\"/home/ann/my apps/tasklume\"";
+    QTest::newRow("specials") << "/x/$HOME/a\"b`c\\e"
+                              << "Exec=\"/x/\\\\$HOME/a\\\\\"b\\\\`c\\\\\\\\e\"";
     // The shell gets the path as its argument, so that GLib, which looks for a program whose
     // name still holds "%%", takes the entry.
-    QTest::newRow("per cent") << "/home/ann/100% sure/tasklume"
-                              << R"(Exec=/bin/sh -c "exec \\"\\$0\\"" "/home/ann/100%% sure/tasklume")";
-    QTest::newRow("line break") << "/home/ann/a\nExec=rm/tasklume" << R"(Exec="/home/ann/a\nExec=rm/tasklume")";
+    QTest::newRow("per cent")
+        << "/home/ann/100% sure/tasklume"
+        << R"(Exec=/bin/sh -c "exec \\"\\$0\\"" "/home/ann/100%% sure/tasklume")";
+    QTest::newRow("line break") << "/home/ann/a\nExec=rm/tasklume"
+                                << R"(Exec="/home/ann/a\nExec=rm/tasklume")";
   }
 
   void autostartEntryNamesTheProgramSafely() {
@@ -441,7 +457,8 @@ private slots:
     SetAutoRunEntry(false, Program);  // removing an absent entry is silent
   }
 
-  // GLib's launcher, as GNOME's session starts the entry at log-on, starts the program wherever it lies.
+  // GLib's launcher, as GNOME's session starts the entry at log-on, starts the program wherever it
+  // lies.
   void autostartEntryStartsTheProgram_data() {
     QTest::addColumn<QString>("Folder");
     QTest::newRow("plain") << "apps";

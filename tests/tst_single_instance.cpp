@@ -1,8 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QLocalServer>
 #include <QtTest>
 #include <csignal>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "support/ProgramCopy.h"
 
@@ -26,7 +26,8 @@ int PendingConnections(qint64 Pid) {
 }
 
 int CountIn(const QList<QProcess*>& Processes, QProcess::ProcessState State) {
-  return int(std::count_if(Processes.begin(), Processes.end(), [State](QProcess* P) { return P->state() == State; }));
+  return int(std::count_if(Processes.begin(), Processes.end(),
+                           [State](QProcess* P) { return P->state() == State; }));
 }
 
 }  // namespace
@@ -63,11 +64,14 @@ private slots:
     QList<QProcess*> Starts;
     for (int I = 0; I < 4; ++I)
       Starts << &Copy.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(std::count_if(Starts.begin(), Starts.end(), [](QProcess* P) {
-                               return P->state() == QProcess::NotRunning;
-                             }) == 3, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::count_if(Starts.begin(), Starts.end(),
+                      [](QProcess* P) { return P->state() == QProcess::NotRunning; }) == 3,
+        15000);
     QTest::qWait(1000);
-    QCOMPARE(std::count_if(Starts.begin(), Starts.end(), [](QProcess* P) { return P->state() == QProcess::Running; }), 1);
+    QCOMPARE(std::count_if(Starts.begin(), Starts.end(),
+                           [](QProcess* P) { return P->state() == QProcess::Running; }),
+             1);
   }
 
   // Starts that wait for the running instance's answer when it dies: one of them takes its place.
@@ -95,10 +99,14 @@ private slots:
   void withoutRuntimeFolderTheRendezvousIsTheUsersAlone_data() {
     QTest::addColumn<QString>("Squat");
     QTest::addColumn<QString>("Folder");
-    QTest::newRow("nothing taken") << "" << "tmp/tasklume-UID";
-    QTest::newRow("taken, open to all") << "open" << ".cache/tasklume";
-    QTest::newRow("taken, a link") << "link" << ".cache/tasklume";
-    QTest::newRow("taken by another user") << "owner" << ".cache/tasklume";
+    QTest::newRow("nothing taken") << ""
+                                   << "tmp/tasklume-UID";
+    QTest::newRow("taken, open to all") << "open"
+                                        << ".cache/tasklume";
+    QTest::newRow("taken, a link") << "link"
+                                   << ".cache/tasklume";
+    QTest::newRow("taken by another user") << "owner"
+                                           << ".cache/tasklume";
   }
 
   void withoutRuntimeFolderTheRendezvousIsTheUsersAlone() {
@@ -121,7 +129,8 @@ private slots:
     QFile Taken(Home.filePath(QStringLiteral("tmp/runtime-") + LoginName()));
     QVERIFY(Taken.open(QIODevice::WriteOnly));
     SquatSocket(Home.filePath(QStringLiteral("tmp/") + SocketName));
-    const QString Private = Home.filePath(QStringLiteral("tmp/tasklume-") + QString::number(::geteuid()));
+    const QString Private =
+        Home.filePath(QStringLiteral("tmp/tasklume-") + QString::number(::geteuid()));
     const QByteArray NativePrivate = QFile::encodeName(Private);
     if (Squat == QLatin1String("open")) {
       QVERIFY(Home.mkdir(Private));
@@ -140,9 +149,11 @@ private slots:
     }
     QProcess& First = Copy.Start();
     QTRY_VERIFY(QFile::exists(Copy.Data(QStringLiteral("started.flag"))));
-    const QString Used = Home.filePath(QString(Folder).replace(QStringLiteral("UID"), QString::number(::geteuid())));
+    const QString Used =
+        Home.filePath(QString(Folder).replace(QStringLiteral("UID"), QString::number(::geteuid())));
     QTRY_VERIFY(QFile::exists(Used + QLatin1Char('/') + SocketName));
-    QCOMPARE(QFileInfo(Used).permissions() & 0x0077, QFile::Permissions());  // nothing for group or others
+    QCOMPARE(QFileInfo(Used).permissions() & 0x0077,
+             QFile::Permissions());  // nothing for group or others
     QProcess& Second = Copy.Start();
     QVERIFY(Second.waitForFinished(10000));
     QCOMPARE(Second.exitCode(), 0);

@@ -19,8 +19,8 @@ mode_t ModeOf(const QString& Path) {
 }
 
 QString PerUserDataFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tasklume/") +
-         UserFolderName();
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/tasklume/") + UserFolderName();
 }
 
 // Set in a copy of this test that runs from a folder of its own.
@@ -136,7 +136,8 @@ private slots:
     QTest::addColumn<QStringList>("There");
     QTest::addColumn<bool>("Adopted");
     const QStringList Both = {QStringLiteral("list.cfg"), QStringLiteral("pref.cfg")};
-    QTest::newRow("first time") << (Both + QStringList{QStringLiteral("started.flag")}) << QStringList() << true;
+    QTest::newRow("first time") << (Both + QStringList{QStringLiteral("started.flag")})
+                                << QStringList() << true;
     QTest::newRow("newer list there") << Both << QStringList{QStringLiteral("list.cfg")} << true;
     QTest::newRow("all there") << Both << Both << false;
     QTest::newRow("nothing beside") << QStringList() << QStringList() << false;
@@ -153,8 +154,11 @@ private slots:
       WriteBytes(Old + Name, "older " + Name.toUtf8());
     for (const QString& Name : There)
       WriteBytes(Data.filePath(Name), "newer " + Name.toUtf8());
-    QTEST(AdoptDataBesideProgram(AppFolder.path() + QLatin1Char('/'), Data.path() + QLatin1Char('/')), "Adopted");
-    for (const QString& Name : {QStringLiteral("list.cfg"), QStringLiteral("pref.cfg"), QStringLiteral("started.flag")}) {
+    QTEST(
+        AdoptDataBesideProgram(AppFolder.path() + QLatin1Char('/'), Data.path() + QLatin1Char('/')),
+        "Adopted");
+    for (const QString& Name :
+         {QStringLiteral("list.cfg"), QStringLiteral("pref.cfg"), QStringLiteral("started.flag")}) {
       const QByteArray Expected = There.contains(Name)    ? "newer " + Name.toUtf8()
                                   : Beside.contains(Name) ? "older " + Name.toUtf8()
                                                           : QByteArray();

@@ -19,7 +19,9 @@ class TestText : public QObject {
   Q_OBJECT
 
 private slots:
-  void initTestCase() { QCOMPARE(QDate(1899, 12, 30).addDays(NewYearsEve2005), QDate(2005, 12, 31)); }
+  void initTestCase() {
+    QCOMPARE(QDate(1899, 12, 30).addDays(NewYearsEve2005), QDate(2005, 12, 31));
+  }
 
   // Qt takes the names from the environment alone; a locale the system lacks would let the German
   // run pass on the C rows, or on names the rest of the system does not use.
@@ -39,23 +41,40 @@ private slots:
     QTest::addColumn<QString>("InC");
     QTest::addColumn<QString>("InGerman");
     const int D = NewYearsEve2005;
-    QTest::newRow("default pattern") << "mm/dd/yy" << D << "12/31/05" << "12.31.05";
-    QTest::newRow("four-digit year") << "dd/mm/yyyy" << D << "31/12/2005" << "31.12.2005";
-    QTest::newRow("no leading zeros") << "d/m/y" << D + 5 << "5/1/06" << "5.1.06";
-    QTest::newRow("letters in either case") << "DD-Mm-YYyy" << D << "31-12-2005" << "31-12-2005";
-    QTest::newRow("short month name") << "dd mmm" << D << "31 Dec" << "31 Dez.";
-    QTest::newRow("long month name") << "mmmmmm" << D << "December" << "Dezember";
-    QTest::newRow("weekday names") << "ddd dddd" << D << "Sat Saturday" << "Sa. Samstag";
-    QTest::newRow("short date") << "ddddd" << D << "31 Dec 2005" << "31.12.05";
-    QTest::newRow("long date") << "dddddd" << D << "Saturday, 31 December 2005" << "Samstag, 31. Dezember 2005";
-    QTest::newRow("quoted text") << "'dd'dd \"m/y\"" << D << "dd31 m/y" << "dd31 m/y";
-    QTest::newRow("unterminated quote") << "yy 'abc" << D << "05 abc" << "05 abc";
-    QTest::newRow("other characters copied") << "d.m, x#" << D << "31.12, x#" << "31.12, x#";
-    QTest::newRow("time elements at midnight") << "hh:nn:ss.zzz" << D << "00:00:00.000" << "00:00:00.000";
-    QTest::newRow("m after h is minutes") << "h:mm d/m" << D << "0:00 31/12" << "0:00 31.12";
-    QTest::newRow("twelve-hour clock") << "hh am/pm A/P" << D << "12 am A" << "12 am A";
-    QTest::newRow("day before day zero") << "dd/mm/yyyy" << -1 << "29/12/1899" << "29.12.1899";
-    QTest::newRow("empty pattern") << "" << D << "" << "";
+    QTest::newRow("default pattern") << "mm/dd/yy" << D << "12/31/05"
+                                     << "12.31.05";
+    QTest::newRow("four-digit year") << "dd/mm/yyyy" << D << "31/12/2005"
+                                     << "31.12.2005";
+    QTest::newRow("no leading zeros") << "d/m/y" << D + 5 << "5/1/06"
+                                      << "5.1.06";
+    QTest::newRow("letters in either case") << "DD-Mm-YYyy" << D << "31-12-2005"
+                                            << "31-12-2005";
+    QTest::newRow("short month name") << "dd mmm" << D << "31 Dec"
+                                      << "31 Dez.";
+    QTest::newRow("long month name") << "mmmmmm" << D << "December"
+                                     << "Dezember";
+    QTest::newRow("weekday names") << "ddd dddd" << D << "Sat Saturday"
+                                   << "Sa. Samstag";
+    QTest::newRow("short date") << "ddddd" << D << "31 Dec 2005"
+                                << "31.12.05";
+    QTest::newRow("long date") << "dddddd" << D << "Saturday, 31 December 2005"
+                               << "Samstag, 31. Dezember 2005";
+    QTest::newRow("quoted text") << "'dd'dd \"m/y\"" << D << "dd31 m/y"
+                                 << "dd31 m/y";
+    QTest::newRow("unterminated quote") << "yy 'abc" << D << "05 abc"
+                                        << "05 abc";
+    QTest::newRow("other characters copied") << "d.m, x#" << D << "31.12, x#"
+                                             << "31.12, x#";
+    QTest::newRow("time elements at midnight") << "hh:nn:ss.zzz" << D << "00:00:00.000"
+                                               << "00:00:00.000";
+    QTest::newRow("m after h is minutes") << "h:mm d/m" << D << "0:00 31/12"
+                                          << "0:00 31.12";
+    QTest::newRow("twelve-hour clock") << "hh am/pm A/P" << D << "12 am A"
+                                       << "12 am A";
+    QTest::newRow("day before day zero") << "dd/mm/yyyy" << -1 << "29/12/1899"
+                                         << "29.12.1899";
+    QTest::newRow("empty pattern") << "" << D << ""
+                                   << "";
   }
 
   void formatDayWith() {
@@ -76,9 +95,12 @@ private slots:
   void categoryFromCaption_data() {
     QTest::addColumn<QString>("Caption");
     QTest::addColumn<QString>("Category");
-    QTest::newRow("none") << "(none)" << "";
-    QTest::newRow("other capitals") << "(None)" << "(None)";
-    QTest::newRow("name") << "Work" << "Work";
+    QTest::newRow("none") << "(none)"
+                          << "";
+    QTest::newRow("other capitals") << "(None)"
+                                    << "(None)";
+    QTest::newRow("name") << "Work"
+                          << "Work";
   }
 
   void categoryFromCaption() {

@@ -16,8 +16,10 @@ private slots:
     QTest::addColumn<bool>("Ascending");
     for (const bool Ascending : {true, false}) {
       const char* Order = Ascending ? "ascending" : "descending";
-      for (const auto& [Count, Distinct] : {std::pair{0, 1}, {1, 1}, {2, 1}, {7, 2}, {50, 3}, {300, 5}, {1000, 40}, {1000, 1000}})
-        QTest::addRow("%d items, %d keys, %s", Count, Distinct, Order) << Count << Distinct << Ascending;
+      for (const auto& [Count, Distinct] :
+           {std::pair{0, 1}, {1, 1}, {2, 1}, {7, 2}, {50, 3}, {300, 5}, {1000, 40}, {1000, 1000}})
+        QTest::addRow("%d items, %d keys, %s", Count, Distinct, Order)
+            << Count << Distinct << Ascending;
     }
   }
 

@@ -51,8 +51,8 @@ private slots:
     List.Add(Item);
     List.Save();
     QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=1\r\n0.Description=Call the bank\r\n"
-                                       "0.Category=Home\r\n0.Show=1\r\n0.Highlight=0\r\n"
-                                       "0.Created=38483\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"));
+                                         "0.Category=Home\r\n0.Show=1\r\n0.Highlight=0\r\n"
+                                         "0.Created=38483\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"));
   }
 
   void emptyListSavesCountOnly() {
@@ -104,8 +104,9 @@ private slots:
 
   void keepsOtherSections() {
     const QString Path = m_Dir.filePath(QStringLiteral("other.cfg"));
-    WriteBytes(Path, "[Before]\r\na=1\r\n[todolist]\r\nCount=5\r\n0.Description=old\r\n"
-                   "[After]\nb = 2 \n; a comment\n[TODOLIST]\r\nCount=7\r\n");
+    WriteBytes(Path,
+               "[Before]\r\na=1\r\n[todolist]\r\nCount=5\r\n0.Description=old\r\n"
+               "[After]\nb = 2 \n; a comment\n[TODOLIST]\r\nCount=7\r\n");
     TOwnedList List(Path);
     List.Add(NewItem(QStringLiteral("new")));
     List.Save();
@@ -137,47 +138,75 @@ private slots:
 
     const QString Long(3000, QLatin1Char('x'));
     // text reader
-    QTest::newRow("blanks dropped") << QByteArray("0.Description= \t spaced \t ") << "spaced" << true << false << 0 << -1;
-    QTest::newRow("double quotes") << QByteArray("0.Description=\" quoted \"") << " quoted " << true << false << 0 << -1;
-    QTest::newRow("single quotes") << QByteArray("0.Description='x'") << "x" << true << false << 0 << -1;
-    QTest::newRow("one pair only") << QByteArray("0.Description=\"\"x\"\"") << "\"x\"" << true << false << 0 << -1;
-    QTest::newRow("unmatched quotes") << QByteArray("0.Description=\"x'") << "\"x'" << true << false << 0 << -1;
-    QTest::newRow("lone quote") << QByteArray("0.Description=\"") << "\"" << true << false << 0 << -1;
-    QTest::newRow("3000 characters") << "0.Description=" + Long.toLatin1() << Long.left(2047) << true << false << 0 << -1;
-    QTest::newRow("quoted long value") << "0.Description=\"" + Long.toLatin1() + "\"" << Long.left(2047) << true << false << 0 << -1;
+    QTest::newRow("blanks dropped")
+        << QByteArray("0.Description= \t spaced \t ") << "spaced" << true << false << 0 << -1;
+    QTest::newRow("double quotes")
+        << QByteArray("0.Description=\" quoted \"") << " quoted " << true << false << 0 << -1;
+    QTest::newRow("single quotes")
+        << QByteArray("0.Description='x'") << "x" << true << false << 0 << -1;
+    QTest::newRow("one pair only")
+        << QByteArray("0.Description=\"\"x\"\"") << "\"x\"" << true << false << 0 << -1;
+    QTest::newRow("unmatched quotes")
+        << QByteArray("0.Description=\"x'") << "\"x'" << true << false << 0 << -1;
+    QTest::newRow("lone quote") << QByteArray("0.Description=\"") << "\"" << true << false << 0
+                                << -1;
+    QTest::newRow("3000 characters")
+        << "0.Description=" + Long.toLatin1() << Long.left(2047) << true << false << 0 << -1;
+    QTest::newRow("quoted long value") << "0.Description=\"" + Long.toLatin1() + "\""
+                                       << Long.left(2047) << true << false << 0 << -1;
     QTest::newRow("cut never splits a character")
-        << "0.Description=" + QString(3000, QChar(0x00E9)).toUtf8() << QString(2047, QChar(0x00E9)) << true << false << 0 << -1;
+        << "0.Description=" + QString(3000, QChar(0x00E9)).toUtf8() << QString(2047, QChar(0x00E9))
+        << true << false << 0 << -1;
     const QString Clefs = QString::fromUtf8("\xF0\x9D\x84\x9E").repeated(2100);
     QTest::newRow("cut never splits a surrogate pair")
         << "0.Description=" + Clefs.toUtf8() << Clefs.left(2 * 2047) << true << false << 0 << -1;
-    QTest::newRow("bytes that are not UTF-8") << QByteArray("0.Description=a\xFF\xFE\x80" "b") << QStringLiteral("a\u00FF\u00FE\u20AC" "b") << true << false << 0 << -1;
+    QTest::newRow("bytes that are not UTF-8") << QByteArray(
+                                                     "0.Description=a\xFF\xFE\x80"
+                                                     "b")
+                                              << QStringLiteral(
+                                                     "a\u00FF\u00FE\u20AC"
+                                                     "b")
+                                              << true << false << 0 << -1;
     // integer reader
     QTest::newRow("decimal") << QByteArray("0.Created=38483") << "" << true << false << 38483 << -1;
     QTest::newRow("negative") << QByteArray("0.Created=-12") << "" << true << false << -12 << -1;
     QTest::newRow("0x hex") << QByteArray("0.Created=0x1F") << "" << true << false << 31 << -1;
     QTest::newRow("0X hex") << QByteArray("0.Created=0X1f") << "" << true << false << 31 << -1;
     QTest::newRow("dollar hex") << QByteArray("0.Created=$10") << "" << true << false << 16 << -1;
-    QTest::newRow("hex all bits") << QByteArray("0.Created=$FFFFFFFF") << "" << true << false << -1 << -1;
+    QTest::newRow("hex all bits") << QByteArray("0.Created=$FFFFFFFF") << "" << true << false << -1
+                                  << -1;
     QTest::newRow("fraction") << QByteArray("0.Created=38483.5") << "" << true << false << 0 << -1;
-    QTest::newRow("trailing text") << QByteArray("0.Created=12abc") << "" << true << false << 0 << -1;
+    QTest::newRow("trailing text")
+        << QByteArray("0.Created=12abc") << "" << true << false << 0 << -1;
     QTest::newRow("plus sign") << QByteArray("0.Created=+5") << "" << true << false << 0 << -1;
     QTest::newRow("empty") << QByteArray("0.Created=") << "" << true << false << 0 << -1;
-    QTest::newRow("overflow") << QByteArray("0.Created=2147483648") << "" << true << false << 0 << -1;
-    QTest::newRow("lowest") << QByteArray("0.Created=-2147483648") << "" << true << false << int(-2147483648LL) << -1;
-    QTest::newRow("quoted number") << QByteArray("0.Deadline=\"40000\"") << "" << true << false << 0 << 40000;
+    QTest::newRow("overflow") << QByteArray("0.Created=2147483648") << "" << true << false << 0
+                              << -1;
+    QTest::newRow("lowest") << QByteArray("0.Created=-2147483648") << "" << true << false
+                            << int(-2147483648LL) << -1;
+    QTest::newRow("quoted number")
+        << QByteArray("0.Deadline=\"40000\"") << "" << true << false << 0 << 40000;
     // Boolean reader
     QTest::newRow("show 5") << QByteArray("0.Show=5") << "" << true << false << 0 << -1;
     QTest::newRow("show 0") << QByteArray("0.Show=0") << "" << false << false << 0 << -1;
     QTest::newRow("show yes") << QByteArray("0.Show=yes") << "" << true << false << 0 << -1;
-    QTest::newRow("highlight yes") << QByteArray("0.Highlight=yes") << "" << true << false << 0 << -1;
+    QTest::newRow("highlight yes")
+        << QByteArray("0.Highlight=yes") << "" << true << false << 0 << -1;
     QTest::newRow("highlight -1") << QByteArray("0.Highlight=-1") << "" << true << true << 0 << -1;
     // key and section names
-    QTest::newRow("key in other case") << QByteArray("0.DESCRIPTION=up") << "up" << true << false << 0 << -1;
-    QTest::newRow("first key wins") << QByteArray("0.Description=first\n0.description=second") << "first" << true << false << 0 << -1;
-    QTest::newRow("unreadable first key still wins") << QByteArray("0.Created=x\n0.Created=7") << "" << true << false << 0 << -1;
-    QTest::newRow("blanks around key") << QByteArray("  0.Description  =k") << "k" << true << false << 0 << -1;
-    QTest::newRow("leading zero is another key") << QByteArray("00.Description=no") << "" << true << false << 0 << -1;
-    QTest::newRow("second section ignored") << QByteArray("0.Created=1\n[ToDoList]\n0.Created=2\n0.Description=late") << "" << true << false << 1 << -1;
+    QTest::newRow("key in other case")
+        << QByteArray("0.DESCRIPTION=up") << "up" << true << false << 0 << -1;
+    QTest::newRow("first key wins") << QByteArray("0.Description=first\n0.description=second")
+                                    << "first" << true << false << 0 << -1;
+    QTest::newRow("unreadable first key still wins")
+        << QByteArray("0.Created=x\n0.Created=7") << "" << true << false << 0 << -1;
+    QTest::newRow("blanks around key")
+        << QByteArray("  0.Description  =k") << "k" << true << false << 0 << -1;
+    QTest::newRow("leading zero is another key")
+        << QByteArray("00.Description=no") << "" << true << false << 0 << -1;
+    QTest::newRow("second section ignored")
+        << QByteArray("0.Created=1\n[ToDoList]\n0.Created=2\n0.Description=late") << "" << true
+        << false << 1 << -1;
   }
 
   void readingRules() {
@@ -204,13 +233,16 @@ private slots:
     QTest::newRow("not a number") << QByteArray("[ToDoList]\nCount=many\n0.Description=a\n") << 0;
     QTest::newRow("hexadecimal") << QByteArray("[ToDoList]\nCount=0x2\n") << 2;
     QTest::newRow("negative") << QByteArray("[ToDoList]\nCount=-4\n") << 0;
-    QTest::newRow("keys beyond count ignored") << QByteArray("[ToDoList]\nCount=1\n1.Description=b\n5.Show=0\n") << 1;
-    QTest::newRow("count after the items") << QByteArray("[todolist]\n0.Description=a\ncount=2\n") << 2;
+    QTest::newRow("keys beyond count ignored")
+        << QByteArray("[ToDoList]\nCount=1\n1.Description=b\n5.Show=0\n") << 1;
+    QTest::newRow("count after the items")
+        << QByteArray("[todolist]\n0.Description=a\ncount=2\n") << 2;
     QTest::newRow("no section") << QByteArray("[Other]\nCount=3\n") << 0;
     QTest::newRow("empty file") << QByteArray() << 0;
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[ToDoList]\r\nCount=2\r\n") << 2;
     // An item needs at least one line: a few bytes cannot hold two billion items.
-    QTest::newRow("huge count is bounded by the file") << QByteArray("[ToDoList]\nCount=2147483647\n") << 28;
+    QTest::newRow("huge count is bounded by the file")
+        << QByteArray("[ToDoList]\nCount=2147483647\n") << 28;
   }
 
   void countDecidesTheNumberOfItems() {
@@ -240,7 +272,9 @@ private slots:
       Garbage[I] = char((I * 7919 + (I >> 5)) & 0xFF);
     QTest::newRow("binary garbage") << Garbage << 0;
     QTest::newRow("garbage after section") << "[ToDoList]\nCount=1\n" + Garbage << 1;
-    QTest::newRow("far index") << QByteArray("[ToDoList]\nCount=1\n199999.Show=0\n999999999.Show=0\n") << 1;
+    QTest::newRow("far index") << QByteArray(
+                                      "[ToDoList]\nCount=1\n199999.Show=0\n999999999.Show=0\n")
+                               << 1;
   }
 
   void hostileFilesLoad() {
@@ -316,7 +350,8 @@ private slots:
       QCOMPARE(List.Count(), 3);
       QCOMPARE(List.Item(0)->Description, QStringLiteral("Caf\u00E9 au lait \u2013 \u20AC5"));
       QCOMPARE(List.Item(0)->Category, QStringLiteral("K\u00FCche"));
-      QCOMPARE(List.Item(1)->Description, QStringLiteral("na\u00EFve r\u00E9sum\u00E9 \u201Cquoted\u201D"));
+      QCOMPARE(List.Item(1)->Description,
+               QStringLiteral("na\u00EFve r\u00E9sum\u00E9 \u201Cquoted\u201D"));
       QCOMPARE(List.Item(2)->Description, QStringLiteral("Stra\u00DFe"));
     };
     TOwnedList List(Path);
@@ -379,7 +414,8 @@ private slots:
       QVERIFY(Child.waitForFinished());
       TOwnedList List(Path);
       List.Load();
-      QVERIFY2(List.Count() == 1 || List.Count() == 20000, qPrintable(QString::number(List.Count())));
+      QVERIFY2(List.Count() == 1 || List.Count() == 20000,
+               qPrintable(QString::number(List.Count())));
       QCOMPARE(List.Item(List.Count() - 1)->Description,
                List.Count() == 1 ? QStringLiteral("small") : QStringLiteral("large item 19999"));
     }
@@ -441,7 +477,9 @@ private slots:
     QVERIFY(List.IsModified());
   }
 
-  void itemKey() { QCOMPARE(TToDoList::ItemKey(12, QStringLiteral("Deadline")), QStringLiteral("12.Deadline")); }
+  void itemKey() {
+    QCOMPARE(TToDoList::ItemKey(12, QStringLiteral("Deadline")), QStringLiteral("12.Deadline"));
+  }
 
 private:
   QTemporaryDir m_Dir;

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include "ManageFixture.h"
 #include "forms/Form_Export.h"
@@ -16,7 +16,9 @@
 
 namespace {
 
-qint32 DayOf(int Year, int Month, int Day) { return qint32(DayZero.daysTo(QDate(Year, Month, Day))); }
+qint32 DayOf(int Year, int Month, int Day) {
+  return qint32(DayZero.daysTo(QDate(Year, Month, Day)));
+}
 
 QByteArray FileBytes(const QString& Path) {
   QFile File(Path);
@@ -60,7 +62,9 @@ class TestWizards : public QObject {
 
   std::unique_ptr<TManageFixture> m_Fixture;
 
-  QString Path(const QString& Name) const { return m_Fixture->Dir.path() + QLatin1Char('/') + Name; }
+  QString Path(const QString& Name) const {
+    return m_Fixture->Dir.path() + QLatin1Char('/') + Name;
+  }
 
   // Runs the export wizard non-modally through its pages: the format radio, Next, the path,
   // Next. Returns the wizard on the page it ended on.
@@ -144,7 +148,8 @@ private slots:
     QCOMPARE(FileBytes(File).mid(28, 2), QByteArray("\x18\x00", 2));  // 24 bits per pixel
     QImage Panel;
     RenderList(Panel);
-    QCOMPARE(QImage(File).convertToFormat(QImage::Format_RGB888), Panel.convertToFormat(QImage::Format_RGB888));
+    QCOMPARE(QImage(File).convertToFormat(QImage::Format_RGB888),
+             Panel.convertToFormat(QImage::Format_RGB888));
   }
 
   void backupKeepsTheFilesOtherSections() {
@@ -164,15 +169,18 @@ private slots:
     QTest::addColumn<QString>("Target");
     QTest::addColumn<bool>("InDataFolder");
     QTest::addColumn<QString>("Message");
-    const QString Invalid =
-        QStringLiteral("The path you specified is invalid.\n\nPlease enter or browse for another path.");
+    const QString Invalid = QStringLiteral(
+        "The path you specified is invalid.\n\nPlease enter or browse for another path.");
     QTest::newRow("no folder") << QStringLiteral("list.txt") << false << Invalid;
-    QTest::newRow("missing folder") << QStringLiteral("/nonexistent-folder/list.txt") << false << Invalid;
-    QTest::newRow("a folder") << QStringLiteral("sub/") << false << QStringLiteral("Cannot create file");
-    QTest::newRow("own list") << QStringLiteral("list.cfg") << true << QStringLiteral("holds your own");
+    QTest::newRow("missing folder")
+        << QStringLiteral("/nonexistent-folder/list.txt") << false << Invalid;
+    QTest::newRow("a folder") << QStringLiteral("sub/") << false
+                              << QStringLiteral("Cannot create file");
+    QTest::newRow("own list") << QStringLiteral("list.cfg") << true
+                              << QStringLiteral("holds your own");
     // The next composition writes into it and gives it the picture's name.
-    QTest::newRow("own picture's spare")
-        << QStringLiteral("tolistbk.bmp.tasklume-spare") << true << QStringLiteral("holds your own");
+    QTest::newRow("own picture's spare") << QStringLiteral("tolistbk.bmp.tasklume-spare") << true
+                                         << QStringLiteral("holds your own");
   }
   void refusedTargetsKeepTheWizardOnThePathPage() {
     QFETCH(QString, Target);
@@ -185,7 +193,8 @@ private slots:
     QString Shown;
     TakeErrorBox(&Shown);
     auto Wizard = Export(&TFrmExport::RdTxt, Full);
-    QVERIFY2(Shown.replace(QLatin1Char('\r'), QLatin1Char('\n')).contains(Message), qPrintable(Shown));
+    QVERIFY2(Shown.replace(QLatin1Char('\r'), QLatin1Char('\n')).contains(Message),
+             qPrintable(Shown));
     QCOMPARE(Wizard->PageCtrl->currentIndex(), 1);
     QCOMPARE(FileBytes(Own), QByteArray("[ToDoList]\r\nCount=0\r\n"));
   }
@@ -251,12 +260,14 @@ private slots:
     TManageFixture::AddItem(QStringLiteral("X"));
     TManageFixture::AddItem(QStringLiteral("Y"));
     const QString File = Path(QStringLiteral("abc.tlm"));
-    WriteBackup(File, {{QStringLiteral("A"), {}}, {QStringLiteral("B"), {}}, {QStringLiteral("C"), {}}});
+    WriteBackup(File,
+                {{QStringLiteral("A"), {}}, {QStringLiteral("B"), {}}, {QStringLiteral("C"), {}}});
     auto* Manage = m_Fixture->Open();
     QVERIFY(Manage);
-    QRadioButton* TFrmImport::*Choice = Method == QLatin1String("RdReplace") ? &TFrmImport::RdReplace
-                                        : Method == QLatin1String("RdEnd")   ? &TFrmImport::RdEnd
-                                                                             : &TFrmImport::RdBeginning;
+    QRadioButton* TFrmImport::*Choice =
+        Method == QLatin1String("RdReplace") ? &TFrmImport::RdReplace
+        : Method == QLatin1String("RdEnd")   ? &TFrmImport::RdEnd
+                                             : &TFrmImport::RdBeginning;
     auto Wizard = Import(Choice, File);
     QCOMPARE(Descriptions(), Result);
     QCOMPARE(Wizard->LblListInfo->text(), QStringLiteral("3 to-do items are imported."));
@@ -285,9 +296,10 @@ private slots:
     for (int Index = 0; Index < ToDoList->Count(); ++Index)
       Categories << ToDoList->Item(Index)->Category;
     QCOMPARE(Categories, (Texts({"Lost", "Home", "Garden", "Garden", ""})));
-    QCOMPARE(Wizard->LblListInfo->text(),
-             QStringLiteral("4 to-do items are imported.\n"
-                            "In addition, 2 categories are imported along with these to-do items."));
+    QCOMPARE(
+        Wizard->LblListInfo->text(),
+        QStringLiteral("4 to-do items are imported.\n"
+                       "In addition, 2 categories are imported along with these to-do items."));
   }
 
   void replaceAnsweredNoStaysOnTheFirstPage() {
@@ -321,7 +333,10 @@ private slots:
     QString Shown;
     TakeErrorBox(&Shown);
     auto Wizard = Import(&TFrmImport::RdEnd, QStringLiteral("  "));
-    QCOMPARE(Shown, QStringLiteral("The file you specified does not exist.\n\nPlease enter or browse for another file."));
+    QCOMPARE(
+        Shown,
+        QStringLiteral(
+            "The file you specified does not exist.\n\nPlease enter or browse for another file."));
     QCOMPARE(Wizard->PageCtrl->currentIndex(), 1);
     QCOMPARE(Descriptions(), Texts({"X"}));
   }

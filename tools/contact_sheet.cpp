@@ -20,12 +20,13 @@ const QColor LightBack(0xf4, 0xf5, 0xf7);
 const QColor DarkBack(0x2b, 0x2d, 0x31);
 
 const std::array<const char*, TrayMenuPictureCount> TrayMenuLabels{
-    "0 Manage", "1 Settings", "2 Categories", "3 Spare", "4 About", "5 Help", "6 Exit",
-    "7 Appearance", "8 Misc.", "9 Position", "10 Support", "11 Manual", "12 Online", "13 Tour"};
+    "0 Manage",   "1 Settings", "2 Categories", "3 Spare", "4 About",
+    "5 Help",     "6 Exit",     "7 Appearance", "8 Misc.", "9 Position",
+    "10 Support", "11 Manual",  "12 Online",    "13 Tour"};
 const std::array<const char*, SmallPictureCount> SmallLabels{"0 Ascending", "1 Descending",
                                                              "2 Empty box", "3 Ticked box"};
 const std::array<const char*, ToolbarPictureCount> ToolbarLabels{
-    "Add", "Edit", "Delete", "Empty", "Up", "Down",
+    "Add",     "Edit",   "Delete", "Empty",    "Up",    "Down",
     "Options", "Import", "Export", "Settings", "Apply", "Help"};
 
 // Lays pictures out left to right in rows under section headings.

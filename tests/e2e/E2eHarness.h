@@ -13,7 +13,7 @@ struct xcb_connection_t;
 // temporary home. Everything it starts is ended by its process id when the harness goes,
 // so a failed test leaves nothing running.
 class TE2eHarness {
- public:
+public:
   TE2eHarness();
   ~TE2eHarness();
   TE2eHarness(const TE2eHarness&) = delete;
@@ -47,7 +47,7 @@ class TE2eHarness {
   // Whether a pixmap with this id still exists on the server.
   bool PixmapExists(quint32 Pixmap) const;
 
- private:
+private:
   void Stop(QProcess& Process);
 
   QTemporaryDir m_Home;

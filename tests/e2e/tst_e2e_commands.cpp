@@ -67,7 +67,8 @@ private slots:
   // With no instance the commands work on list.cfg and end without a window or a display.
   void withoutAnInstanceTheCommandsEditTheFile() {
     m_Environment.remove(u"DISPLAY"_s);
-    TRun Added = Command({u"add"_s, u"Buy milk"_s, u"--category"_s, u"Home"_s, u"--deadline"_s, u"2027-01-31"_s});
+    TRun Added = Command(
+        {u"add"_s, u"Buy milk"_s, u"--category"_s, u"Home"_s, u"--deadline"_s, u"2027-01-31"_s});
     QCOMPARE(Added.Status, 0);
     QCOMPARE(Added.Output, QByteArray("Added: 1. [ ] Buy milk  (Home; due 2027-01-31)\n"));
     QCOMPARE(Command({u"add"_s, u"--highlight"_s, u"Call Bob"_s}).Status, 0);
@@ -91,7 +92,8 @@ private slots:
   void badCommandsChangeNothing_data() {
     QTest::addColumn<QStringList>("Arguments");
     QTest::addColumn<int>("Status");
-    QTest::newRow("bad date") << QStringList{u"add"_s, u"x"_s, u"--deadline"_s, u"2027-02-30"_s} << 2;
+    QTest::newRow("bad date") << QStringList{u"add"_s, u"x"_s, u"--deadline"_s, u"2027-02-30"_s}
+                              << 2;
     QTest::newRow("no date") << QStringList{u"add"_s, u"x"_s, u"--deadline"_s, u"soon"_s} << 2;
     QTest::newRow("no text") << QStringList{u"add"_s, u"  "_s} << 2;
     QTest::newRow("unknown option") << QStringList{u"list"_s, u"--colour"_s} << 2;
@@ -119,12 +121,12 @@ private slots:
   void theRunningInstanceAppliesAndComposes() {
     StartProgram();
     const QImage Empty = m_X->RootPixels().copy(PanelRows);
-    const TRun Added = Command({u"add"_s, u"--json"_s, u"Water the plants"_s, u"--deadline"_s, u"+2"_s});
+    const TRun Added =
+        Command({u"add"_s, u"--json"_s, u"Water the plants"_s, u"--deadline"_s, u"+2"_s});
     QCOMPARE(Added.Status, 0);
     const QJsonObject Item = QJsonDocument::fromJson(Added.Output).object();
     QCOMPARE(Item[u"number"_s].toInt(), 1);
-    QCOMPARE(Item[u"deadline"_s].toString(),
-             QDate::currentDate().addDays(2).toString(Qt::ISODate));
+    QCOMPARE(Item[u"deadline"_s].toString(), QDate::currentDate().addDays(2).toString(Qt::ISODate));
     // Saved before the answer came back, and drawn onto the desktop.
     QVERIFY(ListFileText().contains("0.Description=Water the plants"));
     QVERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
@@ -193,7 +195,8 @@ private slots:
     QSignalSpy Changed(this, &TestE2eCommands::ListChanged);
     QVERIFY(Connection.connect(Bus, Path, Bus, u"ListChanged"_s, this, SIGNAL(ListChanged())));
 
-    TRun Introspected = GdbusCall({u"introspect"_s, u"--xml"_s, u"--dest"_s, Bus, u"--object-path"_s, Path});
+    TRun Introspected =
+        GdbusCall({u"introspect"_s, u"--xml"_s, u"--dest"_s, Bus, u"--object-path"_s, Path});
     QCOMPARE(Introspected.Status, 0);
     for (const char* Member : {"name=\"Add\"", "name=\"List\"", "name=\"Done\"", "name=\"Undone\"",
                                "name=\"Remove\"", "name=\"Show\"", "name=\"ListChanged\""})
@@ -207,19 +210,21 @@ private slots:
     QVERIFY(Changed.wait(5000));
     QCOMPARE(Command({u"list"_s}).Output,
              QByteArray("1. [ ] Pay rent  (Home; due ") +
-                 QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8() + "; highlighted)\n");
+                 QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8() +
+                 "; highlighted)\n");
     QCOMPARE(GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
                         Bus + u".Done"_s, u"1"_s})
                  .Status,
              0);
     QTRY_COMPARE(Changed.size(), 2);
     // A refusal and a usage error come back as errors and change nothing.
-    const TRun Missing = GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
-                                    Bus + u".Remove"_s, u"7"_s});
+    const TRun Missing = GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path,
+                                    u"--method"_s, Bus + u".Remove"_s, u"7"_s});
     QVERIFY(Missing.Status != 0);
     QVERIFY2(Missing.Error.contains("org.tasklume.Tasklume.Error.Refused"), Missing.Error);
-    const TRun BadDate = GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
-                                    Bus + u".Add"_s, u"x"_s, u""_s, u"31/01/2027"_s, u"false"_s});
+    const TRun BadDate =
+        GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
+                   Bus + u".Add"_s, u"x"_s, u""_s, u"31/01/2027"_s, u"false"_s});
     QVERIFY2(BadDate.Error.contains("InvalidArgs"), BadDate.Error);
     QCOMPARE(JsonList(Command({u"list"_s, u"--json"_s}).Output).size(), 1);
     QCOMPARE(Changed.size(), 2);
@@ -242,12 +247,13 @@ private:
   }
   TRun Command(const QStringList& Arguments) { return RunWith(m_Program, Arguments); }
   TRun GdbusCall(const QStringList& Arguments) {
-    return RunWith(u"gdbus"_s, QStringList{Arguments.constFirst(), u"--session"_s} + Arguments.mid(1));
+    return RunWith(u"gdbus"_s,
+                   QStringList{Arguments.constFirst(), u"--session"_s} + Arguments.mid(1));
   }
   bool ManageWindowShown() {
     QByteArray Found;
-    m_X->Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Manage To-Do List"_s}, m_Environment,
-             5000, &Found);
+    m_X->Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Manage To-Do List"_s},
+             m_Environment, 5000, &Found);
     return !Found.trimmed().isEmpty();
   }
   QByteArray ListFileText() const {

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 class TestE2eCompose : public QObject {
   Q_OBJECT
- private slots:
+private slots:
   void composesPanelOntoUsersWallpaper_data();
   void composesPanelOntoUsersWallpaper();
 };

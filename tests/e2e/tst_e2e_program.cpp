@@ -29,7 +29,8 @@ TTrayIcon FindTrayIcon(TE2eHarness& X) {
   X.Run(u"xwininfo"_s, {u"-root"_s, u"-tree"_s}, 5000, &Tree);
   bool InPanel = false;
   int PanelIndent = 0;
-  static const QRegularExpression Window(uR"(^(\s*)0x[0-9a-f]+ .*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"_s);
+  static const QRegularExpression Window(
+      uR"(^(\s*)0x[0-9a-f]+ .*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"_s);
   for (const QString& Line : QString::fromUtf8(Tree).split(u'\n')) {
     const auto Match = Window.match(Line);
     if (!Match.hasMatch())
@@ -52,15 +53,16 @@ TTrayIcon FindTrayIcon(TE2eHarness& X) {
 // The shown window whose title begins with Title; 0 when there is none.
 quint32 WindowTitled(TE2eHarness& X, const QProcessEnvironment& Environment, const QString& Title) {
   QByteArray Found;
-  X.Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u'^' + Title}, Environment, 5000, &Found);
+  X.Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u'^' + Title}, Environment,
+        5000, &Found);
   return Found.split('\n').constFirst().trimmed().toUInt();
 }
 
 // The title that taskbars and title bars show, which may differ from the old-style WM_NAME.
 QString ShownTitle(TE2eHarness& X, const QProcessEnvironment& Environment, quint32 Window) {
   QByteArray Property;
-  X.Run(u"xprop"_s, {u"-id"_s, QString::number(Window), u"-notype"_s, u"_NET_WM_NAME"_s}, Environment, 5000,
-        &Property);
+  X.Run(u"xprop"_s, {u"-id"_s, QString::number(Window), u"-notype"_s, u"_NET_WM_NAME"_s},
+        Environment, 5000, &Property);
   static const QRegularExpression Value(uR"re(^_NET_WM_NAME = "(.*)"\s*$)re"_s);
   return Value.match(QString::fromUtf8(Property)).captured(1);
 }
@@ -68,7 +70,8 @@ QString ShownTitle(TE2eHarness& X, const QProcessEnvironment& Environment, quint
 // Whether the window hands the taskbars an icon of its own.
 bool HasIcon(TE2eHarness& X, const QProcessEnvironment& Environment, quint32 Window) {
   QByteArray Property;
-  X.Run(u"xprop"_s, {u"-id"_s, QString::number(Window), u"_NET_WM_ICON"_s}, Environment, 5000, &Property);
+  X.Run(u"xprop"_s, {u"-id"_s, QString::number(Window), u"_NET_WM_ICON"_s}, Environment, 5000,
+        &Property);
   return Property.contains("Icon (");
 }
 
@@ -80,8 +83,8 @@ void WriteLongList(const QString& Path, int Count) {
   QByteArray Text = "[ToDoList]\r\nCount=" + QByteArray::number(Count) + "\r\n";
   for (int I = 0; I < Count; ++I) {
     const QByteArray Key = QByteArray::number(I) + '.';
-    Text += Key + "Description=Item " + QByteArray::number(I + 1) + "\r\n" + Key +
-            "Show=1\r\n" + Key + "Created=45000\r\n";
+    Text += Key + "Description=Item " + QByteArray::number(I + 1) + "\r\n" + Key + "Show=1\r\n" +
+            Key + "Created=45000\r\n";
   }
   QVERIFY(QDir().mkpath(QFileInfo(Path).path()));
   QFile File(Path);
@@ -170,7 +173,8 @@ private slots:
     const bool ShownEarly = IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5)));
     if (Checked < 4000)
       QVERIFY(!ShownEarly);
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))),
+                             15000);
     QVERIFY(Since.elapsed() >= 4500);
     // The user's wallpaper around the panel.
     QCOMPARE(m_X->RootPixels().pixelColor(PanelCorner - QPoint(10, 10)), Wallpaper);
@@ -186,8 +190,9 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT((Tour = WindowTitled(*m_X, m_Environment, Title)) != 0, 10000);
     QCOMPARE(ShownTitle(*m_X, m_Environment, Tour), Title);
     // Its Close button ends it.
-    const QStringList CloseClick{u"mousemove"_s, u"--window"_s, QString::number(Tour), u"505"_s,
-                                 u"412"_s, u"click"_s, u"1"_s};
+    const QStringList CloseClick{u"mousemove"_s, u"--window"_s, QString::number(Tour),
+                                 u"505"_s,       u"412"_s,      u"click"_s,
+                                 u"1"_s};
     QCOMPARE(m_X->Run(u"xdotool"_s, CloseClick, m_Environment, 5000, nullptr), 0);
     QTRY_VERIFY_WITH_TIMEOUT(WindowTitled(*m_X, m_Environment, Title) == 0, 10000);
     ::kill(pid_t(First->processId()), SIGTERM);
@@ -211,14 +216,20 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT((Icon = FindTrayIcon(*m_X)).Found, 10000);
     const QImage Before = m_X->RootPixels();
     const QPoint Centre = Icon.Geometry.center();
-    QCOMPARE(m_X->Run(u"xdotool"_s, {u"mousemove"_s, QString::number(Centre.x()), QString::number(Centre.y()),
-                                      u"click"_s, u"3"_s}, m_Environment, 5000, nullptr), 0);
+    QCOMPARE(m_X->Run(u"xdotool"_s,
+                      {u"mousemove"_s, QString::number(Centre.x()), QString::number(Centre.y()),
+                       u"click"_s, u"3"_s},
+                      m_Environment, 5000, nullptr),
+             0);
     // The menu opens above the icon: the screen there changes, and a person sees it.
     QTRY_VERIFY_WITH_TIMEOUT(m_X->RootPixels().copy(Centre.x() - 150, Centre.y() - 250, 150, 200) !=
-                                 Before.copy(Centre.x() - 150, Centre.y() - 250, 150, 200), 5000);
-    m_X->RootPixels().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-tray-menu.png"_s));
+                                 Before.copy(Centre.x() - 150, Centre.y() - 250, 150, 200),
+                             5000);
+    m_X->RootPixels().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-tray-menu.png"_s));
     // Up from no entry reaches the last one, "Exit".
-    QCOMPARE(m_X->Run(u"xdotool"_s, {u"key"_s, u"Up"_s, u"Return"_s}, m_Environment, 5000, nullptr), 0);
+    QCOMPARE(m_X->Run(u"xdotool"_s, {u"key"_s, u"Up"_s, u"Return"_s}, m_Environment, 5000, nullptr),
+             0);
     QVERIFY(Program->waitForFinished(10000));
     QCOMPARE(Program->exitCode(), 0);
     QVERIFY(QFile::exists(m_UserDir + u"pref.cfg"_s));
@@ -230,18 +241,25 @@ private slots:
     TTrayIcon Icon;
     QTRY_VERIFY_WITH_TIMEOUT((Icon = FindTrayIcon(*m_X)).Found, 10000);
     const QPoint Centre = Icon.Geometry.center();
-    QCOMPARE(m_X->Run(u"xdotool"_s, {u"mousemove"_s, QString::number(Centre.x()), QString::number(Centre.y()),
-                                      u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s},
-                      m_Environment, 5000, nullptr), 0);
+    QCOMPARE(m_X->Run(u"xdotool"_s,
+                      {u"mousemove"_s, QString::number(Centre.x()), QString::number(Centre.y()),
+                       u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s},
+                      m_Environment, 5000, nullptr),
+             0);
     quint32 Manage = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((Manage = WindowTitled(*m_X, m_Environment, u"Manage To-Do List"_s)) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (Manage = WindowTitled(*m_X, m_Environment, u"Manage To-Do List"_s)) != 0, 10000);
     QCOMPARE(ShownTitle(*m_X, m_Environment, Manage), u"Manage To-Do List"_s);
     QVERIFY(HasIcon(*m_X, m_Environment, Manage));
     // Add, the first toolbar button, opens the item editor.
-    QCOMPARE(m_X->Run(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, QString::number(Manage), u"32"_s, u"32"_s,
-                                      u"click"_s, u"1"_s}, m_Environment, 5000, nullptr), 0);
+    QCOMPARE(m_X->Run(u"xdotool"_s,
+                      {u"mousemove"_s, u"--window"_s, QString::number(Manage), u"32"_s, u"32"_s,
+                       u"click"_s, u"1"_s},
+                      m_Environment, 5000, nullptr),
+             0);
     quint32 Editor = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((Editor = WindowTitled(*m_X, m_Environment, u"Add a To-Do Item"_s)) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (Editor = WindowTitled(*m_X, m_Environment, u"Add a To-Do Item"_s)) != 0, 10000);
     QCOMPARE(ShownTitle(*m_X, m_Environment, Editor), u"Add a To-Do Item"_s);
     QVERIFY(HasIcon(*m_X, m_Environment, Editor));
   }
@@ -268,7 +286,8 @@ private slots:
     QFETCH(int, Count);
     WriteLongList(m_UserDir + u"list.cfg"_s, Count);
     m_X->Start(m_Program, {}, m_Environment);
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))),
+                             20000);
     const QImage Root = m_X->RootPixels();
     Root.save(QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-long-list.png"_s));
     // The panel reaches the bottom edge, and the wallpaper shows beside it.
@@ -292,7 +311,8 @@ private slots:
     if (Moment != u"start"_s)
       QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 10000);
     if (Moment == u"panel"_s)
-      QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))), 20000);
+      QTRY_VERIFY_WITH_TIMEOUT(
+          IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))), 20000);
     ::kill(pid_t(Program->processId()), SIGTERM);
     QVERIFY(Program->waitForFinished(1500));
   }

@@ -1,14 +1,14 @@
 #include <QtTest>
 
 #include "E2eHarness.h"
-#include "support/FileSizeLimit.h"
 #include "platform/X11Desktop.h"
+#include "support/FileSizeLimit.h"
 
 using namespace Qt::StringLiterals;
 
 class TestE2eX11 : public QObject {
   Q_OBJECT
- private slots:
+private slots:
   void init();
   void cleanup();
   void installShowsEachPicture();
@@ -22,7 +22,7 @@ class TestE2eX11 : public QObject {
   void ownPictureIsNotReadBackAsUsers();
   void laterPictureOverOurRecordIsRead();
 
- private:
+private:
   QString MakePicture(const QString& Name, QColor Left, QColor Right);
   std::unique_ptr<TE2eHarness> m_X;
 };
@@ -202,7 +202,8 @@ void TestE2eX11::reportsOthersNotOwnInstalls() {
 // A full disk shows only when the new script is flushed; the user's script must survive it.
 void TestE2eX11::fullDiskKeepsTheFehBg() {
   const QByteArray Script =
-      "#!/bin/sh\nfeh --no-fehbg --bg-center --image-bg '#0000ff' '/pictures/the user\'s own.png' \n";
+      "#!/bin/sh\nfeh --no-fehbg --bg-center --image-bg '#0000ff' '/pictures/the user\'s own.png' "
+      "\n";
   WriteFile(TX11Desktop::FehBgPath(), Script);
   const QString Picture = MakePicture(u"picture.png"_s, Red, Green);
   TX11Desktop Desktop;
