@@ -10,6 +10,7 @@
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
 #include "support/ModalAnswer.h"
+#include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
 
 namespace {
@@ -31,6 +32,7 @@ class TestListCommands : public QObject {
 
 private slots:
   void initTestCase() {
+    MarkTourSeenBesideTests();
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", m_Home.path().toUtf8());
   }

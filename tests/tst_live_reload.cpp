@@ -14,6 +14,7 @@
 #include "platform/FileWatch.h"
 #include "support/Files.h"
 #include "support/ModalAnswer.h"
+#include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
 
 namespace {
@@ -66,6 +67,7 @@ class TestLiveReload : public QObject {
 
 private slots:
   void initTestCase() {
+    MarkTourSeenBesideTests();
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", m_Home.path().toUtf8());
   }

@@ -12,6 +12,7 @@
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListView.h"
 #include "support/Files.h"
+#include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
 
 namespace {
@@ -59,6 +60,7 @@ class TestReminders : public QObject {
 
 private slots:
   void initTestCase() {
+    MarkTourSeenBesideTests();
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", m_Home.path().toUtf8());
     QVERIFY(m_FakeBus.isConnected());

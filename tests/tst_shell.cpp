@@ -17,6 +17,7 @@
 #include "platform/NoDesktop.h"
 #include "support/Files.h"
 #include "support/ModalAnswer.h"
+#include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
 
 namespace {
@@ -92,11 +93,7 @@ private slots:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", m_Home.path().toUtf8());
-    // The real tour lies beside the tests: its first start here would leave it running.
-    const QString Beside =
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + UserFolderName();
-    QDir().mkdir(Beside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    WriteBytes(Beside + QStringLiteral("started.flag"), "1\n");
+    MarkTourSeenBesideTests();
   }
 
   void init() {
