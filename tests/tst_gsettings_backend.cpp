@@ -357,8 +357,13 @@ void TestGsettingsBackend::reportsOutsideChangesOnly() {
   };
   TGnomeDesktop Desktop(GnomeSchema());
   QSignalSpy Spy(&Desktop, &TDesktopBackend::WallpaperChanged);
-  SetOutside(GnomeSchema().Id, u"primary-color"_s, u"#000011"_s);
-  QTRY_COMPARE_WITH_TIMEOUT(Spy.count(), 1, OutsideChangeWait);
+  // dconf sets up its watch over the bus after the backend asked for it; a write that comes
+  // before that is never announced, so the first change is made until it is seen.
+  for (int Attempt = 0; Attempt < 10 && Spy.isEmpty(); ++Attempt) {
+    SetOutside(GnomeSchema().Id, u"primary-color"_s, Attempt % 2 ? u"#000022"_s : u"#000011"_s);
+    Spy.wait(2000);
+  }
+  QVERIFY(!Spy.isEmpty());
 
   Spy.clear();
   Desktop.InstallWallpaper(m_Home.filePath(u"tolistbk.bmp"_s), false);
