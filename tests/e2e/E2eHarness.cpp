@@ -3,9 +3,11 @@
 #include <xcb/xcb.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdlib>
 
+#include "platform/LoginName.h"
 #include "platform/X11RootPixmap.h"
 
 namespace {
@@ -68,6 +70,49 @@ bool TE2eHarness::StartX(QSize ScreenSize, QString& Error) {
   return true;
 }
 
+bool TE2eHarness::StartProgramWithTray(QSize ScreenSize, const QStringList& TrayArguments,
+                                       const QColor& Wallpaper, QString& Error) {
+  if (!StartX(ScreenSize, Error) || !SetWallpaper(Wallpaper, Error))
+    return false;
+  if (!TrayArguments.isEmpty())
+    Start(QStringLiteral("trayer"), TrayArguments, ProgramEnvironment());
+  if (!QDir().mkpath(QFileInfo(Program()).path()) ||
+      !QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), Program())) {
+    Error = QStringLiteral("The program could not be copied to %1").arg(Program());
+    return false;
+  }
+  return true;
+}
+
+bool TE2eHarness::SetWallpaper(const QColor& Wallpaper, QString& Error) {
+  QImage Picture(64, 48, QImage::Format_RGB32);
+  Picture.fill(Wallpaper);
+  const QString PicturePath = m_Home.filePath(QStringLiteral("wall.png"));
+  QFile FehBg(m_Home.filePath(QStringLiteral(".fehbg")));
+  if (!Picture.save(PicturePath) || !FehBg.open(QIODevice::WriteOnly) ||
+      FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-scale '" + PicturePath.toUtf8() + "'\n") < 0) {
+    Error = QStringLiteral("The wallpaper could not be set in %1").arg(m_Home.path());
+    return false;
+  }
+  return true;
+}
+
+QString TE2eHarness::Program() const { return m_Home.filePath(QStringLiteral("app/tasklume")); }
+
+QString TE2eHarness::ProgramUserDir() const {
+  return m_Home.filePath(QStringLiteral("app/")) + LoginName() + u'/';
+}
+
+QProcessEnvironment TE2eHarness::ProgramEnvironment() const {
+  QProcessEnvironment Environment = this->Environment();
+  Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  return Environment;
+}
+
+bool TE2eHarness::IsPanelBand(const QColor& Color) {
+  return Color.blue() > 180 && Color.red() < 100;
+}
+
 QProcessEnvironment TE2eHarness::Environment() const {
   QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
   for (const char* Name : {"WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
@@ -123,6 +168,16 @@ QProcess* TE2eHarness::Start(const QString& Program, const QStringList& Argument
   Process->start(Program, Arguments);
   m_Programs.push_back(std::move(Process));
   return m_Programs.back().get();
+}
+
+QString TE2eHarness::StartSessionBus(const QProcessEnvironment& Environment) {
+  QProcess* Bus = Start(QStringLiteral("dbus-daemon"),
+                        {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                         QStringLiteral("--config-file=" SESSION_BUS_CONFIG)},
+                        Environment);
+  if (!Bus->waitForReadyRead(ServerStartMs))
+    return {};
+  return QString::fromUtf8(Bus->readLine().trimmed());
 }
 
 QImage TE2eHarness::RootPixels() const {

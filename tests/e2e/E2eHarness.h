@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QSize>
@@ -28,6 +29,20 @@ public:
   // Points this process at the private server and home, for code under test run in-process.
   void UseInThisProcess() const;
 
+  // The desktop a person meets the real program on: the server, a tray host placed by
+  // TrayArguments (trayer's options; none runs when they are empty), a one-colour wallpaper that
+  // ~/.fehbg sets, and a copy of the program in a folder of its own, since it keeps its data
+  // beside itself. False with Error set.
+  bool StartProgramWithTray(QSize ScreenSize, const QStringList& TrayArguments,
+                            const QColor& Wallpaper, QString& Error);
+  // The copy of the program to start, the folder it keeps its data in (with a trailing '/'), and
+  // its environment: Environment() on the X11 platform.
+  QString Program() const;
+  QString ProgramUserDir() const;
+  QProcessEnvironment ProgramEnvironment() const;
+  // The program's blue title band, blended into a red wallpaper.
+  static bool IsPanelBand(const QColor& Color);
+
   // Runs a program to its end; its exit code, or -1 when it did not end within TimeoutMs.
   int Run(const QString& Program, const QStringList& Arguments, int TimeoutMs = 15000,
           QByteArray* Output = nullptr);
@@ -37,6 +52,9 @@ public:
   QProcess* Start(const QString& Program, const QStringList& Arguments);
   QProcess* Start(const QString& Program, const QStringList& Arguments,
                   const QProcessEnvironment& Environment);
+
+  // Starts a private session bus beside the test; its address, empty when it did not start.
+  QString StartSessionBus(const QProcessEnvironment& Environment);
 
   // What the root window shows, read from the server (what a screenshot would show).
   QImage RootPixels() const;
@@ -49,6 +67,7 @@ public:
 
 private:
   void Stop(QProcess& Process);
+  bool SetWallpaper(const QColor& Wallpaper, QString& Error);
 
   QTemporaryDir m_Home;
   QProcess m_Server;

@@ -10,7 +10,6 @@
 #include <QtTest>
 
 #include "E2eHarness.h"
-#include "platform/LoginName.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +30,6 @@ struct TRun {
   QByteArray Error;
 };
 
-bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }
-
 QJsonArray JsonList(const QByteArray& Output) { return QJsonDocument::fromJson(Output).array(); }
 
 }  // namespace
@@ -44,22 +41,12 @@ private slots:
   void init() {
     m_X = std::make_unique<TE2eHarness>();
     QString Error;
-    QVERIFY2(m_X->StartX(Screen, Error), qPrintable(Error));
-    m_Environment = m_X->Environment();
-    m_Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    m_X->Start(u"trayer"_s, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s}, m_Environment);
-    QImage Picture(64, 48, QImage::Format_RGB32);
-    Picture.fill(Wallpaper);
-    const QString PicturePath = m_X->Home() + u"/wall.png"_s;
-    QVERIFY(Picture.save(PicturePath));
-    QFile FehBg(m_X->Home() + u"/.fehbg"_s);
-    QVERIFY(FehBg.open(QIODevice::WriteOnly));
-    FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-scale '" + PicturePath.toUtf8() + "'\n");
-    FehBg.close();
-    QVERIFY(QDir().mkpath(m_X->Home() + u"/app"_s));
-    m_Program = m_X->Home() + u"/app/tasklume"_s;
-    QVERIFY(QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), m_Program));
-    m_ListFile = m_X->Home() + u"/app/"_s + LoginName() + u"/list.cfg"_s;
+    QVERIFY2(m_X->StartProgramWithTray(Screen, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s},
+                                       Wallpaper, Error),
+             qPrintable(Error));
+    m_Environment = m_X->ProgramEnvironment();
+    m_Program = m_X->Program();
+    m_ListFile = m_X->ProgramUserDir() + u"list.cfg"_s;
   }
 
   void cleanup() { m_X.reset(); }
@@ -182,12 +169,8 @@ private slots:
 
   // The same commands on the session bus, introspectable, with a signal for every change.
   void theSessionBusOffersTheCommands() {
-    QProcess* Daemon = m_X->Start(u"dbus-daemon"_s,
-                                  {u"--nofork"_s, u"--print-address"_s,
-                                   u"--config-file="_s + QStringLiteral(SESSION_BUS_CONFIG)},
-                                  m_Environment);
-    QVERIFY(Daemon->waitForReadyRead(10000));
-    const QString Address = QString::fromUtf8(Daemon->readLine().trimmed());
+    const QString Address = m_X->StartSessionBus(m_Environment);
+    QVERIFY(!Address.isEmpty());
     m_Environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, Address);
     QDBusConnection Connection = QDBusConnection::connectToBus(Address, u"watcher"_s);
     StartProgram();
@@ -264,7 +247,8 @@ private:
   void StartProgram() {
     QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
     QVERIFY(Program->waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelBand)), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(m_X->RootPixels().pixelColor(PanelBand)),
+                             20000);
   }
 
   std::unique_ptr<TE2eHarness> m_X;

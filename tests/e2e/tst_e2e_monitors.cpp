@@ -20,9 +20,6 @@ const QStringList RightMonitor{u"--setmonitor"_s, u"*RIGHT"_s, u"800/211x600/159
 const QPoint CornerOnPrimary(800 + 504, 45);
 const QPoint CornerOnWhole(1009, 52);
 
-// The blue title band of the panel, blended into the red wallpaper.
-bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }
-
 }  // namespace
 
 class TestE2eMonitors : public QObject {
@@ -31,26 +28,16 @@ class TestE2eMonitors : public QObject {
 private slots:
   void init() {
     m_X = std::make_unique<TE2eHarness>();
+    // The wallpaper is stretched by feh over each monitor on its own.
     QString Error;
-    QVERIFY2(m_X->StartX(Screen, Error), qPrintable(Error));
-    m_Environment = m_X->Environment();
-    m_Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    m_X->Start(u"trayer"_s,
-               {u"--edge"_s, u"top"_s, u"--align"_s, u"left"_s, u"--widthtype"_s, u"pixel"_s,
-                u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
-               m_Environment);
-    // Stretched by feh over each monitor on its own.
-    QImage Picture(64, 48, QImage::Format_RGB32);
-    Picture.fill(Wallpaper);
-    const QString PicturePath = m_X->Home() + u"/wall.png"_s;
-    QVERIFY(Picture.save(PicturePath));
-    QFile FehBg(m_X->Home() + u"/.fehbg"_s);
-    QVERIFY(FehBg.open(QIODevice::WriteOnly));
-    FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-scale '" + PicturePath.toUtf8() + "'\n");
-    FehBg.close();
-    QVERIFY(QDir().mkpath(m_X->Home() + u"/app"_s));
-    m_Program = m_X->Home() + u"/app/tasklume"_s;
-    QVERIFY(QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), m_Program));
+    QVERIFY2(
+        m_X->StartProgramWithTray(Screen,
+                                  {u"--edge"_s, u"top"_s, u"--align"_s, u"left"_s, u"--widthtype"_s,
+                                   u"pixel"_s, u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
+                                  Wallpaper, Error),
+        qPrintable(Error));
+    m_Environment = m_X->ProgramEnvironment();
+    m_Program = m_X->Program();
   }
 
   void cleanup() { m_X.reset(); }
@@ -58,7 +45,8 @@ private slots:
   void panelOnThePrimaryMonitor() {
     SetUpTwoMonitors();
     m_X->Start(m_Program, {}, m_Environment);
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))),
+                             20000);
     const QImage Root = m_X->RootPixels();
     Root.save(QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-two-monitors.png"_s));
     // The wallpaper on each monitor, the desktop's colour in the gap below the primary.
@@ -73,9 +61,11 @@ private slots:
   // Monitors added, moved and removed while the program runs: the next tick composes for them.
   void recomposedAfterMonitorsChange() {
     m_X->Start(m_Program, {}, m_Environment);
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))),
+                             20000);
     SetUpTwoMonitors();
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))),
+                             15000);
     QCOMPARE(RootPixel(CornerOnWhole + QPoint(20, 5)), Wallpaper);
     // The primary moved 100 pixels down: the panel goes with it. Xvfb's RandR refuses to redefine
     // a monitor in place, so it is taken away and set again.
@@ -84,13 +74,15 @@ private slots:
     QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"RIGHT"_s}, m_Environment, 15000, nullptr),
              0);
     QCOMPARE(m_X->Run(u"xrandr"_s, Moved, m_Environment, 15000, nullptr), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 105))), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 105))),
+                             15000);
     QCOMPARE(RootPixel(CornerOnPrimary + QPoint(20, 5)), Black);
     QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"LEFT"_s}, m_Environment, 15000, nullptr),
              0);
     QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"RIGHT"_s}, m_Environment, 15000, nullptr),
              0);
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))),
+                             15000);
     QCOMPARE(RootPixel(CornerOnPrimary + QPoint(20, 5)), Wallpaper);
   }
 
@@ -98,14 +90,15 @@ private slots:
   void panelAtTwiceTheDensity() {
     m_Environment.insert(u"QT_SCALE_FACTOR"_s, u"2"_s);
     m_X->Start(m_Program, {}, m_Environment);
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))),
+                             20000);
     const QImage Root = m_X->RootPixels();
     Root.save(QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-density-2.png"_s));
     // The list is 270 pixels wide in pref.cfg: 540 on the screen.
-    QVERIFY(IsPanelBand(Root.pixelColor(CornerOnWhole + QPoint(535, 5))));
+    QVERIFY(TE2eHarness::IsPanelBand(Root.pixelColor(CornerOnWhole + QPoint(535, 5))));
     QCOMPARE(Root.pixelColor(CornerOnWhole + QPoint(545, 5)), Wallpaper);
     int Band = 0;
-    while (IsPanelBand(Root.pixelColor(CornerOnWhole + QPoint(5, Band))))
+    while (TE2eHarness::IsPanelBand(Root.pixelColor(CornerOnWhole + QPoint(5, Band))))
       ++Band;
     QVERIFY2(Band >= 40, qPrintable(QString::number(Band)));
   }

@@ -7,7 +7,6 @@
 #include <csignal>
 
 #include "E2eHarness.h"
-#include "platform/LoginName.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,9 +74,6 @@ bool HasIcon(TE2eHarness& X, const QProcessEnvironment& Environment, quint32 Win
   return Property.contains("Icon (");
 }
 
-// The blue title band of the panel, blended into the red wallpaper.
-bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }
-
 // A list file of Count shown items, far more than the screen has room for.
 void WriteLongList(const QString& Path, int Count) {
   QByteArray Text = "[ToDoList]\r\nCount=" + QByteArray::number(Count) + "\r\n";
@@ -135,30 +131,17 @@ class TestE2eProgram : public QObject {
 private slots:
   void init() {
     m_X = std::make_unique<TE2eHarness>();
-    QString Error;
-    QVERIFY2(m_X->StartX(Screen, Error), qPrintable(Error));
-    m_Environment = m_X->Environment();
-    m_Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     // The tests named so meet a bare window manager's desktop, which has no tray.
-    if (!QString::fromLatin1(QTest::currentTestFunction()).startsWith(u"withoutATray"_s))
-      m_X->Start(u"trayer"_s,
-                 {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s,
-                  u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
-                 m_Environment);
-
-    QImage Picture(64, 48, QImage::Format_RGB32);
-    Picture.fill(Wallpaper);
-    const QString PicturePath = m_X->Home() + u"/wall.png"_s;
-    QVERIFY(Picture.save(PicturePath));
-    QFile FehBg(m_X->Home() + u"/.fehbg"_s);
-    QVERIFY(FehBg.open(QIODevice::WriteOnly));
-    FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-scale '" + PicturePath.toUtf8() + "'\n");
-    FehBg.close();
-    // The program keeps its data beside itself: give it a folder of its own.
-    QVERIFY(QDir().mkpath(m_X->Home() + u"/app"_s));
-    m_Program = m_X->Home() + u"/app/tasklume"_s;
-    QVERIFY(QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), m_Program));
-    m_UserDir = m_X->Home() + u"/app/"_s + LoginName() + u'/';
+    const QStringList Tray =
+        QString::fromLatin1(QTest::currentTestFunction()).startsWith(u"withoutATray"_s)
+            ? QStringList()
+            : QStringList{u"--edge"_s, u"bottom"_s,  u"--align"_s, u"right"_s,    u"--widthtype"_s,
+                          u"pixel"_s,  u"--width"_s, u"100"_s,     u"--height"_s, u"24"_s};
+    QString Error;
+    QVERIFY2(m_X->StartProgramWithTray(Screen, Tray, Wallpaper, Error), qPrintable(Error));
+    m_Environment = m_X->ProgramEnvironment();
+    m_Program = m_X->Program();
+    m_UserDir = m_X->ProgramUserDir();
   }
 
   void cleanup() { m_X.reset(); }
@@ -170,11 +153,10 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 10000);
     // Not composed at once: the first timer tick, about five seconds in, does it.
     const qint64 Checked = Since.elapsed();
-    const bool ShownEarly = IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5)));
+    const bool ShownEarly = PanelShown();
     if (Checked < 4000)
       QVERIFY(!ShownEarly);
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(PanelShown(), 15000);
     QVERIFY(Since.elapsed() >= 4500);
     // The user's wallpaper around the panel.
     QCOMPARE(m_X->RootPixels().pixelColor(PanelCorner - QPoint(10, 10)), Wallpaper);
@@ -286,8 +268,7 @@ private slots:
     QFETCH(int, Count);
     WriteLongList(m_UserDir + u"list.cfg"_s, Count);
     m_X->Start(m_Program, {}, m_Environment);
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(PanelShown(), 20000);
     const QImage Root = m_X->RootPixels();
     Root.save(QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-long-list.png"_s));
     // The panel reaches the bottom edge, and the wallpaper shows beside it.
@@ -311,8 +292,7 @@ private slots:
     if (Moment != u"start"_s)
       QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 10000);
     if (Moment == u"panel"_s)
-      QTRY_VERIFY_WITH_TIMEOUT(
-          IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))), 20000);
+      QTRY_VERIFY_WITH_TIMEOUT(PanelShown(), 20000);
     ::kill(pid_t(Program->processId()), SIGTERM);
     QVERIFY(Program->waitForFinished(1500));
   }
@@ -337,8 +317,7 @@ private slots:
   // answered by nobody; a later start opens the Manage window, whose Options menu ends it.
   void withoutATrayTheListIsDrawnAndTheWayOutOffered() {
     QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
-    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5))),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(PanelShown(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(*m_X, u"^Tasklume 1.01$"_s, m_Environment).isEmpty(),
                              10000);
     QVERIFY(!QFile::exists(m_UserDir + u"notray.flag"_s));  // shown, but not yet read
@@ -371,12 +350,8 @@ private slots:
   // A host that draws no menu of its own asks the item for it on either button: the menu opens
   // at the pointer as on an X11 tray.
   void withoutATrayButAStatusNotifierHostTheMenuOpens() {
-    QProcess* Bus = m_X->Start(u"dbus-daemon"_s,
-                               {u"--nofork"_s, u"--print-address"_s,
-                                u"--config-file="_s + QStringLiteral(SESSION_BUS_CONFIG)},
-                               m_Environment);
-    QVERIFY(Bus->waitForReadyRead(10000));
-    const QString Address = QString::fromUtf8(Bus->readLine().trimmed());
+    const QString Address = m_X->StartSessionBus(m_Environment);
+    QVERIFY(!Address.isEmpty());
     m_Environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, Address);
     QDBusConnection Connection = QDBusConnection::connectToBus(Address, u"host"_s);
     TFakeStatusNotifierWatcher Watcher;
@@ -411,6 +386,10 @@ private slots:
   }
 
 private:
+  bool PanelShown() const {
+    return TE2eHarness::IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5)));
+  }
+
   std::unique_ptr<TE2eHarness> m_X;
   QProcessEnvironment m_Environment;
   QString m_Program;
