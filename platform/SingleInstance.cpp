@@ -110,26 +110,8 @@ bool TSingleInstance::TryLock() {
 }
 
 bool TSingleInstance::FindRunningInstance() {
-  QDeadlineTimer Deadline(StartingInstanceWaitMs);
-  for (int ConnectWaitMs = 2000;; ConnectWaitMs = 1000) {
-    switch (TellRunningInstance(ConnectWaitMs, Announcement, AnswerWaitMs)) {
-      case TPartner::Told:
-        return true;
-      case TPartner::Vanished:
-        // It died or ended while this start waited: the lock is free again, or about to be
-        // taken by another start that needs time to answer.
-        Deadline = QDeadlineTimer(StartingInstanceWaitMs);
-        break;
-      case TPartner::Absent:
-        break;
-    }
-    if (TryLock())
-      return false;
-    // Another start holds the lock and is still starting up: tell it once it answers.
-    if (Deadline.hasExpired())
-      return true;  // never two instances: this start ends quietly
-    QThread::msleep(50);
-  }
+  // Never two instances: a start that waited in vain for one to answer ends quietly.
+  return TellOrLock(Announcement, AnswerWaitMs) != TOutcome::Locked;
 }
 
 bool TSingleInstance::QuitRunningInstance() {
@@ -143,27 +125,41 @@ bool TSingleInstance::QuitRunningInstance() {
 }
 
 std::optional<TCommandAnswer> TSingleInstance::SendCommand(const QStringList& Arguments) {
-  const QByteArray Request = CommandLine(Arguments);
+  QByteArray Reply;
+  switch (TellOrLock(CommandLine(Arguments), CommandAnswerWaitMs, &Reply)) {
+    case TOutcome::Told:
+      if (Reply.isEmpty())
+        return Refusal(QStringLiteral("Tasklume runs but did not answer in time."));
+      return AnswerOfLine(Reply);
+    case TOutcome::Locked:
+      return std::nullopt;
+    case TOutcome::TimedOut:
+      break;
+  }
+  return Refusal(QStringLiteral("Tasklume is busy; try again later."));
+}
+
+TSingleInstance::TOutcome TSingleInstance::TellOrLock(const QByteArray& Request,
+                                                      int AnswerTimeoutMs, QByteArray* Reply) {
   QDeadlineTimer Deadline(StartingInstanceWaitMs);
-  for (;;) {
-    QByteArray Reply;
-    switch (TellRunningInstance(2000, Request, CommandAnswerWaitMs, &Reply)) {
+  for (int ConnectWaitMs = 2000;; ConnectWaitMs = 1000) {
+    switch (TellRunningInstance(ConnectWaitMs, Request, AnswerTimeoutMs, Reply)) {
       case TPartner::Told:
-        if (Reply.isEmpty())
-          return Refusal(QStringLiteral("Tasklume runs but did not answer in time."));
-        return AnswerOfLine(Reply);
+        return TOutcome::Told;
       case TPartner::Vanished:
-        // It ended before it answered: the command may not have run, so it is given again.
+        // It died or ended before it answered: the lock is free again, or about to be taken by
+        // another start that needs time to answer; a command may not have run, so it is given
+        // again.
         Deadline = QDeadlineTimer(StartingInstanceWaitMs);
         break;
       case TPartner::Absent:
         break;
     }
     if (TryLock())
-      return std::nullopt;
-    // An instance is starting up, or another command works on the files: wait for either.
+      return TOutcome::Locked;
+    // An instance holds the lock and is still starting up, or a command works on the files.
     if (Deadline.hasExpired())
-      return Refusal(QStringLiteral("Tasklume is busy; try again later."));
+      return TOutcome::TimedOut;
     QThread::msleep(20);
   }
 }

@@ -48,6 +48,10 @@ private:
   // What became of telling the running instance: no one listened, it handled this start (or is
   // alive but busy), or it went away before it answered.
   enum class TPartner { Absent, Told, Vanished };
+  // Tells the running instance Request; with none, takes the lock. Waits out an instance that
+  // holds the lock but does not answer yet, and one that vanishes before it answers.
+  enum class TOutcome { Told, Locked, TimedOut };
+  TOutcome TellOrLock(const QByteArray& Request, int AnswerTimeoutMs, QByteArray* Reply = nullptr);
   TPartner TellRunningInstance(int TimeoutMs, const QByteArray& Request, int AnswerTimeoutMs,
                                QByteArray* Reply = nullptr) const;
   bool TryLock();
