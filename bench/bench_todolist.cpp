@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "BenchItems.h"
 #include "model/Class_ToDoList.h"
 
 namespace {
@@ -26,20 +27,9 @@ double BestMilliseconds(int Runs, F&& Work) {
   return Best;
 }
 
-void Fill(TToDoList& List, int Items) {
-  for (int I = 0; I < Items; ++I) {
-    auto* Item = new TToDoItem;
-    Item->Description = QStringLiteral("Item number %1 with a typical description").arg(I);
-    Item->Category = I % 3 ? QStringLiteral("Work") : QString();
-    Item->Created = 45000 + I % 400;
-    Item->Deadline = I % 5 ? -1 : 45100;
-    List.Add(Item);
-  }
-}
-
 void Measure(const QString& Path, int Items) {
   TOwnedList List(Path);
-  Fill(List, Items);
+  AddTypicalItems(List, Items);
   const int Runs = Items <= 1000 ? 50 : 5;
   const double Save = BestMilliseconds(Runs, [&] { List.Save(); });
   QFile File(Path);

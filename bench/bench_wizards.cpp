@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchItems.h"
 #include "common/Common.h"
 #include "forms/Form_Export.h"
 #include "forms/Form_Import.h"
@@ -18,14 +19,7 @@ namespace {
 
 void Fill(int Items) {
   ToDoList->ClearItems();
-  for (int I = 0; I < Items; ++I) {
-    auto* Item = new TToDoItem;
-    Item->Description = QStringLiteral("Item number %1 with a typical description").arg(I);
-    Item->Category = I % 3 ? QStringLiteral("Work") : QString();
-    Item->Created = 45000 + I % 400;
-    Item->Deadline = I % 5 ? -1 : 45100;
-    ToDoList->Add(Item);
-  }
+  AddTypicalItems(*ToDoList, Items);
 }
 
 template <class TWizard, class F>
