@@ -6,15 +6,13 @@
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
+#include "model/ReminderSettings.h"
 #include "platform/DesktopNotification.h"
 
 namespace {
 
-const QString EnabledKey = QStringLiteral("Reminders/Enabled");
-const QString TimeOfDayKey = QStringLiteral("Reminders/TimeOfDay");
 const QString SentDayKey = QStringLiteral("Sent/Day");
 const QString SentItemsKey = QStringLiteral("Sent/Items");
-const QString TimeFormat = QStringLiteral("HH:mm");
 const QString OpenAction = QStringLiteral("default");
 const QString DoneAction = QStringLiteral("done");
 const QString TomorrowAction = QStringLiteral("tomorrow");
@@ -36,24 +34,19 @@ bool IsDue(const TToDoItem& Item) {
   return Item.Show && Item.Deadline > 0 && Item.Deadline <= LastDay;
 }
 
-QTime TimeOfDay(const QSettings& File) {
-  const QTime Time = QTime::fromString(File.value(TimeOfDayKey).toString(), TimeFormat);
-  return Time.isValid() ? Time : TDeadlineReminders::DefaultTimeOfDay;
-}
-
 }  // namespace
 
-QString TDeadlineReminders::FileName() { return UserDir + QStringLiteral("reminders.ini"); }
+QString TDeadlineReminders::FileName() { return UserDir + TReminderSettings::FileName; }
 
 void TDeadlineReminders::Tick() {
-  const QSettings File(FileName(), QSettings::IniFormat);
+  const TReminderSettings Choice = TReminderSettings::Load(FileName());
   const QTime Now = QTime::currentTime();
-  const QTime At = TimeOfDay(File);
+  const QTime At = Choice.TimeOfDay;
   const bool Due = !m_Started || LastDay != m_CheckedDay || (m_CheckedTime < At && Now >= At);
   m_Started = true;
   m_CheckedDay = LastDay;
   m_CheckedTime = Now;
-  if (Due && File.value(EnabledKey, DefaultEnabled).toBool())
+  if (Due && Choice.Enabled)
     RemindDueItems();
 }
 

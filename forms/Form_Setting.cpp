@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimeEdit>
 
 #include "common/Common.h"
 #include "common/Pictures.h"
@@ -17,6 +18,7 @@
 #include "forms/Form_ToDo.h"
 #include "forms/ListPositionPreview.h"
 #include "forms/SettingControls.h"
+#include "model/ReminderSettings.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ QIcon PageIcon(int Page) {
 
 const QString DuplicateCategoryMessage =
     QStringLiteral("Category with the name \"%s\" already exists.");
+
+QString RemindersPath() { return UserDir + TReminderSettings::FileName; }
 
 // The spin's typed text counts even before the field loses the focus; Qt keeps it in range.
 int SpinValue(QSpinBox* Spin) {
@@ -109,6 +113,9 @@ void TFrmSetting::FormCreate() {
   ChkDisplayList->setChecked(Settings->DisplayList());
   CmbDateFormat->setEditText(Settings->DateFormat());
   ChkAutoRun->setChecked(Settings->AutoRun());
+  const TReminderSettings Reminders = TReminderSettings::Load(RemindersPath());
+  ChkReminders->setChecked(Reminders.Enabled);
+  TimeEdtReminders->setTime(Reminders.TimeOfDay);
   // The boxes were set above without a question; only a user's clearing asks from now on.
   ConnectGuarded(ChkDisplayList, &QCheckBox::clicked, this, &TFrmSetting::ChkDisplayListClick);
   ConnectGuarded(ChkAutoRun, &QCheckBox::clicked, this, &TFrmSetting::ChkAutoRunClick);
@@ -133,6 +140,7 @@ void TFrmSetting::UpdateControls() {
   BtnRen->setEnabled(HasSelection);
   BtnDel->setEnabled(HasSelection);
   SpinDueDays->setEnabled(ChkAutoHighlight->isChecked());
+  TimeEdtReminders->setEnabled(ChkReminders->isChecked());
   // Each font is previewed on the colour it is drawn on in the list.
   LblTitle->SetBackground(ShpBorderColor->Color());
   LblItem->SetBackground(ShpBkColor->Color());
@@ -273,8 +281,18 @@ void TFrmSetting::BitBtnApplyClick() {
     Failure = std::current_exception();
   }
   Settings->Save();
+  SaveReminders();
   if (Failure)
     std::rethrow_exception(Failure);
+}
+
+void TFrmSetting::SaveReminders() {
+  // The time edit's typed text counts even before the field loses the focus.
+  TimeEdtReminders->interpretText();
+  TReminderSettings Reminders = TReminderSettings::Load(RemindersPath());
+  Reminders.Enabled = ChkReminders->isChecked();
+  Reminders.TimeOfDay = TimeEdtReminders->time();
+  Reminders.Save(RemindersPath());
 }
 
 void TFrmSetting::BitBtnOKClick() {

@@ -9,6 +9,7 @@ class QListView;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTimeEdit;
 class TCategoryListModel;
 class TColorShape;
 class TFontLabel;
@@ -59,6 +60,8 @@ public:
   QComboBox* CmbDateFormat;
   QLabel* LblDateEg;
   QCheckBox* ChkAutoRun;
+  QCheckBox* ChkReminders;
+  QTimeEdit* TimeEdtReminders;
   // Below the pages
   QPushButton* BitBtnHelp;
   QPushButton* BitBtnApply;
@@ -75,6 +78,7 @@ private:
   QWidget* CreateListPositionPage();
   QWidget* CreateCategoriesPage();
   QWidget* CreateMiscellaneousPage();
+  void AddRemindersRow(QWidget* Page, int Top);
   QSpinBox* AddSpin(QWidget* Page, const QString& ObjectName, const QString& Caption, int Top,
                     int Minimum, int Maximum, const QString& Hint);
   QLabel* AddColorChoice(QWidget* Page, TColorShape*& Shape, const QString& Name,
@@ -93,6 +97,7 @@ private:
   void ChkDisplayListClick();
   void ChkAutoRunClick();
   void BitBtnApplyClick();
+  void SaveReminders();
   void BitBtnOKClick();
   void BitBtnCancelClick();
   void BitBtnHelpClick();

@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimeEdit>
 
 #include "common/Common.h"
 #include "forms/FormLayout.h"
@@ -224,9 +225,25 @@ QWidget* TFrmSetting::CreateMiscellaneousPage() {
   auto* Line = new QFrame(Page);
   Line->setFrameShape(QFrame::HLine);
   Line->setFrameShadow(QFrame::Sunken);
-  Line->setGeometry(12, 178, 454, 2);
+  Line->setGeometry(12, 170, 454, 2);
   ChkAutoRun =
       AddCheckBox(Page, QStringLiteral("ChkAutoRun"),
-                  QStringLiteral("Automatically run this program on start-up"), {12, 192, 440, 20});
+                  QStringLiteral("Automatically run this program on start-up"), {12, 182, 440, 20});
+  AddRemindersRow(Page, 208);
   return Page;
+}
+
+void TFrmSetting::AddRemindersRow(QWidget* Page, int Top) {
+  // Worded and laid out as the highlight row at the top: a box, then its value beside it.
+  ChkReminders = AddCheckBox(Page, QStringLiteral("ChkReminders"),
+                             QStringLiteral("Remind me of items due today or overdue, daily at "),
+                             {12, Top, 10, 20});
+  ChkReminders->adjustSize();
+  ChkReminders->setToolTip(
+      Hint("a desktop notice for each such item, once a day:\r"
+           "at start-up, at the change of day and at the time chosen here"));
+  TimeEdtReminders = new QTimeEdit(Page);
+  TimeEdtReminders->setObjectName(QStringLiteral("TimeEdtReminders"));
+  TimeEdtReminders->setDisplayFormat(QStringLiteral("HH:mm"));
+  TimeEdtReminders->setGeometry(ChkReminders->geometry().right() + 4, Top - 1, 64, 21);
 }

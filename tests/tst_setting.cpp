@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QToolButton>
 
 #include "ManageFixture.h"
@@ -16,6 +18,7 @@
 #include "forms/Form_Setting.h"
 #include "forms/ListPositionPreview.h"
 #include "forms/SettingControls.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -174,6 +177,47 @@ private slots:
     TSettings Saved(UserDir + QStringLiteral("pref.cfg"));
     Saved.Load();
     QCOMPARE(Saved.BkColor(), TColor(0x563412));
+  }
+
+  void remindersAreChosenBesidePrefCfg_data() {
+    QTest::addColumn<QString>("Button");
+    QTest::addColumn<bool>("Saved");
+    QTest::newRow("Apply") << QStringLiteral("BitBtnApply") << true;
+    QTest::newRow("OK") << QStringLiteral("BitBtnOK") << true;
+    QTest::newRow("Cancel") << QStringLiteral("BitBtnCancel") << false;
+  }
+  // The reminders' row shows what reminders.ini holds and writes it back there on Apply and OK,
+  // keeping what else the file records; pref.cfg keeps its format.
+  void remindersAreChosenBesidePrefCfg() {
+    QFETCH(QString, Button);
+    QFETCH(bool, Saved);
+    const QString Path = UserDir + QStringLiteral("reminders.ini");
+    {
+      QSettings File(Path, QSettings::IniFormat);
+      File.setValue(QStringLiteral("Reminders/TimeOfDay"), QStringLiteral("07:30"));
+      File.setValue(QStringLiteral("Sent/Day"), 45000);
+    }
+    TFrmSetting* Form = Open(TFrmSetting::PageMiscellaneous);
+    auto* Box = Form->findChild<QCheckBox*>(QStringLiteral("ChkReminders"));
+    auto* Time = Form->findChild<QTimeEdit*>(QStringLiteral("TimeEdtReminders"));
+    QVERIFY(Box && Time);
+    QVERIFY(Box->isVisible() && Time->isVisible());
+    QVERIFY(Box->isChecked());
+    QCOMPARE(Time->time(), QTime(7, 30));
+    // Typed over the selected hours, as a user types; the minutes follow on their own.
+    Time->setFocus();
+    Time->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(Time, QStringLiteral("1845"));
+    QTest::mouseClick(Box, Qt::LeftButton);
+    TManageFixture::RunUntilIdle();
+    QVERIFY(!Time->isEnabled());
+    QTest::mouseClick(Form->findChild<QPushButton*>(Button), Qt::LeftButton);
+    const QSettings File(Path, QSettings::IniFormat);
+    QCOMPARE(File.value(QStringLiteral("Reminders/Enabled"), true).toBool(), !Saved);
+    QCOMPARE(File.value(QStringLiteral("Reminders/TimeOfDay")).toString(),
+             Saved ? QStringLiteral("18:45") : QStringLiteral("07:30"));
+    QCOMPARE(File.value(QStringLiteral("Sent/Day")).toInt(), 45000);
+    QVERIFY(!ReadBytes(UserDir + QStringLiteral("pref.cfg")).contains("Remind"));
   }
 
   void enterIsOkAndEscIsCancel_data() {
