@@ -91,9 +91,7 @@ bool TDataReload::TakeSettings() {
     m_DeclinedSettings = FileStampOf(Settings->FileName());
     return false;
   }
-  // Anew from the defaults: a property the file no longer holds is not kept from before.
-  *Settings = TSettings(Settings->FileName());
-  Settings->Load();
+  Settings->Reload();
   if (Form) {
     // Opened anew, the window shows the settings just read.
     const int Page = Form->PageCtrl->currentIndex();

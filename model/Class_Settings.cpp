@@ -20,6 +20,8 @@ struct TProperty {
   QString Name;
   std::function<void(const TSettings&, TTextFormWriter&)> Write;
   std::function<bool(TSettings&, const TTextValue&)> Apply;
+  std::function<bool(const TSettings&, const TSettings&)> Same;
+  std::function<void(TSettings&, const TSettings&)> Copy;
 };
 
 template <typename T, typename TGetter, typename TArgument>
@@ -36,7 +38,9 @@ TProperty Property(const char* Name, const TTextKind<T>& Kind, TGetter Get,
               return false;
             (Settings.*Set)(Result);
             return true;
-          }};
+          },
+          [=](const TSettings& A, const TSettings& B) { return (A.*Get)() == (B.*Get)(); },
+          [=](TSettings& To, const TSettings& From) { (To.*Set)((From.*Get)()); }};
 }
 
 using TFontGetter = const TFont& (TSettings::*)() const;
@@ -57,6 +61,14 @@ TProperty FontProperty(const char* FontName, const char* SubName, const TTextKin
               return false;
             (Settings.*Set)(Font);
             return true;
+          },
+          [=](const TSettings& A, const TSettings& B) {
+            return (A.*Get)().*Field == (B.*Get)().*Field;
+          },
+          [=](TSettings& To, const TSettings& From) {
+            TFont Font = (To.*Get)();
+            Font.*Field = (From.*Get)().*Field;
+            (To.*Set)(Font);
           }};
 }
 
@@ -130,11 +142,26 @@ void TSettings::Load() {
     if (!File.open(QIODevice::ReadOnly))
       return;
     const QByteArray Text = File.read(MaxFileSize + 1);
-    if (Text.size() <= MaxFileSize)
+    if (Text.size() <= MaxFileSize) {
       LoadFromText(Text);
+      m_StoredText = Text;
+    }
   } catch (const std::exception&) {
     // Only running out of memory gets here; the settings keep what was applied.
   }
+}
+
+void TSettings::Reload() {
+  TSettings Stored(m_FileName);
+  Stored.LoadFromText(m_StoredText);
+  // Anew from the defaults: a property the file no longer holds is not kept from before.
+  TSettings Read(m_FileName);
+  Read.Load();
+  for (const TProperty& Property : Properties()) {
+    if (Property.Same(Read, Stored))
+      Property.Copy(Read, *this);
+  }
+  *this = std::move(Read);
 }
 
 bool TSettings::LoadFromText(QByteArrayView Text) {
@@ -161,10 +188,12 @@ bool TSettings::FileChangedOnDisk() const {
 void TSettings::Save() {
   QString ErrorText;
   TFileStamp Written;
-  if (!WriteFileAtomically(m_FileName, SaveToText(), ErrorText, &Written)) {
+  const QByteArray Text = SaveToText();
+  if (!WriteFileAtomically(m_FileName, Text, ErrorText, &Written)) {
     const QString Path = QFileInfo(m_FileName).absoluteFilePath();
     throw std::runtime_error(
         QStringLiteral("Cannot create file \"%1\". %2").arg(Path, ErrorText).toStdString());
   }
   m_StoredStamp = Written;
+  m_StoredText = Text;
 }

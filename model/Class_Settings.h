@@ -53,6 +53,10 @@ public:
   // Whether another program replaced or changed the file since Load or Save last read or wrote
   // it here; a file that has gone, or any before the first Load or Save, counts as no change.
   bool FileChangedOnDisk() const;
+  // Reads the file anew after another program changed it, keeping this run's own choices: a
+  // property takes the file's value only where the file no longer holds what Load or Save last
+  // read or wrote there.
+  void Reload();
 
   // The file's text without the file, for Load and Save, the tests and the fuzzer.
   // LoadFromText returns true when the text was of the form and every property was applied.
@@ -115,6 +119,7 @@ public:
 private:
   QString m_FileName;
   std::optional<TFileStamp> m_StoredStamp;  // the file as Load or Save last read or wrote it
+  QByteArray m_StoredText;                  // and its text
   TColor FBorderColor = 16720418;
   TColor FBkColor = 16768991;
   TColor FHighlightColor = 33023;

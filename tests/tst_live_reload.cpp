@@ -203,6 +203,27 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(m_Desktop->Installs.size() > InstallsBefore, TickMs);
   }
 
+  // The tray's category and display commands change Settings in memory only: a reload keeps
+  // them where the other program left that value alone, and takes its value where it did not.
+  void choicesOfThisRunOutliveAReload() {
+    Settings->SetCategories({QStringLiteral("Home"), QStringLiteral("Work")});
+    Settings->SetBorderWidth(3);
+    Settings->Save();
+    Settings->SetCurCategory(QStringLiteral("Work"));
+    Settings->SetDisplayExtraInfo(false);
+    Settings->SetTransparency(40);
+    QByteArray Theirs = ReadBytes(PrefPath());
+    Theirs.replace("BorderWidth = 3", "BorderWidth = 7")
+        .replace("Transparency = 85", "Transparency = 60");
+    RenameOver(PrefPath(), Theirs);
+    QTRY_COMPARE_WITH_TIMEOUT(Settings->BorderWidth(), 7, TickMs);
+    QCOMPARE(Settings->CurCategory(), QStringLiteral("Work"));
+    QCOMPARE(Settings->DisplayExtraInfo(), false);
+    QCOMPARE(Settings->Transparency(), 60);  // changed on both sides: the file's wins
+    // Nothing was saved for the reload: the file stays theirs until this run saves.
+    QCOMPARE(ReadBytes(PrefPath()), Theirs);
+  }
+
   void openSettingsWindowAsksBeforeTakingNewSettings_data() {
     QTest::addColumn<bool>("Take");
     QTest::newRow("take") << true;
