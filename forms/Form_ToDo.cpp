@@ -282,9 +282,7 @@ void TFrmToDo::StatTxtNextClick() {
     return;
   }
   // The stored index may be anything; it steps as a 32-bit integer does, wrapping at the top.
-  int Index = int(quint32(Settings->TipIndex()) + 1u);
-  if (Index > Lines->size() - 1)
-    Index = 0;
+  const int Index = NextTipIndex(*Lines, Settings->TipIndex(), TrayOffersMenu());
   Settings->SetTipIndex(Index);
   StatTxtTip->setText(Index >= 0 && Index < Lines->size() ? Lines->at(Index) : MissingTipsMessage);
 }

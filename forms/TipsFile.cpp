@@ -2,6 +2,20 @@
 
 #include <QFile>
 
+namespace {
+
+int StepTip(int Index, qsizetype Count) {
+  const int Next = int(quint32(Index) + 1u);
+  return Next > Count - 1 ? 0 : Next;
+}
+
+bool SpeaksOfTheTray(const QStringList& Lines, int Index) {
+  return Index >= 0 && Index < Lines.size() &&
+         Lines.at(Index).contains(QLatin1String("tray"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 std::optional<QStringList> ReadTipLines(const QString& Path) {
   QFile File(Path);
   if (!File.open(QIODevice::ReadOnly))
@@ -21,4 +35,12 @@ std::optional<QStringList> ReadTipLines(const QString& Path) {
   if (Start < Text.size())
     Lines.append(Text.mid(Start));
   return Lines;
+}
+
+int NextTipIndex(const QStringList& Lines, int Index, bool TrayOffersMenu) {
+  int Next = StepTip(Index, Lines.size());
+  for (qsizetype Tried = 1; !TrayOffersMenu && Tried < Lines.size() && SpeaksOfTheTray(Lines, Next);
+       ++Tried)
+    Next = StepTip(Next, Lines.size());
+  return Next;
 }

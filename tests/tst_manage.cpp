@@ -592,6 +592,14 @@ private slots:
     QTest::newRow("every line end") << std::optional<QByteArray>("a\r\nb\rc\n") << 1 << "c" << 2;
     QTest::newRow("empty lines are tips") << std::optional<QByteArray>("a\n\nc") << 0 << "" << 1;
     QTest::newRow("missing file") << std::optional<QByteArray>() << 5 << Missing << 5;
+    // The offscreen platform has no tray: the tips about it are passed over.
+    QTest::newRow("no tray, no tray tips")
+        << std::optional<QByteArray>("Click the tray icon\nb\nUse the Tray menu\nd") << 999 << "b"
+        << 1;
+    QTest::newRow("no tray, wrapping past them")
+        << std::optional<QByteArray>("Click the tray icon\nb\nUse the tray menu") << 1 << "b" << 1;
+    QTest::newRow("tray tips alone")
+        << std::optional<QByteArray>("the tray icon\nthe tray menu") << 999 << "the tray menu" << 1;
     QTest::newRow("empty file") << std::optional<QByteArray>("") << 5 << Missing << 0;
     // Written by hand or by an older copy: an index that names no line never reads outside.
     QTest::newRow("index before the first")

@@ -84,11 +84,12 @@ private slots:
     QVERIFY(First.waitForFinished(10000));
     QCOMPARE(First.exitCode(), 0);
     QVERIFY(QFile::exists(UserDir + QStringLiteral("list.cfg")));
-    // The window's opening advanced the tip, and its closing stored the column widths.
+    // The window's opening advanced the tip (past the two about the tray, which is not there),
+    // and its closing stored the column widths.
     QFile Preferences(UserDir + QStringLiteral("pref.cfg"));
     QVERIFY(Preferences.open(QIODevice::ReadOnly));
     const QByteArray Text = Preferences.readAll();
-    QVERIFY(Text.contains("TipIndex = 0"));
+    QVERIFY(Text.contains("TipIndex = 2"));
     QVERIFY(Text.contains("ClmWidths.Strings"));
   }
 };
