@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextTable>
 #include <QtTest>
 
 #include "common/Common.h"
@@ -245,6 +246,29 @@ private slots:
     for (auto It = Picture.globalMatch(Text); It.hasNext();) {
       const QString Tag = It.next().captured();
       QVERIFY2(Alt.match(Tag).hasMatch(), qPrintable(Tag));
+    }
+  }
+
+  // A screenshot stands in its paragraph with the paragraph's margins around it, not the extra
+  // lines a text's line height would add at a picture's height.
+  void picturesLeaveNoGapBelow_data() { pageLinksReachPagesAndAnchors_data(); }
+
+  void picturesLeaveNoGapBelow() {
+    QFETCH(QString, Page);
+    QTextBrowser Viewer;
+    Viewer.resize(760, 600);
+    Viewer.setSource(QUrl::fromLocalFile(ManualDir() + Page));
+    Viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Viewer));
+    QAbstractTextDocumentLayout* Layout = Viewer.document()->documentLayout();
+    for (QTextBlock Block = Viewer.document()->begin(); Block.next().isValid();
+         Block = Block.next()) {
+      if (Block.text().trimmed() != QString(QChar::ObjectReplacementCharacter) ||
+          QTextCursor(Block).currentTable())
+        continue;
+      const qreal Gap =
+          Layout->blockBoundingRect(Block.next()).top() - Layout->blockBoundingRect(Block).bottom();
+      QVERIFY2(Gap <= 32, qPrintable(QStringLiteral("%1 under a picture").arg(Gap)));
     }
   }
 
