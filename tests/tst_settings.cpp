@@ -90,6 +90,7 @@ private slots:
   void strings();
   void stringLists();
   void notStoredValuesComeBackAsDefaults();
+  void reloadKeepsOwnChangesTheFileDidNotMake();
 
   void readerTolerance_data();
   void readerTolerance();
@@ -433,6 +434,43 @@ void TestSettings::notStoredValuesComeBackAsDefaults() {
   QCOMPARE(Back.DateFormat(), QStringLiteral("mm/dd/yy"));
   QCOMPARE(Back.WindowsBk(), QString());
   QCOMPARE(Back.ActiveBk(), QString());
+}
+
+// Property by property, down to a font's fields: this run's change stays where the file still
+// holds what this run saved, and another program's change wins where it made one.
+void TestSettings::reloadKeepsOwnChangesTheFileDidNotMake() {
+  TSettings Settings(Path());
+  Settings.SetCategories({QStringLiteral("Home")});
+  Settings.SetDateFormat(QStringLiteral("dd mmm"));
+  Settings.Save();
+  Settings.SetCurCategory(QStringLiteral("Home"));
+  Settings.SetTransparency(40);
+  TFont Title = Settings.TitleFont();
+  Title.Height = -20;
+  Settings.SetTitleFont(Title);
+
+  TSettings Theirs(Path());
+  Theirs.Load();
+  Theirs.SetTransparency(60);
+  TFont TheirTitle = Theirs.TitleFont();
+  TheirTitle.Color = TColors::clRed;
+  Theirs.SetTitleFont(TheirTitle);
+  Theirs.SetCategories({QStringLiteral("Home"), QStringLiteral("Work")});
+  Theirs.SetDateFormat(QString());  // no longer stored: read back as the default
+  Theirs.Save();
+
+  Settings.Reload();
+  QCOMPARE(Settings.CurCategory(), QStringLiteral("Home"));
+  QCOMPARE(Settings.Transparency(), 60);
+  QCOMPARE(Settings.TitleFont().Height, -20);
+  QCOMPARE(Settings.TitleFont().Color, TColors::clRed);
+  QCOMPARE(Settings.Categories(), (QStringList{QStringLiteral("Home"), QStringLiteral("Work")}));
+  QCOMPARE(Settings.DateFormat(), QStringLiteral("mm/dd/yy"));
+  QVERIFY(!Settings.FileChangedOnDisk());
+  // What was just read is what the next reload compares with.
+  Settings.SetTransparency(30);
+  Settings.Reload();
+  QCOMPARE(Settings.Transparency(), 30);
 }
 
 void TestSettings::readerTolerance_data() {
