@@ -7,8 +7,8 @@ struct TToDoItem;
 
 // Desktop notifications for the items due today and those overdue: at start-up, at the change of
 // day and when the time of day the user chose passes; each item once a day. The notice offers
-// "Done" and "Tomorrow", and a click on it opens the Manage window at its item. The choice
-// (TReminderSettings) and what was sent live in a small INI file of their own beside pref.cfg.
+// "Done" and "Tomorrow", and a click on it opens the Manage window at its item. The choice and
+// what was sent live in a small INI file of their own beside pref.cfg, which keeps its format.
 class TDeadlineReminders : public QObject {
   Q_OBJECT
 public:

@@ -109,10 +109,6 @@ QProcessEnvironment TE2eHarness::ProgramEnvironment() const {
   return Environment;
 }
 
-bool TE2eHarness::IsPanelBand(const QColor& Color) {
-  return Color.blue() > 180 && Color.red() < 100;
-}
-
 QProcessEnvironment TE2eHarness::Environment() const {
   QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
   for (const char* Name : {"WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
@@ -220,3 +216,5 @@ bool TE2eHarness::PixmapExists(quint32 Pixmap) const {
   std::free(Reply);
   return Exists;
 }
+
+bool E2e::IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }

@@ -40,8 +40,6 @@ public:
   QString Program() const;
   QString ProgramUserDir() const;
   QProcessEnvironment ProgramEnvironment() const;
-  // The program's blue title band, blended into a red wallpaper.
-  static bool IsPanelBand(const QColor& Color);
 
   // Runs a program to its end; its exit code, or -1 when it did not end within TimeoutMs.
   int Run(const QString& Program, const QStringList& Arguments, int TimeoutMs = 15000,
@@ -75,3 +73,8 @@ private:
   xcb_connection_t* m_Connection = nullptr;
   std::vector<std::unique_ptr<QProcess>> m_Programs;
 };
+
+namespace E2e {
+// Whether Color is of the program's blue title band, blended into a red wallpaper.
+bool IsPanelBand(const QColor& Color);
+}  // namespace E2e

@@ -12,6 +12,7 @@
 #include "E2eHarness.h"
 
 using namespace Qt::StringLiterals;
+using E2e::IsPanelBand;
 
 namespace {
 
@@ -247,8 +248,7 @@ private:
   void StartProgram() {
     QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
     QVERIFY(Program->waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(m_X->RootPixels().pixelColor(PanelBand)),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(m_X->RootPixels().pixelColor(PanelBand)), 20000);
   }
 
   std::unique_ptr<TE2eHarness> m_X;

@@ -4,6 +4,7 @@
 #include "E2eHarness.h"
 
 using namespace Qt::StringLiterals;
+using E2e::IsPanelBand;
 
 namespace {
 
@@ -45,8 +46,7 @@ private slots:
   void panelOnThePrimaryMonitor() {
     SetUpTwoMonitors();
     m_X->Start(m_Program, {}, m_Environment);
-    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))), 20000);
     const QImage Root = m_X->RootPixels();
     Root.save(QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-two-monitors.png"_s));
     // The wallpaper on each monitor, the desktop's colour in the gap below the primary.
@@ -61,11 +61,9 @@ private slots:
   // Monitors added, moved and removed while the program runs: the next tick composes for them.
   void recomposedAfterMonitorsChange() {
     m_X->Start(m_Program, {}, m_Environment);
-    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))), 20000);
     SetUpTwoMonitors();
-    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))), 15000);
     QCOMPARE(RootPixel(CornerOnWhole + QPoint(20, 5)), Wallpaper);
     // The primary moved 100 pixels down: the panel goes with it. Xvfb's RandR refuses to redefine
     // a monitor in place, so it is taken away and set again.
@@ -74,15 +72,13 @@ private slots:
     QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"RIGHT"_s}, m_Environment, 15000, nullptr),
              0);
     QCOMPARE(m_X->Run(u"xrandr"_s, Moved, m_Environment, 15000, nullptr), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 105))),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 105))), 15000);
     QCOMPARE(RootPixel(CornerOnPrimary + QPoint(20, 5)), Black);
     QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"LEFT"_s}, m_Environment, 15000, nullptr),
              0);
     QCOMPARE(m_X->Run(u"xrandr"_s, {u"--delmonitor"_s, u"RIGHT"_s}, m_Environment, 15000, nullptr),
              0);
-    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))), 15000);
     QCOMPARE(RootPixel(CornerOnPrimary + QPoint(20, 5)), Wallpaper);
   }
 
@@ -90,15 +86,14 @@ private slots:
   void panelAtTwiceTheDensity() {
     m_Environment.insert(u"QT_SCALE_FACTOR"_s, u"2"_s);
     m_X->Start(m_Program, {}, m_Environment);
-    QTRY_VERIFY_WITH_TIMEOUT(TE2eHarness::IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnWhole + QPoint(20, 5))), 20000);
     const QImage Root = m_X->RootPixels();
     Root.save(QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-density-2.png"_s));
     // The list is 270 pixels wide in pref.cfg: 540 on the screen.
-    QVERIFY(TE2eHarness::IsPanelBand(Root.pixelColor(CornerOnWhole + QPoint(535, 5))));
+    QVERIFY(IsPanelBand(Root.pixelColor(CornerOnWhole + QPoint(535, 5))));
     QCOMPARE(Root.pixelColor(CornerOnWhole + QPoint(545, 5)), Wallpaper);
     int Band = 0;
-    while (TE2eHarness::IsPanelBand(Root.pixelColor(CornerOnWhole + QPoint(5, Band))))
+    while (IsPanelBand(Root.pixelColor(CornerOnWhole + QPoint(5, Band))))
       ++Band;
     QVERIFY2(Band >= 40, qPrintable(QString::number(Band)));
   }

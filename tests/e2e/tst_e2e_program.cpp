@@ -9,6 +9,7 @@
 #include "E2eHarness.h"
 
 using namespace Qt::StringLiterals;
+using E2e::IsPanelBand;
 
 namespace {
 
@@ -387,7 +388,7 @@ private slots:
 
 private:
   bool PanelShown() const {
-    return TE2eHarness::IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5)));
+    return IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5)));
   }
 
   std::unique_ptr<TE2eHarness> m_X;
