@@ -71,8 +71,8 @@ bool TE2eHarness::StartX(QSize ScreenSize, QString& Error) {
 }
 
 bool TE2eHarness::StartProgramWithTray(QSize ScreenSize, const QStringList& TrayArguments,
-                                       const QColor& Wallpaper, QString& Error) {
-  if (!StartX(ScreenSize, Error) || !SetWallpaper(Wallpaper, Error))
+                                       QString& Error) {
+  if (!StartX(ScreenSize, Error) || !SetWallpaper(Error))
     return false;
   if (!TrayArguments.isEmpty())
     Start(QStringLiteral("trayer"), TrayArguments, ProgramEnvironment());
@@ -84,9 +84,9 @@ bool TE2eHarness::StartProgramWithTray(QSize ScreenSize, const QStringList& Tray
   return true;
 }
 
-bool TE2eHarness::SetWallpaper(const QColor& Wallpaper, QString& Error) {
+bool TE2eHarness::SetWallpaper(QString& Error) {
   QImage Picture(64, 48, QImage::Format_RGB32);
-  Picture.fill(Wallpaper);
+  Picture.fill(E2e::Wallpaper);
   const QString PicturePath = m_Home.filePath(QStringLiteral("wall.png"));
   QFile FehBg(m_Home.filePath(QStringLiteral(".fehbg")));
   if (!Picture.save(PicturePath) || !FehBg.open(QIODevice::WriteOnly) ||

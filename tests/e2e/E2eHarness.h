@@ -30,11 +30,10 @@ public:
   void UseInThisProcess() const;
 
   // The desktop a person meets the real program on: the server, a tray host placed by
-  // TrayArguments (trayer's options; none runs when they are empty), a one-colour wallpaper that
-  // ~/.fehbg sets, and a copy of the program in a folder of its own, since it keeps its data
-  // beside itself. False with Error set.
-  bool StartProgramWithTray(QSize ScreenSize, const QStringList& TrayArguments,
-                            const QColor& Wallpaper, QString& Error);
+  // TrayArguments (trayer's options; none runs when they are empty), E2e::Wallpaper set by
+  // ~/.fehbg, and a copy of the program in a folder of its own, since it keeps its data beside
+  // itself. False with Error set.
+  bool StartProgramWithTray(QSize ScreenSize, const QStringList& TrayArguments, QString& Error);
   // The copy of the program to start, the folder it keeps its data in (with a trailing '/'), and
   // its environment: Environment() on the X11 platform.
   QString Program() const;
@@ -65,7 +64,7 @@ public:
 
 private:
   void Stop(QProcess& Process);
-  bool SetWallpaper(const QColor& Wallpaper, QString& Error);
+  bool SetWallpaper(QString& Error);
 
   QTemporaryDir m_Home;
   QProcess m_Server;
@@ -75,6 +74,8 @@ private:
 };
 
 namespace E2e {
-// Whether Color is of the program's blue title band, blended into a red wallpaper.
+// The one-colour wallpaper StartProgramWithTray sets, and whether Color is of the program's blue
+// title band blended into it.
+inline const QColor Wallpaper(200, 30, 30);
 bool IsPanelBand(const QColor& Color);
 }  // namespace E2e

@@ -17,7 +17,6 @@ using E2e::IsPanelBand;
 namespace {
 
 const QSize Screen(1024, 768);
-const QColor Wallpaper(200, 30, 30);
 // Inside the panel's title band at the default position.
 const QPoint PanelBand(666, 62);
 // The panel's rows, where the items go.
@@ -43,7 +42,7 @@ private slots:
     m_X = std::make_unique<TE2eHarness>();
     QString Error;
     QVERIFY2(m_X->StartProgramWithTray(Screen, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s},
-                                       Wallpaper, Error),
+                                       Error),
              qPrintable(Error));
     m_Environment = m_X->ProgramEnvironment();
     m_Program = m_X->Program();

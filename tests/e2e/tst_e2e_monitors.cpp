@@ -5,11 +5,11 @@
 
 using namespace Qt::StringLiterals;
 using E2e::IsPanelBand;
+using E2e::Wallpaper;
 
 namespace {
 
 const QSize Screen(1600, 700);
-const QColor Wallpaper(200, 30, 30);
 const QColor Black(0, 0, 0);  // feh's colour where no picture lies
 // Two virtual monitors of RandR 1.5 on Xvfb's one output: the primary on the right, shorter than
 // the other, so that a gap lies below it.
@@ -35,7 +35,7 @@ private slots:
         m_X->StartProgramWithTray(Screen,
                                   {u"--edge"_s, u"top"_s, u"--align"_s, u"left"_s, u"--widthtype"_s,
                                    u"pixel"_s, u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
-                                  Wallpaper, Error),
+                                  Error),
         qPrintable(Error));
     m_Environment = m_X->ProgramEnvironment();
     m_Program = m_X->Program();

@@ -10,11 +10,11 @@
 
 using namespace Qt::StringLiterals;
 using E2e::IsPanelBand;
+using E2e::Wallpaper;
 
 namespace {
 
 const QSize Screen(1024, 768);
-const QColor Wallpaper(200, 30, 30);
 // The panel's top-left corner at the default position (X 0.630597, Y 0.074627 of the screen).
 const QPoint PanelCorner(646, 57);
 
@@ -139,7 +139,7 @@ private slots:
             : QStringList{u"--edge"_s, u"bottom"_s,  u"--align"_s, u"right"_s,    u"--widthtype"_s,
                           u"pixel"_s,  u"--width"_s, u"100"_s,     u"--height"_s, u"24"_s};
     QString Error;
-    QVERIFY2(m_X->StartProgramWithTray(Screen, Tray, Wallpaper, Error), qPrintable(Error));
+    QVERIFY2(m_X->StartProgramWithTray(Screen, Tray, Error), qPrintable(Error));
     m_Environment = m_X->ProgramEnvironment();
     m_Program = m_X->Program();
     m_UserDir = m_X->ProgramUserDir();
@@ -230,10 +230,9 @@ private slots:
                       m_Environment, 5000, nullptr),
              0);
     quint32 Manage = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (Manage = WindowTitled(*m_X, m_Environment, u"Manage To-Do List"_s)) != 0, 10000);
-    QCOMPARE(ShownTitle(*m_X, m_Environment, Manage), u"Manage To-Do List"_s);
-    QVERIFY(HasIcon(*m_X, m_Environment, Manage));
+    VerifyShownWithTitleAndIcon(u"Manage To-Do List"_s, Manage);
+    if (QTest::currentTestFailed())
+      return;
     // Add, the first toolbar button, opens the item editor.
     QCOMPARE(m_X->Run(u"xdotool"_s,
                       {u"mousemove"_s, u"--window"_s, QString::number(Manage), u"32"_s, u"32"_s,
@@ -241,10 +240,7 @@ private slots:
                       m_Environment, 5000, nullptr),
              0);
     quint32 Editor = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (Editor = WindowTitled(*m_X, m_Environment, u"Add a To-Do Item"_s)) != 0, 10000);
-    QCOMPARE(ShownTitle(*m_X, m_Environment, Editor), u"Add a To-Do Item"_s);
-    QVERIFY(HasIcon(*m_X, m_Environment, Editor));
+    VerifyShownWithTitleAndIcon(u"Add a To-Do Item"_s, Editor);
   }
 
   void sessionEndEndsLikeExit() {
@@ -387,6 +383,12 @@ private slots:
   }
 
 private:
+  // Waits for the window titled Title and checks that taskbars get its title and an icon.
+  void VerifyShownWithTitleAndIcon(const QString& Title, quint32& Window) {
+    QTRY_VERIFY_WITH_TIMEOUT((Window = WindowTitled(*m_X, m_Environment, Title)) != 0, 10000);
+    QCOMPARE(ShownTitle(*m_X, m_Environment, Window), Title);
+    QVERIFY(HasIcon(*m_X, m_Environment, Window));
+  }
   bool PanelShown() const {
     return IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5)));
   }
