@@ -1,4 +1,5 @@
 #include "model/Class_Settings.h"
+#include "model/ReminderSettings.h"
 
 #include <QFile>
 #include <QProcess>
@@ -105,6 +106,11 @@ private slots:
   void saveFailure_data();
   void saveFailure();
   void killedSaveLeavesAWholeFile();
+
+  void reminderChoiceRead_data();
+  void reminderChoiceRead();
+  void reminderChoiceSaveKeepsTheRest();
+  void reminderChoiceSaveFailure();
 
 private:
   QString Path(const QString& Name = QStringLiteral("pref.cfg")) const {
@@ -745,6 +751,57 @@ void TestSettings::killedSaveLeavesAWholeFile() {
     Settings.Load();
     QCOMPARE(Settings.SaveToText(), Text);
   }
+}
+
+void TestSettings::reminderChoiceRead_data() {
+  QTest::addColumn<std::optional<QByteArray>>("text");
+  QTest::addColumn<bool>("enabled");
+  QTest::addColumn<QTime>("time");
+  QTest::newRow("no file") << std::optional<QByteArray>() << true << QTime(9, 0);
+  QTest::newRow("chosen") << std::optional<QByteArray>(
+                                 "[Reminders]\nEnabled=false\nTimeOfDay=18:30\n")
+                          << false << QTime(18, 30);
+  QTest::newRow("no such time") << std::optional<QByteArray>("[Reminders]\nTimeOfDay=25:99\n")
+                                << true << QTime(9, 0);
+  QTest::newRow("not a time") << std::optional<QByteArray>("[Reminders]\nTimeOfDay=soon\n") << true
+                              << QTime(9, 0);
+  QTest::newRow("not of the form")
+      << std::optional<QByteArray>(QByteArray("\0\xff[[=\n", 6)) << true << QTime(9, 0);
+}
+
+void TestSettings::reminderChoiceRead() {
+  QFETCH(std::optional<QByteArray>, text);
+  if (text)
+    WriteBytes(Path(TReminderSettings::FileName), *text);
+  const TReminderSettings Choice = TReminderSettings::Load(Path(TReminderSettings::FileName));
+  QTEST(Choice.Enabled, "enabled");
+  QTEST(Choice.TimeOfDay, "time");
+}
+
+// The file also records which reminders were sent today; saving the choice keeps that.
+void TestSettings::reminderChoiceSaveKeepsTheRest() {
+  const QString File = Path(TReminderSettings::FileName);
+  WriteBytes(File, "[Sent]\nDay=45000\n");
+  TReminderSettings Choice;
+  Choice.Enabled = false;
+  Choice.TimeOfDay = QTime(7, 5);
+  Choice.Save(File);
+  const TReminderSettings Back = TReminderSettings::Load(File);
+  QCOMPARE(Back.Enabled, false);
+  QCOMPARE(Back.TimeOfDay, QTime(7, 5));
+  const QByteArray Text = ReadBytes(File);
+  QVERIFY2(Text.contains("Day=45000") && Text.contains("TimeOfDay=07:05"), Text);
+}
+
+void TestSettings::reminderChoiceSaveFailure() {
+  QVERIFY(QDir(m_Dir->path()).mkpath(QStringLiteral("folder")));
+  QString Message;
+  try {
+    TReminderSettings().Save(Path(QStringLiteral("folder")));
+  } catch (const std::runtime_error& Error) {
+    Message = QString::fromUtf8(Error.what());
+  }
+  QCOMPARE(Message, QStringLiteral("Unable to write to %1").arg(Path(QStringLiteral("folder"))));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
