@@ -47,16 +47,32 @@ void PutHeaders(char* At, int Width, int Height, int BitCount, quint32 ImageSize
   std::memcpy(Info + InfoHeaderSize, ComposedMarker, MarkerSize);
 }
 
+}  // namespace
+
 // Little-endian RGB32 is B, G, R, 0xFF in memory: the 24-bit row is every pixel's first 3 bytes.
-// One four-byte store a pixel, its fourth byte overwritten by the next pixel; the last pixel
-// stores its three alone, as the row may end with it.
-void PackRow32To24(const uchar* From, char* To, int Width) {
-  if (Width <= 0)
-    return;
-  for (int X = 1; X < Width; ++X, From += 4, To += 3)
-    std::memcpy(To, From, 4);
-  std::memcpy(To, From, 3);
+// Four pixels at a time, two 64-bit words in, twelve bytes out; the last ones singly.
+void PackRow32To24(const uchar* From, uchar* To, int Width) {
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the words hold the pixels' bytes in order");
+  constexpr quint64 Low = 0xFFFFFF;
+  constexpr quint64 Second = Low << 24;
+  int X = 0;
+  for (; X + 4 <= Width; X += 4, From += 16, To += 12) {
+    quint64 First2 = 0;
+    quint64 Last2 = 0;
+    std::memcpy(&First2, From, 8);
+    std::memcpy(&Last2, From + 8, 8);
+    const quint64 Front = (First2 & Low) | ((First2 >> 8) & Second);
+    const quint64 Back = (Last2 & Low) | ((Last2 >> 8) & Second);
+    const quint64 Head = Front | (Back << 48);
+    const auto Tail = static_cast<quint32>(Back >> 16);
+    std::memcpy(To, &Head, 8);
+    std::memcpy(To + 8, &Tail, 4);
+  }
+  for (; X < Width; ++X, From += 4, To += 3)
+    std::memcpy(To, From, 3);
 }
+
+namespace {
 
 QImage InCopyableFormat(const QImage& Picture, int BitCount) {
   if (Picture.format() == QImage::Format_RGB32 ||
@@ -109,7 +125,7 @@ bool PutBitmapFile(const QImage& Picture, int BitCount, const TPutPieces& Put) {
   const qint64 RowBytes = static_cast<qint64>(Width) * (BitCount / 8);
   // A row with no padding to clear is the file's row as it lies in the picture.
   const bool AsStored = Source.depth() == BitCount && RowBytes == Stride;
-  constexpr int RowsPerBatch = 256;
+  constexpr int RowsPerBatch = 32;
   // Zeroed once: rows are packed into it without their padding, which so stays zero.
   QByteArray Packed;
   if (!AsStored)
@@ -123,7 +139,7 @@ bool PutBitmapFile(const QImage& Picture, int BitCount, const TPutPieces& Put) {
       }
       char* Row = Packed.data() + I * Stride;
       if (BitCount == 24 && Source.format() == QImage::Format_RGB32)
-        PackRow32To24(Line, Row, Width);
+        PackRow32To24(Line, reinterpret_cast<uchar*>(Row), Width);
       else
         std::memcpy(Row, Line, static_cast<size_t>(RowBytes));
       Pieces.emplace_back(Row, Stride);

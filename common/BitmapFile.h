@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <span>
 
@@ -17,6 +18,9 @@ int BitmapFileBitCount(const QString& Path);
 
 // Whether Path is a bitmap file that this program composed.
 bool IsComposedBitmapFile(const QString& Path);
+
+// Width pixels of an RGB32 row as the 24-bit row of Format_BGR888 (and of a bitmap file).
+void PackRow32To24(const uchar* From, uchar* To, int Width);
 
 // Takes the next pieces of a file in order; false stops the writing.
 using TPutPieces = std::function<bool(std::span<const QByteArrayView> Pieces)>;
