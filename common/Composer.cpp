@@ -89,24 +89,41 @@ std::optional<Qt::AspectRatioMode> ScalingOf(quint8 Style) {
 }
 
 // Copies Source 1:1 with its top-left corner at (Left, Top), cut at every edge of Target.
-// Both pictures must share a pixel format.
+// Source shares Target's pixel format, or is RGB32 on a BGR888 Target: its rows are packed then.
 void CopyPicture(const QImage& Source, QImage& Target, int Left, int Top) {
-  const int BytesPerPixel = Target.depth() / 8;
+  const bool Pack =
+      Source.format() == QImage::Format_RGB32 && Target.format() == QImage::Format_BGR888;
+  const int SourceBytes = Source.depth() / 8;
+  const int TargetBytes = Target.depth() / 8;
   const int FromX = qMax(0, -Left);
   const int ToX = qMin(Source.width(), Target.width() - Left);
   const int FromY = qMax(0, -Top);
   const int ToY = qMin(Source.height(), Target.height() - Top);
   if (FromX >= ToX)
     return;
-  const auto RowBytes = static_cast<size_t>(ToX - FromX) * BytesPerPixel;
-  for (int Y = FromY; Y < ToY; ++Y)
-    std::memcpy(Target.scanLine(Top + Y) + static_cast<qsizetype>(Left + FromX) * BytesPerPixel,
-                Source.constScanLine(Y) + static_cast<qsizetype>(FromX) * BytesPerPixel, RowBytes);
+  const int Count = ToX - FromX;
+  for (int Y = FromY; Y < ToY; ++Y) {
+    const uchar* From = Source.constScanLine(Y) + static_cast<qsizetype>(FromX) * SourceBytes;
+    uchar* To = Target.scanLine(Top + Y) + static_cast<qsizetype>(Left + FromX) * TargetBytes;
+    if (Pack)
+      PackRow32To24(From, To, Count);
+    else
+      std::memcpy(To, From, static_cast<size_t>(Count) * TargetBytes);
+  }
+}
+
+// Source in a format that CopyPicture copies onto Target: as it is where it can, which spares a
+// converted copy of the whole picture.
+QImage CopyableOnto(const QImage& Source, const QImage& Target) {
+  if (Source.format() == Target.format() ||
+      (Source.format() == QImage::Format_RGB32 && Target.format() == QImage::Format_BGR888))
+    return Source;
+  return Source.convertToFormat(Target.format());
 }
 
 void CopyCentred(const QImage& Source, QImage& Target) {
-  CopyPicture(Source.convertToFormat(Target.format()), Target,
-              (Target.width() - Source.width()) / 2, (Target.height() - Source.height()) / 2);
+  CopyPicture(CopyableOnto(Source, Target), Target, (Target.width() - Source.width()) / 2,
+              (Target.height() - Source.height()) / 2);
 }
 
 QImage ScaledToScreen(const QImage& Source, const QImage& Target, Qt::AspectRatioMode Mode) {
@@ -175,7 +192,7 @@ void DrawOnEachMonitor(const QImage& Source, QImage& Picture, const TMonitorArea
     DrawWallpaper(Source, Part, Style);
     if (Part.isNull())
       throw std::runtime_error("Not enough memory to compose the desktop picture.");
-    CopyPicture(Part.convertToFormat(Picture.format()), Picture, Monitor.x(), Monitor.y());
+    CopyPicture(CopyableOnto(Part, Picture), Picture, Monitor.x(), Monitor.y());
   }
 }
 
@@ -260,7 +277,12 @@ bool LoadPicture(const QString& Path, QImage& Bitmap, const QSize& Screen,
   if (Screen.isValid() && Fitted.width() < Size.width() && Fitted.height() < Size.height() &&
       Reader.supportsOption(QImageIOHandler::ScaledSize))
     Reader.setScaledSize(Fitted);
+  // Decoded into pixels of our own, in huge pages: a reader that can fills the picture it is given
+  // when it has the size and format it reads.
+  const QSize Decoded = Reader.scaledSize().isValid() ? Reader.scaledSize() : Size;
   QImage Picture;
+  if (Decoded.isValid() && Reader.imageFormat() != QImage::Format_Invalid)
+    Picture = NewLargeImage(Decoded, Reader.imageFormat());
   if (!Reader.read(&Picture) || Picture.isNull())
     return false;
   Bitmap = std::move(Picture);
@@ -281,7 +303,7 @@ void TilePicture(const QImage& Source, QImage& Target) {
     FillDesktopColor(Target);
     return;
   }
-  const QImage Tile = Source.convertToFormat(Target.format());
+  const QImage Tile = CopyableOnto(Source, Target);
   for (int X = 0; X < Target.width(); X += Tile.width())
     CopyPicture(Tile, Target, X, 0);
   // Every later row repeats the row one tile height above it: whole rows, written in order.
