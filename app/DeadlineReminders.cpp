@@ -55,16 +55,22 @@ void TDeadlineReminders::RemindDueItems() {
   QStringList Sent;
   if (File.value(SentDayKey).toInt() == LastDay)
     Sent = File.value(SentItemsKey).toStringList();
-  const qsizetype SentBefore = Sent.size();
+  QList<const TToDoItem*> Due;
   for (int Index = 0; Index < ToDoList->Count(); ++Index) {
     const TToDoItem& Item = *ToDoList->Item(Index);
-    if (!IsDue(Item) || Sent.contains(KeyOf(Item)))
+    const QString Key = KeyOf(Item);
+    if (!IsDue(Item) || Sent.contains(Key))
       continue;
-    Remind(Item);
-    Sent << KeyOf(Item);
+    Due << &Item;
+    Sent << Key;
   }
-  if (Sent.size() == SentBefore)
+  if (Due.isEmpty())
     return;
+  if (Due.size() > MaxSingleNotices)
+    RemindAll(Due);
+  else
+    for (const TToDoItem* Item : std::as_const(Due))
+      Remind(*Item);
   File.setValue(SentDayKey, LastDay);
   File.setValue(SentItemsKey, Sent);
 }
@@ -73,17 +79,36 @@ void TDeadlineReminders::Remind(const TToDoItem& Item) {
   const QString Summary = Item.Deadline == LastDay
                               ? QStringLiteral("Due today")
                               : QStringLiteral("Overdue since %1").arg(FormatDay(Item.Deadline));
+  Notify(Summary, Item.Description,
+         {OpenAction, QStringLiteral("Open"), DoneAction, QStringLiteral("Done"), TomorrowAction,
+          QStringLiteral("Tomorrow")},
+         [this, Key = KeyOf(Item)](const QString& Action) { Answer(Key, Action); });
+}
+
+void TDeadlineReminders::RemindAll(const QList<const TToDoItem*>& Due) {
+  QStringList Lines;
+  for (const TToDoItem* Item : Due.first(MaxSingleNotices))
+    Lines << Item->Description;
+  Lines << QStringLiteral("and %1 more").arg(Due.size() - MaxSingleNotices);
+  Notify(QStringLiteral("%1 to-do items are due").arg(Due.size()), Lines.join(QLatin1Char('\n')),
+         {OpenAction, QStringLiteral("Open")}, [](const QString& Action) {
+           if (Action == OpenAction)
+             ShowSingleForm<TFrmToDo>();
+         });
+}
+
+void TDeadlineReminders::Notify(const QString& Summary, const QString& Body,
+                                const QStringList& Actions,
+                                std::function<void(const QString&)> OnAction) {
   auto* Notice = new TDesktopNotification(this);
   connect(Notice, &TDesktopNotification::Failed, Notice, &QObject::deleteLater);
   connect(Notice, &TDesktopNotification::Closed, Notice, &QObject::deleteLater);
   ConnectGuarded(Notice, &TDesktopNotification::ActionInvoked, this,
-                 [this, Notice, Key = KeyOf(Item)](const QString& Action) {
+                 [Notice, OnAction = std::move(OnAction)](const QString& Action) {
                    Notice->deleteLater();
-                   Answer(Key, Action);
+                   OnAction(Action);
                  });
-  Notice->Send(Summary, Item.Description,
-               {OpenAction, QStringLiteral("Open"), DoneAction, QStringLiteral("Done"),
-                TomorrowAction, QStringLiteral("Tomorrow")});
+  Notice->Send(Summary, Body, Actions);
 }
 
 void TDeadlineReminders::Answer(const QString& ItemKey, const QString& Action) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QTime>
+#include <functional>
 
 struct TToDoItem;
 
@@ -9,12 +11,16 @@ struct TToDoItem;
 // day and when the time of day the user chose passes; each item once a day. The notice offers
 // "Done" and "Tomorrow", and a click on it opens the Manage window at its item. The choice and
 // what was sent live in a small INI file of their own beside pref.cfg, which keeps its format.
+// When more items than MaxSingleNotices come due at once, one notice tells of them all and opens
+// the Manage window: a desktop buried under notices helps nobody, and each notice holds a watch
+// on the bus until it is closed.
 class TDeadlineReminders : public QObject {
   Q_OBJECT
 public:
   using QObject::QObject;
 
   static QString FileName();  // in UserDir
+  static constexpr int MaxSingleNotices = 5;
 
   // Run at every tick of the refresh timer, after it has taken the day.
   void Tick();
@@ -22,6 +28,9 @@ public:
 private:
   void RemindDueItems();
   void Remind(const TToDoItem& Item);
+  void RemindAll(const QList<const TToDoItem*>& Due);
+  void Notify(const QString& Summary, const QString& Body, const QStringList& Actions,
+              std::function<void(const QString&)> OnAction);
   void Answer(const QString& ItemKey, const QString& Action);
 
   bool m_Started = false;

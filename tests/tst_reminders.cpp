@@ -115,6 +115,31 @@ private slots:
     QCOMPARE(m_Fake.Bodies.mid(2), QStringList{QStringLiteral("new today")});
   }
 
+  void manyDueItemsShareOneNotice() {
+    for (int I = 0; I < TDeadlineReminders::MaxSingleNotices; ++I)
+      AddItem(QStringLiteral("also due %1").arg(I).toUtf8().constData(), LastDay - I);
+    ToDoList->Save();
+    const int Due = TDeadlineReminders::MaxSingleNotices + 2;
+    m_Main->TimerTimer();
+    QVERIFY(Settled());
+    QCOMPARE(m_Fake.Summaries, QStringList{QStringLiteral("%1 to-do items are due").arg(Due)});
+    const QStringList Lines = m_Fake.Bodies.constFirst().split(QLatin1Char('\n'));
+    QCOMPARE(Lines.size(), TDeadlineReminders::MaxSingleNotices + 1);
+    QCOMPARE(Lines.first(2), (QStringList{QStringLiteral("due today"), QStringLiteral("overdue")}));
+    QCOMPARE(Lines.constLast(), QStringLiteral("and 2 more"));
+    QCOMPARE(m_Fake.Actions.constFirst(),
+             (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
+    m_Fake.Invoke(0, QStringLiteral("default"));
+    QTRY_VERIFY(FindOpenForm<TFrmToDo>());
+
+    CloseOpenForms(m_Main.get());
+    m_Main.reset();  // every item counts as reminded of, after a new start too
+    StartProgram();
+    m_Main->TimerTimer();
+    QVERIFY(Settled());
+    QCOMPARE(m_Fake.Summaries.size(), 1);
+  }
+
   void remindersCanBeTurnedOff() {
     {
       QSettings File(TDeadlineReminders::FileName(), QSettings::IniFormat);
