@@ -111,6 +111,8 @@ private slots:
   void largeWallpapersDecode();
   void decodesAtTheSizeTheScreenNeeds_data();
   void decodesAtTheSizeTheScreenNeeds();
+  void decodesAsTheReaderDoes_data();
+  void decodesAsTheReaderDoes();
 
   void blendChannel_data();
   void blendChannel();
@@ -593,6 +595,30 @@ void TestComposer::decodesAtTheSizeTheScreenNeeds() {
   QTEST(Picture.size(), "Decoded");
   QVERIFY(IsNear(QColor(Picture.pixel(10, 10)), Qt::red));
   QVERIFY(IsNear(QColor(Picture.pixel(Picture.width() - 10, 10)), Qt::blue));
+}
+
+void TestComposer::decodesAsTheReaderDoes_data() {
+  QTest::addColumn<QString>("Name");
+  QTest::addColumn<int>("Format");  // of the picture saved
+  QTest::newRow("JPEG") << "photo.jpg" << int(QImage::Format_RGB32);
+  QTest::newRow("grey JPEG") << "grey.jpg" << int(QImage::Format_Grayscale8);
+  QTest::newRow("24-bit BMP") << "plain.bmp" << int(QImage::Format_RGB888);
+  QTest::newRow("PNG with alpha") << "alpha.png" << int(QImage::Format_ARGB32);
+  QTest::newRow("PNG with a palette") << "palette.png" << int(QImage::Format_Indexed8);
+  QTest::newRow("BMP with a palette") << "palette.bmp" << int(QImage::Format_Indexed8);
+  QTest::newRow("16-bit PNG") << "deep.png" << int(QImage::Format_RGBX64);
+}
+
+void TestComposer::decodesAsTheReaderDoes() {
+  QFETCH(QString, Name);
+  QFETCH(int, Format);
+  QImage Saved = NumberedPicture(21, 13).convertToFormat(static_cast<QImage::Format>(Format));
+  if (Saved.hasAlphaChannel())
+    Saved.setPixel(3, 4, qRgba(10, 20, 30, 40));
+  const QString Path = Save(Name, Saved);
+  QImage Picture;
+  QVERIFY(LoadPicture(Path, Picture));
+  QCOMPARE(Picture, QImageReader(Path).read());
 }
 
 void TestComposer::blendChannel_data() {
