@@ -1,11 +1,13 @@
-// The real program in real desktops under Xvfb: the user's wallpaper set with the desktop's own
-// tool, the panel read back from the screen, then the user's next wallpaper taken up. The
-// desktops are large; scripts/desktop-tests.sh installs them, and a desktop that is missing is
-// skipped, saying so.
+// The real program in real desktops under Xvfb, or sway headless: the user's wallpaper set with
+// the desktop's own tool, the panel read back from the screen, a changed list shown on it, then
+// the user's next wallpaper taken up. The desktops are large; scripts/desktop-tests.sh installs
+// them, and a desktop that is missing is skipped, saying so.
+#include <signal.h>
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "E2eHarness.h"
-#include "platform/LoginName.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,25 +16,38 @@ const QSize Screen(1024, 768);
 const QColor Red(200, 30, 30), Green(30, 160, 30);
 // The panel's top-left corner at the default position (X 0.630597, Y 0.074627 of the screen).
 const QPoint PanelCorner(646, 57);
+// The panel's rows, where the items go.
+const QRect PanelRows(646, 80, 270, 120);
+// A desktop with its helpers takes a while to come up on a loaded machine.
+constexpr int DesktopStartMs = 60000;
+constexpr int ShownMs = 30000;
+constexpr int StopMs = 5000;
 
 // How one desktop is started and how its user sets a wallpaper.
 struct TDesktopRecipe {
   QString Name;                   // XDG_CURRENT_DESKTOP
   QStringList Programs;           // all must be installed
-  QList<QStringList> StartLines;  // started in order, beside the test
-  QString WindowClass;            // of the desktop's window: it is up once that is shown
+  QStringList WindowManager;      // started first and waited for; none under Wayland
+  QList<QStringList> StartLines;  // then started in order, beside the test
+  QString WindowClass;            // of the desktop's X window: it is up once that is shown
+  QStringList Session;            // more of the session's environment, NAME=value
   // The command lines that set Picture stretched, with "%1" for the picture's path.
   QList<QStringList> SetLines;
+  bool Wayland = false;      // a compositor of its own instead of Xvfb: sway
+  bool RefusesRoot = false;  // runs only as an ordinary user
 };
 
 const QString XfcePicture = u"/backdrop/screen0/monitorscreen/workspace0/last-image"_s;
+const QStringList Openbox{u"openbox"_s};
 
 QList<TDesktopRecipe> Recipes() {
   return {
       {u"XFCE"_s,
        {u"xfdesktop"_s, u"xfconf-query"_s, u"openbox"_s},
-       {{u"openbox"_s}, {u"xfdesktop"_s}},
+       Openbox,
+       {{u"xfdesktop"_s}},
        u"xfdesktop"_s,
+       {},
        {{u"xfconf-query"_s, u"-c"_s, u"xfce4-desktop"_s, u"-p"_s,
          u"/backdrop/screen0/monitorscreen/workspace0/image-style"_s, u"-n"_s, u"-t"_s, u"int"_s,
          u"-s"_s, u"3"_s},
@@ -40,18 +55,48 @@ QList<TDesktopRecipe> Recipes() {
          u"string"_s, u"-s"_s, u"%1"_s}}},
       {u"LXDE"_s,
        {u"pcmanfm"_s, u"openbox"_s},
-       {{u"openbox"_s}, {u"pcmanfm"_s, u"--desktop"_s, u"--profile"_s, u"LXDE"_s}},
+       Openbox,
+       {{u"pcmanfm"_s, u"--desktop"_s, u"--profile"_s, u"LXDE"_s}},
        u"pcmanfm"_s,
+       {},
        {{u"pcmanfm"_s, u"--profile"_s, u"LXDE"_s, u"--set-wallpaper=%1"_s,
          u"--wallpaper-mode=stretch"_s}}},
       {u"LXQt"_s,
        {u"pcmanfm-qt"_s, u"openbox"_s},
-       {{u"openbox"_s}, {u"pcmanfm-qt"_s, u"--desktop"_s, u"--profile=lxqt"_s}},
+       Openbox,
+       {{u"pcmanfm-qt"_s, u"--desktop"_s, u"--profile=lxqt"_s}},
        u"pcmanfm-qt"_s,
+       {},
        {{u"pcmanfm-qt"_s, u"--profile=lxqt"_s, u"--set-wallpaper"_s, u"%1"_s,
          u"--wallpaper-mode=stretch"_s}}},
+      // The picture has the screen's proportions: Plasma's default cropping shows it whole.
+      {u"KDE"_s,
+       {u"plasmashell"_s, u"kwin_x11"_s, u"plasma-apply-wallpaperimage"_s},
+       {u"kwin_x11"_s},
+       {{u"plasmashell"_s}},
+       u"plasmashell"_s,
+       {u"DESKTOP_SESSION=plasma"_s, u"KDE_FULL_SESSION=true"_s, u"KDE_SESSION_VERSION=5"_s},
+       {{u"plasma-apply-wallpaperimage"_s, u"%1"_s}},
+       false,
+       true},
+      {u"sway"_s,
+       {u"sway"_s, u"swaybg"_s, u"swaymsg"_s, u"grim"_s},
+       {},
+       {{u"sway"_s}},
+       {},
+       {u"XDG_SESSION_TYPE=wayland"_s, u"WLR_BACKENDS=headless"_s, u"WLR_RENDERER=pixman"_s,
+        u"WLR_LIBINPUT_NO_DEVICES=1"_s, u"WLR_HEADLESS_OUTPUTS=1"_s, u"QT_QPA_PLATFORM=wayland"_s},
+       {{u"swaymsg"_s, u"output * bg %1 stretch"_s}},
+       true,
+       true},
   };
 }
+
+// A bar for the tray, no X server of its own, and one output of the test's size.
+const QByteArray SwayConfig = "xwayland disable\n"
+                              "output HEADLESS-1 resolution 1024x768 position 0 0\n"
+                              "output * bg #123456 solid_color\n"
+                              "bar {\n  position bottom\n}\n";
 
 // The blue title band of the panel, blended into the wallpaper.
 bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }
@@ -60,6 +105,43 @@ bool IsNear(const QColor& Shown, const QColor& Wanted) {
   return qAbs(Shown.red() - Wanted.red()) < 12 && qAbs(Shown.green() - Wanted.green()) < 12 &&
          qAbs(Shown.blue() - Wanted.blue()) < 12;
 }
+
+// The processes whose environment names Home: all that the desktop started, those its session
+// bus started on demand included, which outlive the programs that asked for them.
+QList<pid_t> ProcessesOfHome(const QString& Home) {
+  const QByteArray Entry = "HOME=" + Home.toLocal8Bit();
+  QList<pid_t> Found;
+  for (const QString& Name : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+    bool IsNumber = false;
+    const pid_t Pid = Name.toInt(&IsNumber);
+    if (!IsNumber || Pid == getpid())
+      continue;
+    QFile Environ(u"/proc/%1/environ"_s.arg(Name));
+    if (Environ.open(QIODevice::ReadOnly) && Environ.readAll().split('\0').contains(Entry))
+      Found << Pid;
+  }
+  return Found;
+}
+
+// Ends every process of the desktop session by its id, once the test is done with it.
+class TSessionSweep {
+public:
+  explicit TSessionSweep(const QString& Home) : m_Home(Home) {}
+  ~TSessionSweep() {
+    for (const int Signal : {SIGTERM, SIGKILL}) {
+      for (const pid_t Pid : ProcessesOfHome(m_Home))
+        kill(Pid, Signal);
+      QDeadlineTimer Deadline(StopMs);
+      while (!ProcessesOfHome(m_Home).isEmpty() && !Deadline.hasExpired())
+        QTest::qWait(20);
+    }
+  }
+  TSessionSweep(const TSessionSweep&) = delete;
+  TSessionSweep& operator=(const TSessionSweep&) = delete;
+
+private:
+  QString m_Home;
+};
 }  // namespace
 
 Q_DECLARE_METATYPE(TDesktopRecipe)
@@ -84,65 +166,176 @@ private slots:
       if (QStandardPaths::findExecutable(Program).isEmpty())
         QSKIP(qPrintable(Program + u" is not installed: scripts/desktop-tests.sh installs the "
                                    "desktops and runs this test"_s));
+    // As root, the desktop runs as the ordinary user the script made for it.
+    m_User = getuid() == 0 ? qEnvironmentVariable("TASKLUME_DESKTOP_USER") : QString();
+    if (getuid() == 0 && m_User.isEmpty() && recipe.RefusesRoot)
+      QSKIP(qPrintable(recipe.Name + u" runs only as an ordinary user, named in "
+                                     "TASKLUME_DESKTOP_USER by scripts/desktop-tests.sh"_s));
+    m_Recipe = recipe;
     TE2eHarness X;
+    m_X = &X;
     QString Error;
-    QVERIFY2(X.StartX(Screen, Error), qPrintable(Error));
-    QProcessEnvironment Environment = X.Environment();
-    Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    Environment.insert(u"XDG_CURRENT_DESKTOP"_s, recipe.Name);
-    Environment.insert(u"XDG_SESSION_TYPE"_s, u"x11"_s);
-    // A session bus of the desktop's own: xfconfd and pcmanfm's instances meet on it.
-    const QString Bus = X.Home() + u"/bus"_s;
-    X.Start(u"dbus-daemon"_s,
-            {u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--address=unix:path="_s + Bus},
-            Environment);
-    QTRY_VERIFY(QFileInfo::exists(Bus));
-    Environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + Bus);
-    for (const QStringList& Line : recipe.StartLines)
-      X.Start(Line.first(), Line.mid(1), Environment);
-    // pcmanfm's tools run before their desktop is up would become the one instance themselves.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        X.Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--class"_s, recipe.WindowClass},
-              Environment, 5000, nullptr) == 0,
-        30000);
-    X.Start(u"trayer"_s,
-            {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s,
-             u"--width"_s, u"100"_s, u"--height"_s, u"24"_s},
-            Environment);
+    if (!recipe.Wayland)
+      QVERIFY2(X.StartX(Screen, Error), qPrintable(Error));
+    const TSessionSweep Sweep(X.Home());
+    QVERIFY(PrepareHome());
+    StartSession();
+    if (!QTest::currentTestFailed())
+      WaitForDesktop();
+    if (QTest::currentTestFailed())
+      return;
 
-    // The user's picture, set with the desktop's own tool; true when every tool ended well.
-    const auto SetWallpaper = [&](const QColor& Color) {
-      const QString Path = X.Home() + u"/wall-%1.png"_s.arg(Color.name().mid(1));
-      QImage Picture(64, 48, QImage::Format_RGB32);
-      Picture.fill(Color);
-      bool Done = Picture.save(Path);
-      for (QStringList Line : recipe.SetLines) {
-        Line.replaceInStrings(u"%1"_s, Path);
-        Done = X.Run(Line.first(), Line.mid(1), Environment, 10000, nullptr) == 0 && Done;
-      }
-      return Done;
-    };
     // The desktop may still be starting: set again until it shows.
     QTRY_VERIFY_WITH_TIMEOUT(
-        SetWallpaper(Red) && IsNear(X.RootPixels().pixelColor(PanelCorner - QPoint(10, 10)), Red),
-        30000);
+        SetWallpaper(Red) && IsNear(Shown().pixelColor(PanelCorner - QPoint(10, 10)), Red),
+        ShownMs);
 
-    QVERIFY(QDir().mkpath(X.Home() + u"/app"_s));
-    const QString Program = X.Home() + u"/app/tasklume"_s;
-    QVERIFY(QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), Program));
-    X.Start(Program, {}, Environment);
-    const auto PanelOver = [&](const QColor& Color) {
-      const QImage Shown = X.RootPixels();
-      return IsPanelBand(Shown.pixelColor(PanelCorner + QPoint(20, 5))) &&
-             IsNear(Shown.pixelColor(PanelCorner - QPoint(10, 10)), Color);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(PanelOver(Red), 30000);
-    X.RootPixels().save(QCoreApplication::applicationDirPath() + u"/e2e-desktop-"_s + recipe.Name +
-                        u".png"_s);
+    Start(X.Home() + u"/app/tasklume"_s, {});
+    QTRY_VERIFY_WITH_TIMEOUT(PanelOver(Red), ShownMs);
+    const QImage EmptyRows = Shown().copy(PanelRows);
+    Shown().save(QCoreApplication::applicationDirPath() + u"/e2e-desktop-"_s + recipe.Name +
+                 u".png"_s);
+    // The next picture of ours reaches the screen too, also where the desktop ignores a path
+    // it shows already.
+    QCOMPARE(Run(X.Home() + u"/app/tasklume"_s, {u"add"_s, u"Water the plants"_s}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Shown().copy(PanelRows) != EmptyRows && PanelOver(Red), ShownMs);
     // The user's next wallpaper is theirs, and the list goes onto it.
     QVERIFY(SetWallpaper(Green));
-    QTRY_VERIFY_WITH_TIMEOUT(PanelOver(Green), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(PanelOver(Green), ShownMs);
+    QVERIFY(Shown().copy(PanelRows) != EmptyRows);
   }
+
+private:
+  // The program's copy, the desktop's configuration, and all of it the desktop user's own.
+  bool PrepareHome() {
+    const QString Home = m_X->Home();
+    if (!QDir().mkpath(Home + u"/app"_s) ||
+        !QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), Home + u"/app/tasklume"_s))
+      return false;
+    if (m_Recipe.Wayland) {
+      QDir().mkpath(Home + u"/.config/sway"_s);
+      QFile Config(Home + u"/.config/sway/config"_s);
+      if (!Config.open(QIODevice::WriteOnly) || Config.write(SwayConfig) != SwayConfig.size())
+        return false;
+    }
+    return m_User.isEmpty() ||
+           m_X->Run(u"chown"_s, {u"-R"_s, m_User, Home}, 10000, nullptr) == 0;
+  }
+
+  // The session's environment: the buses and, under Wayland, no X display.
+  void StartSession() {
+    m_Environment = m_X->Environment();
+    m_Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    m_Environment.insert(u"XDG_SESSION_TYPE"_s, u"x11"_s);
+    if (m_Recipe.Wayland)
+      m_Environment.remove(u"DISPLAY"_s);
+    m_Environment.insert(u"XDG_CURRENT_DESKTOP"_s, m_Recipe.Name);
+    for (const QString& Variable : m_Recipe.Session)
+      m_Environment.insert(Variable.section(u'=', 0, 0), Variable.section(u'=', 1));
+    if (!m_User.isEmpty()) {
+      m_Environment.insert(u"USER"_s, m_User);
+      m_Environment.insert(u"LOGNAME"_s, m_User);
+    }
+    // A session bus of the desktop's own, where its parts and their tools meet, and a second
+    // one standing in for the system bus that Plasma's helpers look for.
+    for (const auto& [Variable, Name] : {std::pair{"DBUS_SESSION_BUS_ADDRESS", "bus"},
+                                         std::pair{"DBUS_SYSTEM_BUS_ADDRESS", "sysbus"}}) {
+      const QString Socket = m_X->Home() + u"/run/"_s + QLatin1String(Name);
+      Start(u"dbus-daemon"_s,
+            {u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--address=unix:path="_s + Socket});
+      m_Environment.insert(QLatin1String(Variable), u"unix:path="_s + Socket);
+      QTRY_VERIFY(QFileInfo::exists(Socket));
+    }
+    if (!m_Recipe.WindowManager.isEmpty()) {
+      Start(m_Recipe.WindowManager.first(), m_Recipe.WindowManager.mid(1));
+      // A desktop window mapped while the window manager is still taking over the screen can
+      // stay unmapped for good (seen with pcmanfm under openbox).
+      QTRY_VERIFY_WITH_TIMEOUT(HasWindowManager(), DesktopStartMs);
+    }
+    for (const QStringList& Line : m_Recipe.StartLines)
+      Start(Line.first(), Line.mid(1));
+    if (!m_Recipe.Wayland)
+      Start(u"trayer"_s, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s,
+                          u"pixel"_s, u"--width"_s, u"100"_s, u"--height"_s, u"24"_s});
+  }
+
+  bool HasWindowManager() {
+    QByteArray Output;
+    return Run(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s}, &Output) == 0 &&
+           Output.contains("window id");
+  }
+
+  // pcmanfm's tools run before their desktop is up would become the one instance themselves;
+  // swaymsg needs the compositor's socket, which names its process.
+  void WaitForDesktop() {
+    if (!m_Recipe.Wayland) {
+      const QStringList Search{u"search"_s, u"--onlyvisible"_s, u"--class"_s, m_Recipe.WindowClass};
+      QTRY_VERIFY_WITH_TIMEOUT(Run(u"xdotool"_s, Search) == 0, DesktopStartMs);
+      return;
+    }
+    const QDir Runtime(m_X->Home() + u"/run"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!Runtime.entryList({u"sway-ipc.*.sock"_s}, QDir::Files | QDir::System).isEmpty() &&
+                                 !Runtime.entryList({u"wayland-*.lock"_s}).isEmpty(),
+                             DesktopStartMs);
+    m_Environment.insert(u"SWAYSOCK"_s,
+                         Runtime.filePath(Runtime.entryList({u"sway-ipc.*.sock"_s}, QDir::Files | QDir::System)
+                                              .first()));
+    m_Environment.insert(u"WAYLAND_DISPLAY"_s,
+                         Runtime.entryList({u"wayland-*.lock"_s}).first().chopped(5));
+    QTRY_VERIFY_WITH_TIMEOUT(Run(u"swaymsg"_s, {u"-t"_s, u"get_outputs"_s}) == 0, DesktopStartMs);
+  }
+
+  // The user's picture, set with the desktop's own tool; true when every tool ended well.
+  bool SetWallpaper(const QColor& Color) {
+    const QString Path = m_X->Home() + u"/wall-%1.png"_s.arg(Color.name().mid(1));
+    QImage Picture(64, 48, QImage::Format_RGB32);
+    Picture.fill(Color);
+    bool Done = Picture.save(Path);
+    for (QStringList Line : m_Recipe.SetLines) {
+      Line.replaceInStrings(u"%1"_s, Path);
+      Done = Run(Line.first(), Line.mid(1)) == 0 && Done;
+    }
+    return Done;
+  }
+
+  // What the screen shows: the X root window, or the compositor's output as grim saves it.
+  QImage Shown() {
+    if (!m_Recipe.Wayland)
+      return m_X->RootPixels();
+    const QString Path = m_X->Home() + u"/shown.png"_s;
+    QFile::remove(Path);
+    return Run(u"grim"_s, {Path}) == 0 ? QImage(Path).convertToFormat(QImage::Format_RGB32)
+                                       : QImage();
+  }
+
+  bool PanelOver(const QColor& Color) {
+    const QImage Screen = Shown();
+    return IsPanelBand(Screen.pixelColor(PanelCorner + QPoint(20, 5))) &&
+           IsNear(Screen.pixelColor(PanelCorner - QPoint(10, 10)), Color);
+  }
+
+  // As the desktop user, with the session's environment alone.
+  QStringList AsDesktopUser(const QString& Program, const QStringList& Arguments) const {
+    if (m_User.isEmpty())
+      return QStringList{Program} + Arguments;
+    return QStringList{u"runuser"_s, u"-u"_s, m_User, u"--"_s, u"env"_s, u"-i"_s} +
+           m_Environment.toStringList() + QStringList{Program} + Arguments;
+  }
+
+  void Start(const QString& Program, const QStringList& Arguments) {
+    const QStringList Line = AsDesktopUser(Program, Arguments);
+    m_X->Start(Line.first(), Line.mid(1), m_Environment);
+  }
+
+  int Run(const QString& Program, const QStringList& Arguments, QByteArray* Output = nullptr) {
+    const QStringList Line = AsDesktopUser(Program, Arguments);
+    return m_X->Run(Line.first(), Line.mid(1), m_Environment, 10000, Output);
+  }
+
+  TDesktopRecipe m_Recipe;
+  TE2eHarness* m_X = nullptr;
+  QString m_User;
+  QProcessEnvironment m_Environment;
 };
 
 QTEST_GUILESS_MAIN(TestE2eDesktops)
