@@ -1,11 +1,14 @@
 #include "platform/SwayDesktop.h"
 
 #include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTimer>
+#include <utility>
 
 #include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
@@ -15,6 +18,8 @@ const QString Desktop = QStringLiteral("sway");
 const QString Tool = QStringLiteral("swaymsg");
 // A configuration or command line larger than this is no one's own.
 constexpr qint64 MaxFileSize = 1024 * 1024;
+// sway tells of no new background: a look at its swaybg now and then finds the user's.
+constexpr int SwaybgPollMs = 2000;
 
 QByteArray ReadSmallFile(const QString& Path) {
   QFile File(Path);
@@ -63,20 +68,42 @@ QString ExpandHome(const QString& Path) {
   return Path;
 }
 
-// The running swaybg of this user: what is on screen now, also after a swaymsg of the user's.
+// When the process started, in clock ticks since boot, and its id for those started in the same
+// tick: field 22 of its stat line, counted from the end of its name, which may hold blanks and
+// parentheses itself.
+std::pair<quint64, qint64> StartOf(const QFileInfo& Process) {
+  const QByteArray Stat = ReadSmallFile(Process.filePath() + QStringLiteral("/stat"));
+  const QList<QByteArray> Fields = Stat.mid(Stat.lastIndexOf(')') + 2).split(' ');
+  return {Fields.size() > 19 ? Fields[19].toULongLong() : 0, Process.fileName().toLongLong()};
+}
+
+// The swaybg of this sway, which shows what is on screen now, also after a swaymsg of the
+// user's: its environment names this compositor's socket. sway starts a new one for every
+// background, so the newest counts; one that has ended (a zombie nobody reaps yet) has neither
+// command line nor environment left.
 QStringList RunningSwaybg() {
+  const QByteArray Socket = "SWAYSOCK=" + qgetenv("SWAYSOCK");
+  QStringList Newest;
+  std::pair<quint64, qint64> NewestStart;
   for (const QFileInfo& Process : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs)) {
     if (!Process.fileName().front().isDigit() || Process.ownerId() != getuid())
       continue;
-    if (ReadSmallFile(Process.filePath() + QStringLiteral("/comm")).trimmed() != "swaybg")
+    if (ReadSmallFile(Process.filePath() + QStringLiteral("/comm")).trimmed() != "swaybg" ||
+        !ReadSmallFile(Process.filePath() + QStringLiteral("/environ"))
+             .split('\0')
+             .contains(Socket))
       continue;
-    QStringList Arguments;
-    for (const QByteArray& Argument :
-         ReadSmallFile(Process.filePath() + QStringLiteral("/cmdline")).split('\0'))
-      Arguments << QString::fromLocal8Bit(Argument);
-    return Arguments.mid(1);
+    const QList<QByteArray> Line =
+        ReadSmallFile(Process.filePath() + QStringLiteral("/cmdline")).split('\0');
+    const std::pair<quint64, qint64> Start = StartOf(Process);
+    if (Line.size() < 2 || (!Newest.isEmpty() && Start < NewestStart))
+      continue;
+    Newest.clear();
+    for (const QByteArray& Argument : Line.mid(1))
+      Newest << QString::fromLocal8Bit(Argument);
+    NewestStart = Start;
   }
-  return {};
+  return Newest;
 }
 
 TSwayBackground ConfiguredBackground() {
@@ -143,9 +170,14 @@ TSwayBackground ParseSwayConfig(const QString& Text) {
 }
 
 TSwayDesktop::TSwayDesktop(QObject* Parent)
-    : TDesktopBackend(Parent), m_Known(Described(ConfiguredBackground())) {
+    : TDesktopBackend(Parent),
+      m_Known(Described(ConfiguredBackground())),
+      m_KnownShown(Described(ParseSwaybgArguments(RunningSwaybg()))) {
   auto* Watch = new TSettingsFileWatch(ConfigPath(), this);
   connect(Watch, &TSettingsFileWatch::Changed, this, &TSwayDesktop::ConfigChanged);
+  auto* Poll = new QTimer(this);
+  connect(Poll, &QTimer::timeout, this, &TSwayDesktop::ShownChanged);
+  Poll->start(SwaybgPollMs);
 }
 
 QString TSwayDesktop::ConfigPath() {
@@ -188,6 +220,8 @@ void TSwayDesktop::InstallWallpaper(const QString& Path, bool) {
   RunDesktopToolOrThrow(Desktop, Tool,
                         {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
                          u'"' + File + u'"', Mode, Color.name()});
+  // sway hands swaybg the words as given: the swaybg it starts now is ours.
+  m_KnownShown = Described({File, Mode, Color.name()});
 }
 
 TColor TSwayDesktop::BackgroundColor() const {
@@ -204,5 +238,15 @@ void TSwayDesktop::ConfigChanged() {
   if (Now == m_Known)
     return;
   m_Known = Now;
+  emit WallpaperChanged();
+}
+
+// A background the user set with swaymsg shows only in the swaybg sway started for it.
+void TSwayDesktop::ShownChanged() {
+  const QStringList Running = RunningSwaybg();
+  const QString Now = Described(ParseSwaybgArguments(Running));
+  if (Running.isEmpty() || Now == m_KnownShown)
+    return;
+  m_KnownShown = Now;
   emit WallpaperChanged();
 }

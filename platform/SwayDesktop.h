@@ -32,6 +32,8 @@ public:
 
 private:
   void ConfigChanged();
+  void ShownChanged();
 
-  QString m_Known;  // the configured background, last seen
+  QString m_Known;       // the configured background, last seen
+  QString m_KnownShown;  // the background swaybg shows, last seen or installed
 };

@@ -1,3 +1,6 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <QtTest>
 
 #include "platform/DesktopTool.h"
@@ -22,9 +25,18 @@ private slots:
   void refusesPathsSwayWouldExpand();
   void failureNamesTheDesktop();
   void reportsConfigurationChanges();
+  void readsTheSwaybgOfThisSway();
+  void reportsBackgroundsSetWithSwaymsg();
+  void cleanup();
 
 private:
+  // A stand-in swaybg, running until the test ends, started by this sway or by another one.
+  QProcess* StartSwaybg(const QStringList& Arguments, const QByteArray& Socket);
+  QByteArray OwnSocket() const { return QFile::encodeName(m_Fixture->Path(u"sway.sock"_s)); }
+
   std::unique_ptr<TDesktopToolFixture> m_Fixture;
+  std::vector<std::unique_ptr<QProcess>> m_Swaybgs;
+  pid_t m_Zombie = 0;
 };
 
 Q_DECLARE_METATYPE(TSwayBackground)
@@ -33,7 +45,33 @@ void TestSwayBackend::init() {
   m_Fixture.reset();  // the last one gives PATH back first
   m_Fixture = std::make_unique<TDesktopToolFixture>();
   m_Fixture->AddFakeTool(u"swaymsg"_s, QStringLiteral(FAKE_TOOL));
-  qputenv("SWAYSOCK", QFile::encodeName(m_Fixture->Path(u"sway.sock"_s)));
+  qputenv("SWAYSOCK", OwnSocket());
+  m_Fixture->AddFakeTool(u"swaybg"_s, QStringLiteral(FAKE_TOOL));
+}
+
+void TestSwayBackend::cleanup() {
+  for (auto& Swaybg : m_Swaybgs) {
+    Swaybg->kill();
+    Swaybg->waitForFinished();
+  }
+  m_Swaybgs.clear();
+  if (m_Zombie)
+    waitpid(std::exchange(m_Zombie, 0), nullptr, 0);
+}
+
+QProcess* TestSwayBackend::StartSwaybg(const QStringList& Arguments, const QByteArray& Socket) {
+  auto Process = std::make_unique<QProcess>();
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert(u"SWAYSOCK"_s, QFile::decodeName(Socket));
+  Environment.insert(u"FAKE_TOOL_HANG"_s, u"1"_s);
+  Process->setProcessEnvironment(Environment);
+  // Its command line is swaybg's once it runs: the fake writes its log then.
+  const qsizetype Calls = m_Fixture->Calls().size();
+  Process->start(m_Fixture->Path(u"bin/swaybg"_s), Arguments);
+  if (!QTest::qWaitFor([&] { return m_Fixture->Calls().size() > Calls; }, 5000))
+    return nullptr;
+  m_Swaybgs.push_back(std::move(Process));
+  return m_Swaybgs.back().get();
 }
 
 void TestSwayBackend::swaybgArguments_data() {
@@ -156,6 +194,52 @@ void TestSwayBackend::reportsConfigurationChanges() {
   QCOMPARE(Changed.count(), 0);
   m_Fixture->WriteFile(TSwayDesktop::ConfigPath(), "output * bg /w/b.png fit\n");
   QVERIFY(Changed.wait());
+}
+
+// What is on screen is what the newest swaybg of this sway draws: not one that has ended and
+// waits to be reaped, one of another sway of the user's, or the one sway is replacing.
+void TestSwayBackend::readsTheSwaybgOfThisSway() {
+  m_Fixture->WriteFile(TSwayDesktop::ConfigPath(), "output * bg #123456 solid_color\n");
+  // Ended, but never waited for: the zombie a session without a reaper keeps.
+  const QByteArray Tool = QFile::encodeName(m_Fixture->Path(u"bin/swaybg"_s));
+  char* const Arguments[] = {const_cast<char*>(Tool.constData()), nullptr};
+  QCOMPARE(posix_spawn(&m_Zombie, Tool.constData(), nullptr, nullptr, Arguments, environ), 0);
+  QVERIFY(QTest::qWaitFor([&] {
+    siginfo_t Info{};
+    return waitid(P_PID, m_Zombie, &Info, WEXITED | WNOHANG | WNOWAIT) == 0 && Info.si_pid;
+  }));
+  QVERIFY(StartSwaybg({u"-o"_s, u"*"_s, u"-i"_s, u"/other/sway.png"_s, u"-m"_s, u"tile"_s},
+                      "/run/other-sway.sock"));
+  QVERIFY(
+      StartSwaybg({u"-o"_s, u"*"_s, u"-i"_s, u"/w/old.png"_s, u"-m"_s, u"fill"_s}, OwnSocket()));
+  QVERIFY(StartSwaybg(
+      {u"-o"_s, u"*"_s, u"-i"_s, u"/w/new.png"_s, u"-m"_s, u"center"_s, u"-c"_s, u"#102030"_s},
+      OwnSocket()));
+  const TSwayDesktop Desktop;
+  const TWallpaper Wallpaper = Desktop.ReadWallpaper(false);
+  QCOMPARE(Wallpaper.Path, u"/w/new.png"_s);
+  QCOMPARE(Wallpaper.Style, quint8(wsCenter));
+  QCOMPARE(Desktop.BackgroundColor(), TColor(0x302010));
+}
+
+// The user's swaymsg shows only in the swaybg sway starts for it; ours is no change of theirs.
+void TestSwayBackend::reportsBackgroundsSetWithSwaymsg() {
+  QProcess* Users = StartSwaybg(
+      {u"-o"_s, u"*"_s, u"-i"_s, u"/w/a.png"_s, u"-m"_s, u"fit"_s, u"-c"_s, u"#102030"_s},
+      OwnSocket());
+  QVERIFY(Users);
+  TSwayDesktop Desktop;
+  QSignalSpy Changed(&Desktop, &TDesktopBackend::WallpaperChanged);
+  const QString Picture = m_Fixture->Path(u"tolistbk.bmp"_s);
+  Desktop.InstallWallpaper(Picture, false);
+  Users->kill();
+  Users->waitForFinished();
+  QVERIFY(StartSwaybg({u"-o"_s, u"*"_s, u"-i"_s, Picture, u"-m"_s, u"fit"_s, u"-c"_s, u"#102030"_s},
+                      OwnSocket()));
+  QVERIFY(!Changed.wait(3000));
+  QVERIFY(StartSwaybg({u"-o"_s, u"*"_s, u"-i"_s, u"/w/b.png"_s, u"-m"_s, u"fill"_s}, OwnSocket()));
+  QVERIFY(Changed.wait());
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/w/b.png"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSwayBackend)
