@@ -22,6 +22,7 @@ const QRect PanelRows(646, 80, 270, 120);
 constexpr int DesktopStartMs = 60000;
 constexpr int ShownMs = 30000;
 constexpr int StopMs = 5000;
+constexpr int SettingDrawnMs = 5000;
 
 // How one desktop is started and how its user sets a wallpaper.
 struct TDesktopRecipe {
@@ -93,10 +94,11 @@ QList<TDesktopRecipe> Recipes() {
 }
 
 // A bar for the tray, no X server of its own, and one output of the test's size.
-const QByteArray SwayConfig = "xwayland disable\n"
-                              "output HEADLESS-1 resolution 1024x768 position 0 0\n"
-                              "output * bg #123456 solid_color\n"
-                              "bar {\n  position bottom\n}\n";
+const QByteArray SwayConfig =
+    "xwayland disable\n"
+    "output HEADLESS-1 resolution 1024x768 position 0 0\n"
+    "output * bg #123456 solid_color\n"
+    "bar {\n  position bottom\n}\n";
 
 // The blue title band of the panel, blended into the wallpaper.
 bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }
@@ -104,6 +106,11 @@ bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red()
 bool IsNear(const QColor& Shown, const QColor& Wanted) {
   return qAbs(Shown.red() - Wanted.red()) < 12 && qAbs(Shown.green() - Wanted.green()) < 12 &&
          qAbs(Shown.blue() - Wanted.blue()) < 12;
+}
+
+bool PanelOver(const QImage& Screen, const QColor& Color) {
+  return IsPanelBand(Screen.pixelColor(PanelCorner + QPoint(20, 5))) &&
+         IsNear(Screen.pixelColor(PanelCorner - QPoint(10, 10)), Color);
 }
 
 // The processes whose environment names Home: all that the desktop started, those its session
@@ -185,24 +192,25 @@ private slots:
     if (QTest::currentTestFailed())
       return;
 
-    // The desktop may still be starting: set again until it shows.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        SetWallpaper(Red) && IsNear(Shown().pixelColor(PanelCorner - QPoint(10, 10)), Red),
-        ShownMs);
+    QVERIFY2(SetUntilShown(Red), "the desktop did not show the user's picture");
 
     Start(X.Home() + u"/app/tasklume"_s, {});
-    QTRY_VERIFY_WITH_TIMEOUT(PanelOver(Red), ShownMs);
+    QVERIFY2(ScreenShows([](const QImage& Screen) { return PanelOver(Screen, Red); }, u"panel"_s),
+             "no panel on the user's picture");
     const QImage EmptyRows = Shown().copy(PanelRows);
-    Shown().save(QCoreApplication::applicationDirPath() + u"/e2e-desktop-"_s + recipe.Name +
-                 u".png"_s);
+    Shown().save(ShotPath(u"panel"_s));
     // The next picture of ours reaches the screen too, also where the desktop ignores a path
     // it shows already.
     QCOMPARE(Run(X.Home() + u"/app/tasklume"_s, {u"add"_s, u"Water the plants"_s}), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(Shown().copy(PanelRows) != EmptyRows && PanelOver(Red), ShownMs);
+    const auto ListOver = [&](const QColor& Color) {
+      return [&, Color](const QImage& Screen) {
+        return Screen.copy(PanelRows) != EmptyRows && PanelOver(Screen, Color);
+      };
+    };
+    QVERIFY2(ScreenShows(ListOver(Red), u"changed"_s), "the changed list did not reach the screen");
     // The user's next wallpaper is theirs, and the list goes onto it.
     QVERIFY(SetWallpaper(Green));
-    QTRY_VERIFY_WITH_TIMEOUT(PanelOver(Green), ShownMs);
-    QVERIFY(Shown().copy(PanelRows) != EmptyRows);
+    QVERIFY2(ScreenShows(ListOver(Green), u"next"_s), "the list did not go onto the next picture");
   }
 
 private:
@@ -218,8 +226,7 @@ private:
       if (!Config.open(QIODevice::WriteOnly) || Config.write(SwayConfig) != SwayConfig.size())
         return false;
     }
-    return m_User.isEmpty() ||
-           m_X->Run(u"chown"_s, {u"-R"_s, m_User, Home}, 10000, nullptr) == 0;
+    return m_User.isEmpty() || m_X->Run(u"chown"_s, {u"-R"_s, m_User, Home}, 10000, nullptr) == 0;
   }
 
   // The session's environment: the buses and, under Wayland, no X display.
@@ -250,7 +257,8 @@ private:
       Start(m_Recipe.WindowManager.first(), m_Recipe.WindowManager.mid(1));
       // A desktop window mapped while the window manager is still taking over the screen can
       // stay unmapped for good (seen with pcmanfm under openbox).
-      QTRY_VERIFY_WITH_TIMEOUT(HasWindowManager(), DesktopStartMs);
+      QVERIFY2(QTest::qWaitFor([this] { return HasWindowManager(); }, DesktopStartMs),
+               "the window manager did not come up");
     }
     for (const QStringList& Line : m_Recipe.StartLines)
       Start(Line.first(), Line.mid(1));
@@ -270,19 +278,27 @@ private:
   void WaitForDesktop() {
     if (!m_Recipe.Wayland) {
       const QStringList Search{u"search"_s, u"--onlyvisible"_s, u"--class"_s, m_Recipe.WindowClass};
-      QTRY_VERIFY_WITH_TIMEOUT(Run(u"xdotool"_s, Search) == 0, DesktopStartMs);
+      QVERIFY2(QTest::qWaitFor([&] { return Run(u"xdotool"_s, Search) == 0; }, DesktopStartMs),
+               "the desktop's window was not shown");
       return;
     }
     const QDir Runtime(m_X->Home() + u"/run"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!Runtime.entryList({u"sway-ipc.*.sock"_s}, QDir::Files | QDir::System).isEmpty() &&
-                                 !Runtime.entryList({u"wayland-*.lock"_s}).isEmpty(),
-                             DesktopStartMs);
-    m_Environment.insert(u"SWAYSOCK"_s,
-                         Runtime.filePath(Runtime.entryList({u"sway-ipc.*.sock"_s}, QDir::Files | QDir::System)
-                                              .first()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !Runtime.entryList({u"sway-ipc.*.sock"_s}, QDir::Files | QDir::System).isEmpty() &&
+            !Runtime.entryList({u"wayland-*.lock"_s}).isEmpty(),
+        DesktopStartMs);
+    m_Environment.insert(
+        u"SWAYSOCK"_s,
+        Runtime.filePath(
+            Runtime.entryList({u"sway-ipc.*.sock"_s}, QDir::Files | QDir::System).first()));
     m_Environment.insert(u"WAYLAND_DISPLAY"_s,
                          Runtime.entryList({u"wayland-*.lock"_s}).first().chopped(5));
-    QTRY_VERIFY_WITH_TIMEOUT(Run(u"swaymsg"_s, {u"-t"_s, u"get_outputs"_s}) == 0, DesktopStartMs);
+    QVERIFY2(QTest::qWaitFor(
+                 [this] {
+                   return Run(u"swaymsg"_s, {u"-t"_s, u"get_outputs"_s}) == 0;
+                 },
+                 DesktopStartMs),
+             "sway does not answer");
   }
 
   // The user's picture, set with the desktop's own tool; true when every tool ended well.
@@ -298,6 +314,21 @@ private:
     return Done;
   }
 
+  // The desktop may still be starting: set again until it shows. Each setting has its time to
+  // draw, as sway starts its painter anew for every one.
+  bool SetUntilShown(const QColor& Color) {
+    const QDeadlineTimer Deadline(ShownMs);
+    while (!Deadline.hasExpired()) {
+      const bool Set = SetWallpaper(Color);
+      const bool Drawn = QTest::qWaitFor(
+          [&] { return IsNear(Shown().pixelColor(PanelCorner - QPoint(10, 10)), Color); },
+          SettingDrawnMs);
+      if (Set && Drawn)
+        return true;
+    }
+    return false;
+  }
+
   // What the screen shows: the X root window, or the compositor's output as grim saves it.
   QImage Shown() {
     if (!m_Recipe.Wayland)
@@ -308,10 +339,19 @@ private:
                                        : QImage();
   }
 
-  bool PanelOver(const QColor& Color) {
-    const QImage Screen = Shown();
-    return IsPanelBand(Screen.pixelColor(PanelCorner + QPoint(20, 5))) &&
-           IsNear(Screen.pixelColor(PanelCorner - QPoint(10, 10)), Color);
+  QString ShotPath(const QString& Step) const {
+    return QCoreApplication::applicationDirPath() +
+           u"/e2e-desktop-%1-%2.png"_s.arg(m_Recipe.Name, Step);
+  }
+
+  // Waits in real time, as each look at the screen takes a while of its own, until the screen
+  // passes Test; when it does not, what it showed is kept beside the test for a look.
+  bool ScreenShows(const std::function<bool(const QImage&)>& Test, const QString& Step) {
+    QImage Last;
+    if (QTest::qWaitFor([&] { return Test(Last = Shown()); }, ShownMs))
+      return true;
+    Last.save(ShotPath(Step + u"-failed"_s));
+    return false;
   }
 
   // As the desktop user, with the session's environment alone.
