@@ -36,6 +36,8 @@ struct TDesktopRecipe {
   QList<QStringList> SetLines;
   bool Wayland = false;      // a compositor of its own instead of Xvfb: sway
   bool RefusesRoot = false;  // runs only as an ordinary user
+  // Prints the name of the picture the desktop shows, where it ignores a name it shows already.
+  QStringList NameLine = {};
 };
 
 const QString XfcePicture = u"/backdrop/screen0/monitorscreen/workspace0/last-image"_s;
@@ -53,7 +55,10 @@ QList<TDesktopRecipe> Recipes() {
          u"/backdrop/screen0/monitorscreen/workspace0/image-style"_s, u"-n"_s, u"-t"_s, u"int"_s,
          u"-s"_s, u"3"_s},
         {u"xfconf-query"_s, u"-c"_s, u"xfce4-desktop"_s, u"-p"_s, XfcePicture, u"-n"_s, u"-t"_s,
-         u"string"_s, u"-s"_s, u"%1"_s}}},
+         u"string"_s, u"-s"_s, u"%1"_s}},
+       false,
+       false,
+       {u"xfconf-query"_s, u"-c"_s, u"xfce4-desktop"_s, u"-p"_s, XfcePicture}},
       {u"LXDE"_s,
        {u"pcmanfm"_s, u"openbox"_s},
        Openbox,
@@ -79,7 +84,11 @@ QList<TDesktopRecipe> Recipes() {
        {u"DESKTOP_SESSION=plasma"_s, u"KDE_FULL_SESSION=true"_s, u"KDE_SESSION_VERSION=5"_s},
        {{u"plasma-apply-wallpaperimage"_s, u"%1"_s}},
        false,
-       true},
+       true,
+       {u"qdbus"_s, u"org.kde.plasmashell"_s, u"/PlasmaShell"_s,
+        u"org.kde.PlasmaShell.evaluateScript"_s,
+        u"for (const d of desktops()) { d.currentConfigGroup = ['Wallpaper', 'org.kde.image', "
+        "'General']; print(d.readConfig('Image') + '\\n'); }"_s}},
       {u"sway"_s,
        {u"sway"_s, u"swaybg"_s, u"swaymsg"_s, u"grim"_s},
        {},
@@ -199,6 +208,7 @@ private slots:
              "no panel on the user's picture");
     const QImage EmptyRows = Shown().copy(PanelRows);
     Shown().save(ShotPath(u"panel"_s));
+    const QByteArray FirstName = ShownName();
     // The next picture of ours reaches the screen too, also where the desktop ignores a path
     // it shows already.
     QCOMPARE(Run(X.Home() + u"/app/tasklume"_s, {u"add"_s, u"Water the plants"_s}), 0);
@@ -208,6 +218,13 @@ private slots:
       };
     };
     QVERIFY2(ScreenShows(ListOver(Red), u"changed"_s), "the changed list did not reach the screen");
+    // The desktop was handed the other name this time.
+    if (!m_Recipe.NameLine.isEmpty()) {
+      QVERIFY2(FirstName.contains("tolistbk"), FirstName.constData());
+      const QByteArray SecondName = ShownName();
+      QVERIFY2(SecondName.contains("tolistbk") && SecondName != FirstName,
+               (FirstName + " then " + SecondName).constData());
+    }
     // The user's next wallpaper is theirs, and the list goes onto it.
     QVERIFY(SetWallpaper(Green));
     QVERIFY2(ScreenShows(ListOver(Green), u"next"_s), "the list did not go onto the next picture");
@@ -327,6 +344,14 @@ private:
         return true;
     }
     return false;
+  }
+
+  QByteArray ShownName() {
+    QByteArray Output;
+    if (m_Recipe.NameLine.isEmpty() ||
+        Run(m_Recipe.NameLine.first(), m_Recipe.NameLine.mid(1), &Output) != 0)
+      return {};
+    return Output.trimmed();
   }
 
   // What the screen shows: the X root window, or the compositor's output as grim saves it.
