@@ -13,7 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QSize Screen(1024, 768);
-const QColor Red(200, 30, 30), Green(30, 160, 30);
+// The user's first picture has the colour the panel check assumes, the next one another.
+const QColor Red = E2e::Wallpaper, Green(30, 160, 30);
 // The panel's top-left corner at the default position (X 0.630597, Y 0.074627 of the screen).
 const QPoint PanelCorner(646, 57);
 // The panel's rows, where the items go.
@@ -109,16 +110,13 @@ const QByteArray SwayConfig =
     "output * bg #123456 solid_color\n"
     "bar {\n  position bottom\n}\n";
 
-// The blue title band of the panel, blended into the wallpaper.
-bool IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }
-
 bool IsNear(const QColor& Shown, const QColor& Wanted) {
   return qAbs(Shown.red() - Wanted.red()) < 12 && qAbs(Shown.green() - Wanted.green()) < 12 &&
          qAbs(Shown.blue() - Wanted.blue()) < 12;
 }
 
 bool PanelOver(const QImage& Screen, const QColor& Color) {
-  return IsPanelBand(Screen.pixelColor(PanelCorner + QPoint(20, 5))) &&
+  return E2e::IsPanelBand(Screen.pixelColor(PanelCorner + QPoint(20, 5))) &&
          IsNear(Screen.pixelColor(PanelCorner - QPoint(10, 10)), Color);
 }
 
