@@ -7,6 +7,8 @@
 #include <optional>
 
 namespace {
+const QString NoXinerama = QStringLiteral("--no-xinerama");
+
 struct TFehMode {
   QLatin1String Option;
   quint8 Style;
@@ -69,6 +71,7 @@ bool ReadFehCommand(const QStringList& Words, TFehBg& FehBg) {
     else if (Kinds[I] == TWordKind::Value && Words[I - 1] == u"--image-bg")
       FehBg.ImageBg = Words[I];
   }
+  FehBg.WholeScreen = Words.contains(NoXinerama);
   if (Mode)
     FehBg.Style = *Mode;
   return Mode && !FehBg.Files.isEmpty();
@@ -82,7 +85,8 @@ QString ShellWord(const QString& Word) {
 
 // The feh command of Words with File as its first picture, written as feh writes it: pictures
 // and the --image-bg colour quoted, --no-fehbg so that running it leaves the script alone.
-QString FehLineWithPicture(const QStringList& Words, const QString& File) {
+// A picture of the whole root gets --no-xinerama, which lays it over all heads as one screen.
+QString FehLineWithPicture(const QStringList& Words, const QString& File, bool WholeRoot) {
   std::optional<quint8> Mode;
   const QList<TWordKind> Kinds = WordKinds(Words, Mode);
   QString Line = ShellWord(Words.first());
@@ -92,6 +96,8 @@ QString FehLineWithPicture(const QStringList& Words, const QString& File) {
   for (qsizetype I = 1; I < Words.size(); ++I) {
     QString Word = Words[I];
     if (Kinds[I] == TWordKind::File && !Replaced) {
+      if (WholeRoot && !Words.contains(NoXinerama))
+        Line += u' ' + NoXinerama;
       Word = File;
       Replaced = true;
     }
@@ -155,7 +161,7 @@ QStringList SplitShellWords(const QString& Line, bool& Ok, qsizetype* End) {
   return Words;
 }
 
-QByteArray FehBgWithPicture(const QString& Script, const QString& File) {
+QByteArray FehBgWithPicture(const QString& Script, const QString& File, bool WholeRoot) {
   QStringList Lines = Script.split(u'\n');
   for (QString& Line : Lines) {
     bool Ok = false;
@@ -163,12 +169,13 @@ QByteArray FehBgWithPicture(const QString& Script, const QString& File) {
     const QStringList Words = SplitShellWords(Line, Ok, &End);
     TFehBg FehBg;
     if (Ok && !Words.isEmpty() && IsFehCommand(Words.first()) && ReadFehCommand(Words, FehBg)) {
-      Line = FehLineWithPicture(Words, File) + Line.mid(End);
+      Line = FehLineWithPicture(Words, File, WholeRoot) + Line.mid(End);
       return Lines.join(u'\n').toUtf8();
     }
   }
   TFehBg Own;
   Own.Files = QStringList{File};
+  Own.WholeScreen = WholeRoot;
   if (Script.trimmed().isEmpty())
     return FehBgScript(Own);
   // No feh line to change: the user's lines run first, then ours sets the picture.
@@ -195,6 +202,8 @@ QByteArray FehBgScript(const TFehBg& FehBg) {
                  (Mode != FehModes.end() ? Mode->Option : QLatin1String("--bg-scale"));
   if (!FehBg.ImageBg.isEmpty())
     Line += QStringLiteral(" --image-bg ") + ShellQuoted(FehBg.ImageBg);
+  if (FehBg.WholeScreen)
+    Line += u' ' + NoXinerama;
   for (const QString& File : FehBg.Files)
     Line += u' ' + ShellQuoted(File);
   // feh ends its line with a space too; keeping its exact form keeps diffs against feh quiet.

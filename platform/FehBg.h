@@ -10,6 +10,7 @@ struct TFehBg {
   quint8 Style = wsStretch;
   QStringList Files;  // one per monitor, in head order
   QString ImageBg;    // the --image-bg colour; empty when not given
+  bool WholeScreen = false;  // --no-xinerama: the heads taken as one screen
 };
 
 // Splits a line into words by the POSIX shell's quoting rules; an unquoted ; & | < > or a
@@ -22,4 +23,7 @@ TFehBg ParseFehBg(const QString& Script);
 QByteArray FehBgScript(const TFehBg& FehBg);
 // Script with File as the first monitor's picture of its feh command, written as feh writes that
 // line; every other line, option and picture stays. Without a feh command, feh's line is added.
-QByteArray FehBgWithPicture(const QString& Script, const QString& File);
+// WholeRoot: File is a picture of the whole root over several heads, drawn 1:1, so the line gets
+// --no-xinerama; in the user's mode feh then lays it over the root unscaled, as it is the
+// root's size, where per head it would scale it onto each.
+QByteArray FehBgWithPicture(const QString& Script, const QString& File, bool WholeRoot = false);

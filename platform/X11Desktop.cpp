@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QImage>
 #include <QSocketNotifier>
 #include <cstdlib>
@@ -94,7 +95,8 @@ void TX11Desktop::InstallWallpaper(const QString& Path, bool) {
   Install(Picture, Path);
 }
 
-void TX11Desktop::InstallComposedWallpaper(const QString& Path, const QImage& Picture, bool) {
+void TX11Desktop::InstallComposedWallpaper(const QString& Path, const QImage& Picture,
+                                           const QString&, bool) {
   Install(Picture, Path);
 }
 
@@ -116,11 +118,13 @@ TColor TX11Desktop::BackgroundColor() const {
 }
 
 // Names our picture in ~/.fehbg in the user's mode, so the next read sees our own file and a new
-// X session shows it too; the user's other lines and monitors stay as they were.
+// X session shows it too; the user's other lines and monitors stay as they were. Our picture
+// covers the whole root: with several monitors feh must not fit it to each of them.
 void TX11Desktop::RecordFehBg(const QString& Path) {
   const QByteArray Before = ReadFehBgFile();
   const QByteArray Script =
-      FehBgWithPicture(QString::fromUtf8(Before), QFileInfo(Path).absoluteFilePath());
+      FehBgWithPicture(QString::fromUtf8(Before), QFileInfo(Path).absoluteFilePath(),
+                       QGuiApplication::screens().size() > 1);
   QString ErrorText;
   // Each composition installs the same file again: a script that already names it is left as it
   // is, which spares a synced write each time.

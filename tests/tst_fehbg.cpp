@@ -15,6 +15,8 @@ private slots:
   void scriptReadsBack();
   void rewriteKeepsAllButOurPicture_data();
   void rewriteKeepsAllButOurPicture();
+  void wholeRootOverSeveralHeads_data();
+  void wholeRootOverSeveralHeads();
   void readWallpaperFromHome_data();
   void readWallpaperFromHome();
 
@@ -159,6 +161,42 @@ void TestFehBg::rewriteKeepsAllButOurPicture_data() {
 void TestFehBg::rewriteKeepsAllButOurPicture() {
   QFETCH(QString, script);
   QTEST(QString::fromUtf8(FehBgWithPicture(script, u"/d/own.bmp"_s)), "rewritten");
+}
+
+// Our picture of a whole root over several heads: feh lays it over them as one screen, in the
+// user's mode, which the next read still finds.
+void TestFehBg::wholeRootOverSeveralHeads_data() {
+  QTest::addColumn<QString>("script");
+  QTest::addColumn<QString>("rewritten");
+  QTest::addColumn<int>("style");
+  const QString Head = QStringLiteral("#!/bin/sh\n");
+  QTest::newRow("none yet") << QString()
+                            << Head + u"feh --no-fehbg --bg-scale --no-xinerama '/d/own.bmp' \n"_s
+                            << int(wsStretch);
+  QTest::newRow("feh's own, mode and options kept")
+      << Head + u"feh --no-fehbg --bg-max --image-bg '#0000ff' '/p/a.png' '/p/b.png' \n"_s
+      << Head +
+             u"feh --no-fehbg --bg-max --image-bg '#0000ff' --no-xinerama '/d/own.bmp' "_s
+             u"'/p/b.png' \n"_s
+      << int(wsFit);
+  QTest::newRow("already one screen")
+      << u"feh --bg-fill --no-xinerama /p/a.png ; xset s off\n"_s
+      << u"feh --no-fehbg --bg-fill --no-xinerama '/d/own.bmp' ; xset s off\n"_s << int(wsFill);
+  QTest::newRow("another setter: ours added after it")
+      << Head + u"hsetroot -center /p/a.png\n"_s
+      << Head + u"hsetroot -center /p/a.png\nfeh --no-fehbg --bg-scale --no-xinerama "_s
+                u"'/d/own.bmp' \n"_s
+      << int(wsStretch);
+}
+
+void TestFehBg::wholeRootOverSeveralHeads() {
+  QFETCH(QString, script);
+  const QByteArray Rewritten = FehBgWithPicture(script, u"/d/own.bmp"_s, true);
+  QTEST(QString::fromUtf8(Rewritten), "rewritten");
+  const TFehBg Read = ParseFehBg(QString::fromUtf8(Rewritten));
+  QCOMPARE(Read.Files.value(0), u"/d/own.bmp"_s);
+  QTEST(int(Read.Style), "style");
+  QVERIFY(Read.WholeScreen);
 }
 
 void TestFehBg::readWallpaperFromHome_data() {

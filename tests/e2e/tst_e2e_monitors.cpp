@@ -58,6 +58,22 @@ private slots:
     QCOMPARE(Root.pixelColor(CornerOnPrimary + QPoint(20 - 800, 5)), Wallpaper);
   }
 
+  // At the next X login ~/.fehbg alone draws the root, before the program runs: it shows the
+  // picture as it was installed, not scaled onto each monitor.
+  void fehbgShowsTheInstalledPicture() {
+    SetUpTwoMonitors();
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPanelBand(RootPixel(CornerOnPrimary + QPoint(20, 5))), 20000);
+    const QImage Installed = m_X->RootPixels();
+    Program->kill();
+    QVERIFY(Program->waitForFinished());
+    QCOMPARE(m_X->Run(u"sh"_s, {m_X->Home() + u"/.fehbg"_s}, m_Environment, 15000, nullptr), 0);
+    const QImage Restored = m_X->RootPixels();
+    for (const QPoint& Point : {CornerOnPrimary + QPoint(20, 5), QPoint(400, 650),
+                                QPoint(1200, 650), CornerOnPrimary + QPoint(20 - 800, 5)})
+      QCOMPARE(Restored.pixelColor(Point), Installed.pixelColor(Point));
+  }
+
   // Monitors added, moved and removed while the program runs: the next tick composes for them.
   void recomposedAfterMonitorsChange() {
     m_X->Start(m_Program, {}, m_Environment);
