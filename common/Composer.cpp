@@ -329,8 +329,9 @@ void BlendList(const QImage& List, QImage& Target) {
   BlendRowsAt(List, Target.rect(), PanelTop(Target.rect()), Target);
 }
 
-void InstallWallpaper(const QString& Path, const QImage& Picture, bool ActiveDesktop) {
-  DesktopBackend().InstallComposedWallpaper(Path, Picture, ActiveDesktop);
+void InstallWallpaper(const QString& Path, const QImage& Picture, const QString& UsersPicture,
+                      bool ActiveDesktop) {
+  DesktopBackend().InstallComposedWallpaper(Path, Picture, UsersPicture, ActiveDesktop);
 }
 
 void ComposeDesktop() {
@@ -384,5 +385,6 @@ void ComposeDesktop() {
     SaveBitmapFile(Screen, BitCount, Own);
   }
   // The picture just saved, still in memory: a desktop that takes pixels needs no file read.
-  InstallWallpaper(Own, Screen, Active);
+  // The monitors without the panel show the user's own.
+  InstallWallpaper(Own, Screen, Path, Active);
 }

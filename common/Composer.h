@@ -19,8 +19,9 @@ TWallpaper ReadWallpaper(bool ActiveDesktop);
 bool LoadPicture(const QString& Path, QImage& Bitmap, const QSize& Screen = QSize(),
                  Qt::AspectRatioMode Mode = Qt::IgnoreAspectRatio);
 void FillDesktopColor(QImage& Bitmap);
-// Installs the composed Picture, saved at Path.
-void InstallWallpaper(const QString& Path, const QImage& Picture, bool ActiveDesktop);
+// Installs the composed Picture, saved at Path; UsersPicture for the monitors without the panel.
+void InstallWallpaper(const QString& Path, const QImage& Picture, const QString& UsersPicture,
+                      bool ActiveDesktop);
 
 // Where the monitors show a composed picture, in device pixels and the picture's coordinates.
 struct TMonitorArea {

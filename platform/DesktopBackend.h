@@ -56,10 +56,13 @@ public:
   virtual void InstallWallpaper(const QString& Path, bool ActiveDesktop) = 0;
   // Installs our composed picture, saved at Path and still held in memory as Picture. A backend
   // that hands the desktop the pixels itself sends Picture and spares reading the file back; the
-  // others install the file.
+  // others install the file. A desktop that sets each monitor on its own shows ours, with the
+  // panel, on the primary monitor alone; a monitor of the others that shows ours gets the user's
+  // own wallpaper, UsersPicture (empty: the desktop's colour), in the user's mode.
   virtual void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
-                                        bool ActiveDesktop) {
+                                        const QString& UsersPicture, bool ActiveDesktop) {
     Q_UNUSED(Picture);
+    Q_UNUSED(UsersPicture);
     InstallWallpaper(Path, ActiveDesktop);
   }
   // The plain desktop colour, $00BBGGRR, or a system colour value where the desktop's is unknown.

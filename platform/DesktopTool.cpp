@@ -94,18 +94,30 @@ QString RunDesktopToolOrThrow(const QString& Desktop, const QString& Program,
   return Result.Output;
 }
 
-QString AlternateLink(const QString& Desktop, const QString& Picture, const QString& Shown) {
+QStringList AlternateNames(const QString& Picture) {
   const QFileInfo Info(Picture);
   const QString Stem = Info.absolutePath() + u'/' + Info.completeBaseName();
   const QString Suffix = Info.suffix().isEmpty() ? QString() : u'.' + Info.suffix();
-  const QString First = Stem + QLatin1String("-a") + Suffix;
-  const QString Link =
-      QDir::cleanPath(Shown) == First ? Stem + QLatin1String("-b") + Suffix : First;
+  return {Stem + QLatin1String("-a") + Suffix, Stem + QLatin1String("-b") + Suffix};
+}
+
+QString AlternateLink(const QString& Desktop, const QString& Picture, const QString& Shown) {
+  const QFileInfo Info(Picture);
+  const QStringList Names = AlternateNames(Picture);
+  const QString Link = QDir::cleanPath(Shown) == Names[0] ? Names[1] : Names[0];
   // A relative target keeps the link right when the data folder is reached another way.
   QFile::remove(Link);
   if (!QFile::link(Info.fileName(), Link))
     ThrowNotSet(Desktop, QStringLiteral("the link %1 to the picture could not be made").arg(Link));
   return Link;
+}
+
+bool IsSamePicture(const QString& Shown, const QString& Picture) {
+  if (Shown.isEmpty())
+    return false;
+  const QString Canonical = QFileInfo(Shown).canonicalFilePath();
+  return QDir::cleanPath(Shown) == QDir::cleanPath(Picture) ||
+         (!Canonical.isEmpty() && Canonical == QFileInfo(Picture).canonicalFilePath());
 }
 
 TKeyFileGroups ReadKeyFile(const QString& Path) {

@@ -29,6 +29,9 @@ QString RunDesktopToolOrThrow(const QString& Desktop, const QString& Program,
 // picture in turn, beside it: <name>-a.<ext> and <name>-b.<ext>, whichever Shown is not.
 // Throws when the link cannot be made.
 QString AlternateLink(const QString& Desktop, const QString& Picture, const QString& Shown);
+QStringList AlternateNames(const QString& Picture);
+// Whether Shown names Picture itself or, through a link such as those, its file.
+bool IsSamePicture(const QString& Shown, const QString& Picture);
 
 // The groups of a key file as GLib and KDE write them: group header text (what stands between
 // the outer brackets, "Containments][1" for KDE's nested groups) -> key -> unescaped value.

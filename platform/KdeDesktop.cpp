@@ -100,6 +100,27 @@ QString ScriptString(const QString& Text) {
   const QByteArray Array = QJsonDocument(QJsonArray{Text}).toJson(QJsonDocument::Compact);
   return QString::fromUtf8(Array.mid(1, Array.size() - 2));
 }
+QString FileUrl(const QString& Path) {
+  return QUrl::fromLocalFile(Path).toString(QUrl::FullyEncoded);
+}
+
+// The start of the loop's body for a desktop on a screen other than the primary: one that shows
+// our Picture (by any of its names, as a URL or a path) gets Others; it is then done with.
+QString OtherScreenScript(const QString& Picture, const QString& Others) {
+  QJsonArray Ours;
+  const QStringList Names = AlternateNames(Picture) << Picture;
+  for (const QString& Name : Names)
+    Ours << Name << FileUrl(Name);
+  return QStringLiteral(
+             " if (d.screen > 0) {"
+             " if (d.wallpaperPlugin === 'org.kde.image') {"
+             " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+             " if (%1.includes(String(d.readConfig('Image'))))"
+             " d.writeConfig('Image', %2); }"
+             " continue; }")
+      .arg(QString::fromUtf8(QJsonDocument(Ours).toJson(QJsonDocument::Compact)),
+           ScriptString(Others.isEmpty() ? QString() : FileUrl(Others)));
+}
 }  // namespace
 
 quint8 StyleFromKdeFillMode(int FillMode) {
@@ -167,17 +188,26 @@ TKdeDesktop::TShown TKdeDesktop::Shown() const {
 
 // Plasma ignores a re-set of the path it shows and does not watch the file: each install names
 // the other of two links, so the shell loads the picture anew.
-void TKdeDesktop::InstallWallpaper(const QString& Path, bool) {
+void TKdeDesktop::InstallWallpaper(const QString& Path, bool) { Install(Path, std::nullopt); }
+
+void TKdeDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
+                                           const QString& UsersPicture, bool) {
+  Install(Path, UsersPicture);
+}
+
+// Ours goes to the primary screen's desktops (Plasma numbers the primary 0) and to those on no
+// screen now; with OthersPicture, another screen's desktop that shows ours gets that instead.
+void TKdeDesktop::Install(const QString& Path, const std::optional<QString>& OthersPicture) {
   TShown Expected = Shown();
-  const QString Link =
-      AlternateLink(Desktop, QFileInfo(Path).absoluteFilePath(), Expected.Wallpaper.Path);
-  const QString Script =
-      QStringLiteral(
-          "for (const d of desktops()) {"
-          " d.wallpaperPlugin = 'org.kde.image';"
-          " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
-          " d.writeConfig('Image', %1); }")
-          .arg(ScriptString(QUrl::fromLocalFile(Link).toString(QUrl::FullyEncoded)));
+  const QString Picture = QFileInfo(Path).absoluteFilePath();
+  const QString Link = AlternateLink(Desktop, Picture, Expected.Wallpaper.Path);
+  QString Script = QStringLiteral(
+                       "for (const d of desktops()) {%1"
+                       " d.wallpaperPlugin = 'org.kde.image';"
+                       " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+                       " d.writeConfig('Image', %2); }")
+                       .arg(OthersPicture ? OtherScreenScript(Picture, *OthersPicture) : QString(),
+                            ScriptString(FileUrl(Link)));
   QDBusMessage Call = QDBusMessage::createMethodCall(Service, QStringLiteral("/PlasmaShell"),
                                                      QStringLiteral("org.kde.PlasmaShell"),
                                                      QStringLiteral("evaluateScript"));

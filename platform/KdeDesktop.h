@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/DesktopBackend.h"
 #include "platform/DesktopTool.h"
 
@@ -16,6 +18,8 @@ public:
   bool IsAvailable() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
+  void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
+                                const QString& UsersPicture, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;
   TMonitorLayout MonitorLayout(quint8 Style) const override;
 
@@ -28,6 +32,7 @@ public:
   };
 
 private:
+  void Install(const QString& Path, const std::optional<QString>& OthersPicture);
   TShown Shown() const;
   void ConfigChanged();
 

@@ -20,7 +20,7 @@ public:
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
-                                bool ActiveDesktop) override;
+                                const QString& UsersPicture, bool ActiveDesktop) override;
   // The --image-bg colour of ~/.fehbg, else black: what feh shows around a picture.
   TColor BackgroundColor() const override;
 

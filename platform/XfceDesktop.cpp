@@ -23,6 +23,9 @@ QStringList ChannelArguments(const QString& Property) {
   return {QStringLiteral("-c"), Channel, QStringLiteral("-p"), Property};
 }
 
+// The monitor's part of a prefix: /backdrop/screen0/monitorHDMI-1 of .../monitorHDMI-1/workspace0.
+QString MonitorOf(const QString& Prefix) { return Prefix.left(Prefix.lastIndexOf(u'/')); }
+
 // The prefix of /backdrop/screen0/monitorHDMI-1/workspace0/last-image: monitor and workspace.
 QString PrefixOf(const QString& PictureProperty) {
   return PictureProperty.chopped(PictureName.size());
@@ -100,16 +103,32 @@ TWallpaper TXfceDesktop::ReadWallpaper(bool) const {
 
 // A same-name write is dropped by xfconfd, and xfdesktop 4.20 does not watch the file (fixed in
 // 4.21): a new name each time makes every monitor reload.
-void TXfceDesktop::InstallWallpaper(const QString& Path, bool) {
+void TXfceDesktop::InstallWallpaper(const QString& Path, bool) { Install(Path, std::nullopt); }
+
+void TXfceDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
+                                            const QString& UsersPicture, bool) {
+  Install(Path, UsersPicture);
+}
+
+// Ours goes to every workspace of the primary monitor; with OthersPicture, another monitor that
+// shows ours gets that instead, and one that shows the user's own keeps it.
+void TXfceDesktop::Install(const QString& Path, const std::optional<QString>& OthersPicture) {
   if (!m_Available)
     ThrowNotSet(Desktop, QStringLiteral("xfconf cannot be reached"));
   const QStringList Prefixes = PicturePrefixes();
   if (Prefixes.isEmpty())
     ThrowNotSet(Desktop, QStringLiteral("xfdesktop has no picture property to set"));
+  const QString Primary = ShownPrefix(Prefixes);
   QString Shown;
-  Query(ShownPrefix(Prefixes) + PictureName, Shown);
-  const QString Link = AlternateLink(Desktop, QFileInfo(Path).absoluteFilePath(), Shown);
+  Query(Primary + PictureName, Shown);
+  const QString Picture = QFileInfo(Path).absoluteFilePath();
+  const QString Link = AlternateLink(Desktop, Picture, Shown);
   for (const QString& Prefix : Prefixes) {
+    if (OthersPicture && MonitorOf(Prefix) != MonitorOf(Primary)) {
+      if (Query(Prefix + PictureName, Shown) && IsSamePicture(Shown, Picture))
+        Set(Prefix + PictureName, QStringLiteral("string"), *OthersPicture);
+      continue;
+    }
     QString Style;
     // With no picture shown, ours would stay hidden too.
     if (!Query(Prefix + StyleName, Style) || Style == u"0")

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <optional>
 
 #include "platform/DesktopBackend.h"
 
@@ -21,10 +22,13 @@ public:
   bool IsAvailable() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
+  void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
+                                const QString& UsersPicture, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;
   TMonitorLayout MonitorLayout(quint8 Style) const override;
 
 private:
+  void Install(const QString& Path, const std::optional<QString>& OthersPicture);
   QStringList PicturePrefixes() const;
   QString ShownPrefix(const QStringList& Prefixes) const;
   bool Query(const QString& Property, QString& Value) const;

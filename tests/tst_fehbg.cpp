@@ -184,8 +184,9 @@ void TestFehBg::wholeRootOverSeveralHeads_data() {
       << u"feh --no-fehbg --bg-fill --no-xinerama '/d/own.bmp' ; xset s off\n"_s << int(wsFill);
   QTest::newRow("another setter: ours added after it")
       << Head + u"hsetroot -center /p/a.png\n"_s
-      << Head + u"hsetroot -center /p/a.png\nfeh --no-fehbg --bg-scale --no-xinerama "_s
-                u"'/d/own.bmp' \n"_s
+      << Head +
+             u"hsetroot -center /p/a.png\nfeh --no-fehbg --bg-scale --no-xinerama "_s
+             u"'/d/own.bmp' \n"_s
       << int(wsStretch);
 }
 

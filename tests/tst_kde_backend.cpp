@@ -54,6 +54,7 @@ private slots:
   void backgroundColor_data();
   void backgroundColor();
   void installsAlternateNames();
+  void installsOursOnThePrimaryScreenOnly();
   void refusalNamesTheDesktop();
   void reportsUserChangesOnly();
 
@@ -204,6 +205,24 @@ void TestKdeBackend::installsAlternateNames() {
   WriteConfig(Desktop(1, "Image=file://" + QFile::encodeName(First)));
   Kde.InstallWallpaper(Picture(), false);
   QVERIFY(m_Shell->Scripts().constLast().contains(u"tolistbk-b.bmp"_s));
+}
+
+// Our picture with the panel on the primary screen's desktops; a desktop on another screen
+// that shows one of our names gets the user's picture back.
+void TestKdeBackend::installsOursOnThePrimaryScreenOnly() {
+  WriteConfig(Desktop(1, "Image=/p/a.png"));
+  TKdeDesktop Kde;
+  Kde.InstallComposedWallpaper(Picture(), QImage(), u"/p/user's.png"_s, false);
+  const QString Script = m_Shell->Scripts().constLast();
+  const auto Url = [](const QString& Path) {
+    return QUrl::fromLocalFile(Path).toString(QUrl::FullyEncoded);
+  };
+  for (const QString& Part :
+       {u"if (d.screen > 0) {"_s, u"d.writeConfig('Image', \"%1\")"_s.arg(Url(u"/p/user's.png"_s)),
+        u"\"%1\""_s.arg(Url(m_Fixture->Path(u"data/tolistbk-b.bmp"_s))),
+        u"\"%1\""_s.arg(m_Fixture->Path(u"data/tolistbk.bmp"_s)),
+        u"d.writeConfig('Image', \"%1\")"_s.arg(Url(m_Fixture->Path(u"data/tolistbk-a.bmp"_s)))})
+    QVERIFY2(Script.contains(Part), qPrintable(Part + u" is not in "_s + Script));
 }
 
 void TestKdeBackend::refusalNamesTheDesktop() {

@@ -43,6 +43,19 @@ QRegion Differences(const QImage& A, const QImage& B) {
   return Region;
 }
 
+// Sets each monitor on its own, and keeps what the monitors without the panel were handed.
+class TEachMonitorDesktop : public TWindowsValuesDesktop {
+public:
+  QStringList OthersPictures;
+
+  TMonitorLayout MonitorLayout(quint8) const override { return TMonitorLayout::EachMonitor; }
+  void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
+                                const QString& UsersPicture, bool ActiveDesktop) override {
+    OthersPictures << UsersPicture;
+    TWindowsValuesDesktop::InstallComposedWallpaper(Path, Picture, UsersPicture, ActiveDesktop);
+  }
+};
+
 }  // namespace
 
 class TestMonitors : public QObject {
@@ -58,11 +71,13 @@ private slots:
   void panelStaysOnThePrimaryMonitor_data();
   void panelStaysOnThePrimaryMonitor();
   void eachMonitorLayoutComposesThePrimaryAlone();
+  void otherMonitorsGetTheUsersPicture();
 
   void panelAtDevicePixels();
 
 private:
   QImage ComposeWithAndWithoutList();
+  TEachMonitorDesktop& UseEachMonitorDesktop();
   static QImage Composed() { return QImage(UserDir + QStringLiteral("tolistbk.bmp")); }
 
   std::optional<TPictureFixture> Fixture;
@@ -88,6 +103,16 @@ void TestMonitors::cleanup() {
   SetDesktopBackend(nullptr);
   Desktop = nullptr;
   Fixture.reset();
+}
+
+// A desktop that sets each monitor on its own, with the test desktop's values so far.
+TEachMonitorDesktop& TestMonitors::UseEachMonitorDesktop() {
+  auto Backend = std::make_unique<TEachMonitorDesktop>();
+  Backend->Values = Desktop->Values;
+  TEachMonitorDesktop& EachMonitor = *Backend;
+  Desktop = Backend.get();
+  SetDesktopBackend(std::move(Backend));
+  return EachMonitor;
 }
 
 // Composes without the list, then with it; gives the one with it.
@@ -180,20 +205,28 @@ void TestMonitors::panelStaysOnThePrimaryMonitor() {
 
 // A desktop that fits one picture to each monitor gets the primary's alone, panel and all.
 void TestMonitors::eachMonitorLayoutComposesThePrimaryAlone() {
-  class TEachMonitorDesktop : public TWindowsValuesDesktop {
-  public:
-    TMonitorLayout MonitorLayout(quint8) const override { return TMonitorLayout::EachMonitor; }
-  };
-  auto Backend = std::make_unique<TEachMonitorDesktop>();
-  Backend->Values = Desktop->Values;
-  Desktop = Backend.get();
-  SetDesktopBackend(std::move(Backend));
+  UseEachMonitorDesktop();
   TPictureFixture::AddItem(QStringLiteral("Buy milk"));
   Settings->SetX(0.9);
   const QImage Shown = ComposeWithAndWithoutList();
   QCOMPARE(Shown.size(), MainMonitor.size());
   QVERIFY(ShowsCentredPicture(Plain, QRect(QPoint(0, 0), MainMonitor.size())));
   QCOMPARE(Differences(Plain, Shown).boundingRect().left(), 720);
+}
+
+// The panel goes on the primary monitor alone: the desktop hands the others the user's own
+// picture, also once it shows ours, whose first read took the user's for it.
+void TestMonitors::otherMonitorsGetTheUsersPicture() {
+  TEachMonitorDesktop& EachMonitor = UseEachMonitorDesktop();
+  TPictureFixture::AddItem(QStringLiteral("Buy milk"));
+  const QString Users = Desktop->Values.value(QStringLiteral("Wallpaper"));
+  for (int Composition = 0; Composition < 2; ++Composition) {
+    ComposeDesktop();
+    QCOMPARE(Desktop->Installs.size(), Composition + 1);
+    QCOMPARE(Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
+    QCOMPARE(EachMonitor.OthersPictures, QStringList(Composition + 1, Users));
+    Desktop->Values.insert(QStringLiteral("Wallpaper"), Desktop->Installs.constLast().Path);
+  }
 }
 
 // At a device pixel ratio of 2 the panel is drawn at device pixels, twice as large as pref.cfg

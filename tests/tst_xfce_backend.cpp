@@ -19,6 +19,7 @@ private slots:
   void readsThePrimaryMonitorsWorkspace();
   void noPictureNamedIsLeftAlone();
   void installsEveryPicture();
+  void installsOursOnThePrimaryMonitorOnly();
   void backgroundColor();
   void reportsUserChangesOnly();
 
@@ -46,6 +47,14 @@ QString Get(const QString& Property) { return Xfconf({u"-p"_s, Property}); }
 QString Primary() {
   return u"/backdrop/screen0/monitor"_s +
          QGuiApplication::primaryScreen()->name().remove(QRegularExpression(u"\\s"_s));
+}
+
+// What xfdesktop calls the monitor Qt does not call primary.
+QString OtherMonitor() {
+  for (const QScreen* Screen : QGuiApplication::screens())
+    if (Screen != QGuiApplication::primaryScreen())
+      return u"/backdrop/screen0/monitor"_s + Screen->name().remove(QRegularExpression(u"\\s"_s));
+  return {};
 }
 
 void SetPicture(const QString& Prefix, const QString& Path, int Style) {
@@ -145,6 +154,32 @@ void TestXfceBackend::installsEveryPicture() {
   // xfconfd drops a write of the value it holds: the next install names the other link.
   Desktop.InstallWallpaper(Picture, false);
   QCOMPARE(Get(Prefixes[2] + u"/last-image"_s), m_Folder.filePath(u"data/tolistbk-b.bmp"_s));
+}
+
+// Our picture with the panel on the primary monitor alone: another monitor that shows ours gets
+// the user's picture back, one that shows a picture of the user's keeps it.
+void TestXfceBackend::installsOursOnThePrimaryMonitorOnly() {
+  const QString Other = OtherMonitor();
+  const QString Picture = m_Folder.filePath(u"data/tolistbk.bmp"_s);
+  QDir().mkpath(m_Folder.filePath(u"data"_s));
+  QFile File(Picture);
+  QVERIFY(File.open(QIODevice::WriteOnly));
+  File.close();
+  const QString Earlier = m_Folder.filePath(u"data/tolistbk-b.bmp"_s);
+  QFile::remove(Earlier);
+  QVERIFY(QFile::link(u"tolistbk.bmp"_s, Earlier));
+  SetPicture(Primary() + u"/workspace0"_s, Earlier, 1);
+  SetPicture(Primary() + u"/workspace1"_s, Earlier, 1);
+  SetPicture(Other + u"/workspace0"_s, Earlier, 4);
+  SetPicture(Other + u"/workspace1"_s, u"/p/side.png"_s, 4);
+  TXfceDesktop Desktop;
+  Desktop.InstallComposedWallpaper(Picture, QImage(), u"/p/user.png"_s, false);
+  const QString Ours = m_Folder.filePath(u"data/tolistbk-a.bmp"_s);
+  QCOMPARE(Get(Primary() + u"/workspace0/last-image"_s), Ours);
+  QCOMPARE(Get(Primary() + u"/workspace1/last-image"_s), Ours);
+  QCOMPARE(Get(Other + u"/workspace0/last-image"_s), u"/p/user.png"_s);
+  QCOMPARE(Get(Other + u"/workspace1/last-image"_s), u"/p/side.png"_s);
+  QCOMPARE(Get(Other + u"/workspace0/image-style"_s), u"4"_s);
 }
 
 void TestXfceBackend::backgroundColor() {

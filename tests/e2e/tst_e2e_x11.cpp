@@ -135,7 +135,7 @@ void TestE2eX11::composedPictureIsSentFromMemory() {
   const QString Unwritten = QDir(m_X->Home()).filePath(u"data/tolistbk.bmp"_s);
 
   TX11Desktop Desktop;
-  Desktop.InstallComposedWallpaper(Unwritten, Picture, false);
+  Desktop.InstallComposedWallpaper(Unwritten, Picture, QString(), false);
   QCOMPARE(m_X->RootPixels(), Expected);
   QCOMPARE(Desktop.ReadWallpaper(false).Path, Unwritten);
 }
