@@ -1,0 +1,607 @@
+// Times, per desktop backend, a changed list until the new picture is on the screen (the list
+// saved, composed, installed, and the desktop's own process showing it), beside the desktop's own
+// tool setting a picture alone until the desktop shows it, in the same run on the same screen.
+// Each desktop runs in a child process of its own with a private X server or compositor, session
+// bus and home; a desktop whose programs are missing is skipped with the reason.
+#include <pwd.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#undef signals  // GLib names struct members "signals"
+#include <gio/gio.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "common/Common.h"
+#include "e2e/E2eHarness.h"
+#include "support/PrivateSessionBus.h"
+
+namespace {
+
+constexpr int ScreenWidth = 1024;
+constexpr int ScreenHeight = 768;
+constexpr int Rounds = 15;
+constexpr int ShownTimeoutMs = 15000;
+// A desktop may show a picture a shade off (its scaler, its colour depth).
+constexpr int Tolerance = 40;
+const char* const DesktopVariable = "BENCH_DESKTOPS_CHILD";
+
+const QColor UsersColour(32, 96, 32);
+const QColor ToolColours[2] = {QColor(220, 30, 30), QColor(30, 30, 220)};
+
+bool Near(const QColor& A, const QColor& B) {
+  return qAbs(A.red() - B.red()) <= Tolerance && qAbs(A.green() - B.green()) <= Tolerance &&
+         qAbs(A.blue() - B.blue()) <= Tolerance;
+}
+
+double Median(std::vector<double> Times) {
+  std::sort(Times.begin(), Times.end());
+  return Times[Times.size() / 2];
+}
+
+double ElapsedMs(const QElapsedTimer& Timer) {
+  return static_cast<double>(Timer.nsecsElapsed()) / 1e6;
+}
+
+bool Installed(const char* Program) {
+  return !QStandardPaths::findExecutable(QString::fromLatin1(Program)).isEmpty();
+}
+
+// Runs a tool to its end; false (with what it said) when it failed.
+bool RunTool(const QString& Program, const QStringList& Arguments, QByteArray* Said = nullptr) {
+  QProcess Process;
+  Process.setProcessChannelMode(QProcess::MergedChannels);
+  Process.start(Program, Arguments);
+  const bool Ok = Process.waitForFinished(ShownTimeoutMs) &&
+                  Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
+  if (Said)
+    *Said = Process.readAll();
+  return Ok;
+}
+
+// Waits for Condition, checking it every half millisecond; false after the time limit.
+bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs = ShownTimeoutMs) {
+  QElapsedTimer Timer;
+  Timer.start();
+  while (!Condition()) {
+    if (Timer.elapsed() > TimeoutMs)
+      return false;
+    QThread::usleep(500);
+  }
+  return true;
+}
+
+// One pixel of what the screen shows.
+using TProbe = std::function<std::optional<QColor>(QPoint)>;
+
+// The root window of an X server as a screenshot has it, desktop windows included.
+class TXProbe {
+public:
+  explicit TXProbe(const QString& Display)
+      : m_Connection(xcb_connect(Display.toLocal8Bit().constData(), nullptr)) {
+    m_Root = xcb_setup_roots_iterator(xcb_get_setup(m_Connection)).data->root;
+  }
+  ~TXProbe() { xcb_disconnect(m_Connection); }
+  TXProbe(const TXProbe&) = delete;
+  TXProbe& operator=(const TXProbe&) = delete;
+
+  std::optional<QColor> operator()(QPoint Point) const {
+    xcb_get_image_reply_t* Reply = xcb_get_image_reply(
+        m_Connection,
+        xcb_get_image(m_Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_Root,
+                      static_cast<int16_t>(Point.x()), static_cast<int16_t>(Point.y()), 1, 1, ~0u),
+        nullptr);
+    if (!Reply)
+      return std::nullopt;
+    std::optional<QColor> Colour;
+    if (xcb_get_image_data_length(Reply) >= 3) {
+      const uint8_t* Data = xcb_get_image_data(Reply);
+      Colour = QColor(Data[2], Data[1], Data[0]);
+    }
+    std::free(Reply);
+    return Colour;
+  }
+
+private:
+  xcb_connection_t* m_Connection;
+  xcb_window_t m_Root = 0;
+};
+
+// A Wayland compositor's output, through grim: one binary PPM pixel.
+std::optional<QColor> GrimPixel(QPoint Point) {
+  QProcess Grim;
+  Grim.start(QStringLiteral("grim"),
+             {QStringLiteral("-g"), QStringLiteral("%1,%2 1x1").arg(Point.x()).arg(Point.y()),
+              QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")});
+  if (!Grim.waitForFinished(ShownTimeoutMs) || Grim.exitCode() != 0)
+    return std::nullopt;
+  const QByteArray Data = Grim.readAllStandardOutput();
+  if (Data.size() < 3)
+    return std::nullopt;
+  const auto* Last = reinterpret_cast<const uchar*>(Data.constData() + Data.size() - 3);
+  return QColor(Last[0], Last[1], Last[2]);
+}
+
+void SetUpProgram(const QString& Folder) {
+  UserDir = Folder + QLatin1Char('/');
+  LastDay = 45000;
+  Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+  ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+}
+
+void SetList(int Count) {
+  ToDoList->ClearItems();
+  for (int I = 0; I < Count; ++I) {
+    auto* Item = new TToDoItem;
+    Item->Description = QStringLiteral("Item %1").arg(I + 1);
+    Item->Created = LastDay - I;
+    ToDoList->Add(Item);
+  }
+}
+
+// A picture the size of the screen in one colour, as a 24-bit bitmap like our own.
+QString SolidPicture(const QString& Folder, const QString& Name, const QColor& Colour) {
+  QImage Picture(ScreenWidth, ScreenHeight, QImage::Format_RGB888);
+  Picture.fill(Colour);
+  const QString Path = Folder + u'/' + Name;
+  Picture.save(Path, "BMP");
+  return Path;
+}
+
+// Whether the square of Radius around Point holds one colour.
+bool IsFlatAround(const QImage& Picture, QPoint Point, int Radius) {
+  const QRgb Centre = Picture.pixel(Point);
+  for (int Y = -Radius; Y <= Radius; ++Y)
+    for (int X = -Radius; X <= Radius; ++X)
+      if (Picture.pixel(Point + QPoint(X, Y)) != Centre)
+        return false;
+  return true;
+}
+
+// A point where the two compositions differ plainly, inside a flat patch of each, so that a
+// desktop's scaling cannot blur it.
+std::optional<QPoint> DifferingPoint(const QImage& A, const QImage& B) {
+  constexpr int Radius = 3;
+  for (int Y = Radius; Y < A.height() - Radius; ++Y)
+    for (int X = Radius; X < A.width() - Radius; ++X) {
+      const QPoint Point(X, Y);
+      const QColor Ca = A.pixelColor(Point), Cb = B.pixelColor(Point);
+      if (qAbs(Ca.red() - Cb.red()) + qAbs(Ca.green() - Cb.green()) + qAbs(Ca.blue() - Cb.blue()) >
+              3 * Tolerance &&
+          IsFlatAround(A, Point, Radius) && IsFlatAround(B, Point, Radius))
+        return Point;
+    }
+  return std::nullopt;
+}
+
+// What one desktop needs for the figure.
+struct TDesktopRun {
+  const char* Name;
+  QString Folder;  // pictures and the program's data
+  TProbe Probe;    // empty: the desktop draws nothing here; the figure ends at the install
+  // The desktop's own tool setting Picture alone, as a user would run it.
+  std::function<bool(const QString& Picture)> SetPicture;
+  QString ToolName;
+};
+
+QImage Composed() { return QImage(UserDir + QStringLiteral("tolistbk.bmp")); }
+
+// From Act to the probe showing Colour (or, with no probe, to Act's end), in milliseconds.
+std::optional<double> TimeUntilShown(const TDesktopRun& Run, const std::function<bool()>& Act,
+                                     QPoint Point, const QColor& Colour) {
+  QElapsedTimer Timer;
+  Timer.start();
+  if (!Act())
+    return std::nullopt;
+  if (Run.Probe && !WaitFor([&] {
+        const std::optional<QColor> Shown = Run.Probe(Point);
+        return Shown && Near(*Shown, Colour);
+      }))
+    return std::nullopt;
+  return ElapsedMs(Timer);
+}
+
+bool ComposeOrSay(const TDesktopRun& Run) {
+  try {
+    ToDoList->Save();
+    ComposeDesktop();
+    return true;
+  } catch (const std::exception& Error) {
+    std::printf("%-8s failed: %s\n", Run.Name, Error.what());
+    return false;
+  }
+}
+
+// The user's picture shown by the tool, then rounds of the tool alone and of ours in turn.
+int Measure(const TDesktopRun& Run) {
+  const QString Users = SolidPicture(Run.Folder, QStringLiteral("users.bmp"), UsersColour);
+  const QString ToolPictures[2] = {
+      SolidPicture(Run.Folder, QStringLiteral("tool-0.bmp"), ToolColours[0]),
+      SolidPicture(Run.Folder, QStringLiteral("tool-1.bmp"), ToolColours[1])};
+  const QPoint Middle(ScreenWidth / 2, ScreenHeight / 2);
+  if (!TimeUntilShown(
+          Run, [&] { return Run.SetPicture(Users); }, Middle, UsersColour)) {
+    std::printf("%-8s failed: the user's picture set by %s was not shown\n", Run.Name,
+                qPrintable(Run.ToolName));
+    return 1;
+  }
+  // Two lists whose panels differ where the next item's row begins.
+  QImage Pictures[2];
+  for (int I = 0; I < 2; ++I) {
+    SetList(3 + I);
+    if (!ComposeOrSay(Run))
+      return 1;
+    Pictures[I] = Composed();
+  }
+  const std::optional<QPoint> Point = DifferingPoint(Pictures[0], Pictures[1]);
+  if (!Point) {
+    std::printf("%-8s failed: the two lists composed the same picture\n", Run.Name);
+    return 1;
+  }
+  std::vector<double> Tool, Ours;
+  for (int Round = 0; Round < 2 * Rounds + 2; ++Round) {
+    const int Which = Round % 2;
+    const auto ToolTime = TimeUntilShown(
+        Run, [&] { return Run.SetPicture(ToolPictures[Which]); }, Middle, ToolColours[Which]);
+    // The user's picture back, which ours is composed on.
+    if (ToolTime && !TimeUntilShown(
+                        Run, [&] { return Run.SetPicture(Users); }, Middle, UsersColour)) {
+      std::printf("%-8s failed: the user's picture was not shown again\n", Run.Name);
+      return 1;
+    }
+    const auto OursTime = TimeUntilShown(
+        Run,
+        [&] {
+          SetList(3 + Which);
+          return ComposeOrSay(Run);
+        },
+        *Point, Pictures[Which].pixelColor(*Point));
+    if (!ToolTime || !OursTime) {
+      const QPoint At = ToolTime ? *Point : Middle;
+      const QColor Wanted = ToolTime ? Pictures[Which].pixelColor(*Point) : ToolColours[Which];
+      std::printf(
+          "%-8s failed: the new picture was not shown within %d s (%s): (%d, %d) shows "
+          "%s, not %s\n",
+          Run.Name, ShownTimeoutMs / 1000, ToolTime ? "ours" : qPrintable(Run.ToolName), At.x(),
+          At.y(), qPrintable(Run.Probe ? Run.Probe(At).value_or(QColor()).name() : QString()),
+          qPrintable(Wanted.name()));
+      return 1;
+    }
+    // The first round of each kind warms caches and is not counted.
+    if (Round >= 2) {
+      Tool.push_back(*ToolTime);
+      Ours.push_back(*OursTime);
+    }
+  }
+  const double ToolMs = Median(Tool), OursMs = Median(Ours);
+  std::printf("%-8s changed list to picture %s %7.1f ms; %-34s %7.1f ms; %5.2fx (target <= 1.5x)\n",
+              Run.Name, Run.Probe ? "shown " : "stored", OursMs,
+              qPrintable(Run.ToolName + QStringLiteral(" alone")), ToolMs, OursMs / ToolMs);
+  std::fflush(stdout);
+  return 0;
+}
+
+// A private X server with the program's screen, the program's data folder and a session bus.
+struct TXSession {
+  TE2eHarness X;
+  TPrivateSessionBus Bus;
+  std::unique_ptr<TXProbe> Probe;
+
+  // False, with the reason printed, when the server or the bus would not start.
+  bool Start(const char* Name) {
+    QString Error;
+    if (!X.StartX(QSize(ScreenWidth, ScreenHeight), Error)) {
+      std::printf("%-8s skipped: %s\n", Name, qPrintable(Error));
+      return false;
+    }
+    X.UseInThisProcess();
+    if (!Bus.Start()) {
+      std::printf("%-8s skipped: no private session bus (dbus-daemon)\n", Name);
+      return false;
+    }
+    Probe = std::make_unique<TXProbe>(X.Display());
+    SetUpProgram(X.Home());
+    return true;
+  }
+  // A desktop process on the server, with this process's environment (bus included).
+  void Start(const QString& Program, const QStringList& Arguments) {
+    X.Start(Program, Arguments, QProcessEnvironment::systemEnvironment());
+  }
+  TDesktopRun Run(const char* Name) {
+    return {Name, X.Home(), [this](QPoint Point) { return (*Probe)(Point); }, {}, {}};
+  }
+};
+
+int BareX11() {
+  if (!Installed("feh"))
+    return std::printf("x11      skipped: feh is not installed\n"), 0;
+  TXSession Session;
+  if (!Session.Start("x11"))
+    return 0;
+  TDesktopRun Run = Session.Run("x11");
+  Run.ToolName = QStringLiteral("feh --bg-fill");
+  Run.SetPicture = [](const QString& Picture) {
+    return RunTool(QStringLiteral("feh"),
+                   {QStringLiteral("--no-fehbg"), QStringLiteral("--bg-fill"), Picture});
+  };
+  // The user's own mode, named where feh names it.
+  QFile FehBg(QDir::homePath() + QStringLiteral("/.fehbg"));
+  if (!FehBg.open(QIODevice::WriteOnly))
+    return 1;
+  FehBg.write("#!/bin/sh\nfeh --no-fehbg --bg-fill '" + QFile::encodeName(Run.Folder) +
+              "/users.bmp' \n");
+  FehBg.close();
+  return Measure(Run);
+}
+
+int Xfce() {
+  for (const char* Program : {"xfdesktop", "xfconf-query", "openbox"})
+    if (!Installed(Program))
+      return std::printf("xfce     skipped: %s is not installed\n", Program), 0;
+  TXSession Session;
+  if (!Session.Start("xfce"))
+    return 0;
+  qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+  // xfdesktop draws nothing without a window manager.
+  Session.Start(QStringLiteral("openbox"), {});
+  Session.Start(QStringLiteral("xfdesktop"), {});
+  // Xvfb's one output is "screen"; xfdesktop names its properties after it.
+  const QString Property = QStringLiteral("/backdrop/screen0/monitorscreen/workspace0/last-image");
+  const auto Xfconf = [](const QStringList& Arguments) {
+    return RunTool(QStringLiteral("xfconf-query"),
+                   QStringList{QStringLiteral("-c"), QStringLiteral("xfce4-desktop")} + Arguments);
+  };
+  if (!WaitFor([&] { return Xfconf({QStringLiteral("-p"), Property}); })) {
+    std::printf("xfce     failed: xfdesktop did not name its picture\n");
+    return 1;
+  }
+  Xfconf({QStringLiteral("-p"),
+          QStringLiteral("/backdrop/screen0/monitorscreen/workspace0/"
+                         "image-style"),
+          QStringLiteral("-s"), QStringLiteral("5")});
+  TDesktopRun Run = Session.Run("xfce");
+  Run.ToolName = QStringLiteral("xfconf-query");
+  Run.SetPicture = [=](const QString& Picture) {
+    return Xfconf({QStringLiteral("-p"), Property, QStringLiteral("-s"), Picture});
+  };
+  return Measure(Run);
+}
+
+int Lxde() {
+  if (!Installed("pcmanfm"))
+    return std::printf("lxde     skipped: pcmanfm is not installed\n"), 0;
+  TXSession Session;
+  if (!Session.Start("lxde"))
+    return 0;
+  qputenv("XDG_CURRENT_DESKTOP", "LXDE");
+  Session.Start(QStringLiteral("pcmanfm"),
+                {QStringLiteral("--desktop"), QStringLiteral("--profile"), QStringLiteral("LXDE")});
+  TDesktopRun Run = Session.Run("lxde");
+  Run.ToolName = QStringLiteral("pcmanfm --set-wallpaper");
+  Run.SetPicture = [](const QString& Picture) {
+    return RunTool(QStringLiteral("pcmanfm"), {QStringLiteral("--profile"), QStringLiteral("LXDE"),
+                                               QStringLiteral("--set-wallpaper=") + Picture,
+                                               QStringLiteral("--wallpaper-mode=crop")});
+  };
+  return Measure(Run);
+}
+
+int Lxqt() {
+  if (!Installed("pcmanfm-qt"))
+    return std::printf("lxqt     skipped: pcmanfm-qt is not installed\n"), 0;
+  TXSession Session;
+  if (!Session.Start("lxqt"))
+    return 0;
+  qputenv("XDG_CURRENT_DESKTOP", "LXQt");
+  QProcessEnvironment Desktop = QProcessEnvironment::systemEnvironment();
+  Desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  Session.X.Start(QStringLiteral("pcmanfm-qt"),
+                  {QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")}, Desktop);
+  TDesktopRun Run = Session.Run("lxqt");
+  Run.ToolName = QStringLiteral("pcmanfm-qt --set-wallpaper");
+  Run.SetPicture = [Desktop](const QString& Picture) {
+    QProcess Tool;
+    Tool.setProcessEnvironment(Desktop);
+    Tool.start(QStringLiteral("pcmanfm-qt"),
+               {QStringLiteral("--profile=lxqt"), QStringLiteral("--set-wallpaper"), Picture,
+                QStringLiteral("--wallpaper-mode=stretch")});
+    return Tool.waitForFinished(ShownTimeoutMs) && Tool.exitCode() == 0;
+  };
+  return Measure(Run);
+}
+
+// GSettings through dconf on a private bus; no shell draws here, so both figures end when the
+// setting is stored.
+int Gnome() {
+  if (!QFile::exists(QStringLiteral("/usr/libexec/dconf-service")) || !Installed("gsettings"))
+    return std::printf("gnome    skipped: dconf-service or gsettings is not installed\n"), 0;
+  QTemporaryDir Home;
+  qputenv("HOME", QFile::encodeName(Home.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Home.filePath(QStringLiteral("run"))));
+  QDir().mkpath(Home.filePath(QStringLiteral("run")));
+  qputenv("GSETTINGS_BACKEND", "dconf");
+  qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+  TPrivateSessionBus Bus;
+  if (!Bus.Start())
+    return std::printf("gnome    skipped: no private session bus (dbus-daemon)\n"), 0;
+  // The private bus ends before this process does: GLib must not end the process with it.
+  if (GDBusConnection* Connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    g_dbus_connection_set_exit_on_close(Connection, false);
+    g_object_unref(Connection);
+  }
+  SetUpProgram(Home.path());
+  TDesktopRun Run{"gnome", Home.path(), {}, {}, QStringLiteral("gsettings set")};
+  Run.SetPicture = [](const QString& Picture) {
+    return RunTool(QStringLiteral("gsettings"),
+                   {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"),
+                    QStringLiteral("picture-uri"), QUrl::fromLocalFile(Picture).toString()});
+  };
+  return Measure(Run);
+}
+
+// sway will not run as root: a root bench hands it to the user "nobody".
+int Sway() {
+  for (const char* Program : {"sway", "swaybg", "swaymsg", "grim"})
+    if (!Installed(Program))
+      return std::printf("sway     skipped: %s is not installed\n", Program), 0;
+  QTemporaryDir Home;
+  const QString Run = Home.filePath(QStringLiteral("run"));
+  const QString Config = Home.filePath(QStringLiteral("config/sway/config"));
+  QDir().mkpath(Run);
+  QDir().mkpath(QFileInfo(Config).absolutePath());
+  QFile::setPermissions(Run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  SetUpProgram(Home.path());
+  QFile File(Config);
+  if (!File.open(QIODevice::WriteOnly))
+    return 1;
+  File.write(QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0 0\n"
+                            "output * bg %3/users.bmp fill #000000\n")
+                 .arg(ScreenWidth)
+                 .arg(ScreenHeight)
+                 .arg(Home.path())
+                 .toUtf8());
+  File.close();
+  QStringList Command{QStringLiteral("env"),
+                      QStringLiteral("XDG_RUNTIME_DIR=") + Run,
+                      QStringLiteral("HOME=") + Home.path(),
+                      QStringLiteral("WLR_BACKENDS=headless"),
+                      QStringLiteral("WLR_RENDERER=pixman"),
+                      QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1"),
+                      QStringLiteral("WLR_HEADLESS_OUTPUTS=1"),
+                      QStringLiteral("sway"),
+                      QStringLiteral("-c"),
+                      Config};
+  if (geteuid() == 0) {
+    const passwd* Nobody = getpwnam("nobody");
+    if (!Nobody || !Installed("runuser"))
+      return std::printf("sway     skipped: run as root, and no user nobody to run sway\n"), 0;
+    for (const QString& Path : {Home.path(), Run, QFileInfo(Config).absolutePath(),
+                                QFileInfo(QFileInfo(Config).absolutePath()).absolutePath()})
+      if (chown(QFile::encodeName(Path).constData(), Nobody->pw_uid, Nobody->pw_gid) != 0)
+        return std::printf("sway     skipped: %s cannot be handed to nobody\n", qPrintable(Path)),
+               0;
+    Command =
+        QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + Command;
+    Command.prepend(QStringLiteral("runuser"));
+  }
+  QProcess Compositor;
+  Compositor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  Compositor.setStandardOutputFile(QProcess::nullDevice());
+  Compositor.start(Command.takeFirst(), Command);
+  QString Socket;
+  const bool Up = WaitFor([&] {
+    const QStringList Sockets =
+        QDir(Run).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+    Socket = Sockets.isEmpty() ? QString() : QDir(Run).filePath(Sockets.first());
+    return !Socket.isEmpty() && QFile::exists(Run + QStringLiteral("/wayland-1"));
+  });
+  int Result = 0;
+  if (!Up) {
+    std::printf("sway     failed: sway did not start\n");
+    Result = 1;
+  } else {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Run));
+    qputenv("SWAYSOCK", QFile::encodeName(Socket));
+    qputenv("WAYLAND_DISPLAY", "wayland-1");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CURRENT_DESKTOP", "sway");
+    TDesktopRun Desktop{"sway", Home.path(), GrimPixel, {}, QStringLiteral("swaymsg output bg")};
+    Desktop.SetPicture = [](const QString& Picture) {
+      return RunTool(QStringLiteral("swaymsg"),
+                     {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), Picture,
+                      QStringLiteral("fill"), QStringLiteral("#000000")});
+    };
+    Result = Measure(Desktop);
+  }
+  Compositor.terminate();
+  if (!Compositor.waitForFinished(5000)) {
+    Compositor.kill();
+    Compositor.waitForFinished();
+  }
+  return Result;
+}
+
+int Kde() {
+  return std::printf("kde      skipped: plasmashell is %s\n",
+                     Installed("plasmashell") ? "installed, but its start (V15) is not run here"
+                                              : "not installed"),
+         0;
+}
+
+struct TDesktop {
+  const char* Name;
+  int (*Bench)();
+};
+constexpr TDesktop Desktops[] = {{"x11", BareX11}, {"xfce", Xfce}, {"lxde", Lxde}, {"lxqt", Lxqt},
+                                 {"gnome", Gnome}, {"sway", Sway}, {"kde", Kde}};
+
+// Sizes the offscreen platform's one screen as the desktops' screen, named as Xvfb's output.
+QString ScreenConfig(const QTemporaryDir& Dir) {
+  const QString Path = Dir.filePath(QStringLiteral("screen.json"));
+  QFile File(Path);
+  if (File.open(QIODevice::WriteOnly))
+    File.write(QStringLiteral(R"({"screens":[{"name":"screen","x":0,"y":0,"width":%1,)"
+                              R"("height":%2,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
+                   .arg(ScreenWidth)
+                   .arg(ScreenHeight)
+                   .toUtf8());
+  return Path;
+}
+
+// Each desktop in a child of its own: its bus, its environment and its home stay its own.
+int RunChildren(const QStringList& Only) {
+  std::printf("%d x %d, median of %d rounds after one warm-up, each a list of 3 or 4 items\n",
+              ScreenWidth, ScreenHeight, Rounds);
+  std::fflush(stdout);
+  int Result = 0;
+  for (const TDesktop& Desktop : Desktops) {
+    if (!Only.isEmpty() && !Only.contains(QString::fromLatin1(Desktop.Name)))
+      continue;
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(DesktopVariable), QString::fromLatin1(Desktop.Name));
+    Child.setProcessEnvironment(Environment);
+    Child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Child.start(QCoreApplication::applicationFilePath(), {});
+    if (!Child.waitForFinished(600000))
+      Child.kill();
+    std::printf("%s", Child.readAllStandardOutput().constData());
+    std::fflush(stdout);
+    Result |= Child.exitCode();
+  }
+  QByteArray Load;
+  RunTool(QStringLiteral("uptime"), {}, &Load);
+  std::printf("load: %s", Load.constData());
+  return Result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir Dir;
+  qputenv("QT_QPA_PLATFORM",
+          (QStringLiteral("offscreen:configfile=") + ScreenConfig(Dir)).toUtf8());
+  QGuiApplication App(argc, argv);
+  const QByteArray Child = qgetenv(DesktopVariable);
+  if (Child.isEmpty())
+    return RunChildren(App.arguments().mid(1));
+  for (const TDesktop& Desktop : Desktops)
+    if (Child == Desktop.Name)
+      return Desktop.Bench();
+  return 1;
+}
