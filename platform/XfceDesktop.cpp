@@ -1,5 +1,9 @@
 #include "platform/XfceDesktop.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -19,10 +23,6 @@ const QString StyleName = QStringLiteral("/image-style");
 // xfdesktop's default style for a property it has not written yet.
 constexpr int DefaultImageStyle = 5;
 
-QStringList ChannelArguments(const QString& Property) {
-  return {QStringLiteral("-c"), Channel, QStringLiteral("-p"), Property};
-}
-
 // The monitor's part of a prefix: /backdrop/screen0/monitorHDMI-1 of .../monitorHDMI-1/workspace0.
 QString MonitorOf(const QString& Prefix) { return Prefix.left(Prefix.lastIndexOf(u'/')); }
 
@@ -31,9 +31,61 @@ QString PrefixOf(const QString& PictureProperty) {
   return PictureProperty.chopped(PictureName.size());
 }
 
+QDBusMessage XfconfCall(const QString& Method) {
+  return QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"),
+                                        QStringLiteral("/org/xfce/Xfconf"),
+                                        QStringLiteral("org.xfce.Xfconf"), Method);
+}
+
+// A value as xfconfd sends it, with an array (the colours) as a list of its items.
+QVariant Plain(const QVariant& Value) {
+  if (Value.userType() != qMetaTypeId<QDBusArgument>())
+    return Value;
+  QDBusArgument Array = Value.value<QDBusArgument>();
+  QVariantList Items;
+  if (Array.currentType() != QDBusArgument::ArrayType)
+    return Items;
+  Array.beginArray();
+  while (!Array.atEnd()) {
+    QDBusVariant Item;
+    Array >> Item;
+    Items << Item.variant();
+  }
+  Array.endArray();
+  return Items;
+}
+
+// A value as xfconf-query's monitor prints it.
+QString Text(const QVariant& Value) { return Value.toString(); }
+
+QStringList PicturePrefixes(const QVariantMap& Properties) {
+  static const QRegularExpression Picture(
+      QStringLiteral("^/backdrop/screen\\d+/monitor[^/]*/workspace\\d+/last-image$"));
+  QStringList Prefixes;
+  for (auto It = Properties.begin(); It != Properties.end(); ++It)
+    if (Picture.match(It.key()).hasMatch())
+      Prefixes << PrefixOf(It.key());
+  return Prefixes;
+}
+
 // xfdesktop names a monitor by its connector, as Qt's screen name gives it, without spaces.
 QString MonitorName(const QScreen* Screen) {
   return Screen ? Screen->name().remove(QRegularExpression(QStringLiteral("\\s"))) : QString();
+}
+
+// The primary monitor's picture, on the workspace that applies to all when single-workspace-mode
+// is on (its default); otherwise the first workspace stands for the rest.
+QString ShownPrefix(const QVariantMap& Properties, const QStringList& Prefixes) {
+  const QVariant Single = Properties.value(QStringLiteral("/backdrop/single-workspace-mode"));
+  const bool SingleMode = !Single.isValid() || Text(Single) == u"true";
+  const int Workspace =
+      SingleMode
+          ? Text(Properties.value(QStringLiteral("/backdrop/single-workspace-number"))).toInt()
+          : 0;
+  const QString Wanted = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2")
+                             .arg(MonitorName(QGuiApplication::primaryScreen()))
+                             .arg(Workspace);
+  return Prefixes.contains(Wanted) ? Wanted : Prefixes.first();
 }
 }  // namespace
 
@@ -55,15 +107,14 @@ quint8 StyleFromXfceImageStyle(int ImageStyle) {
 }
 
 TXfceDesktop::TXfceDesktop(QObject* Parent) : TDesktopBackend(Parent) {
-  QString Value;
-  m_Available = !QStandardPaths::findExecutable(Tool).isEmpty() &&
-                RunDesktopTool(Tool, {QStringLiteral("-c"), Channel, QStringLiteral("-l")}).Ok;
+  QVariantMap Properties;
+  m_Available = !QStandardPaths::findExecutable(Tool).isEmpty() && Backdrop(Properties);
   if (!m_Available)
     return;
-  for (const QString& Prefix : PicturePrefixes())
+  for (const QString& Prefix : PicturePrefixes(Properties))
     for (const QString& Name : {PictureName, StyleName})
-      if (Query(Prefix + Name, Value))
-        m_Known.insert(Prefix + Name, Value);
+      if (Properties.contains(Prefix + Name))
+        m_Known.insert(Prefix + Name, Text(Properties.value(Prefix + Name)));
   WatchChannel();
 }
 
@@ -79,19 +130,21 @@ bool TXfceDesktop::IsAvailable() const { return m_Available; }
 
 TWallpaper TXfceDesktop::ReadWallpaper(bool) const {
   TWallpaper Wallpaper;
-  const QStringList Prefixes = PicturePrefixes();
-  QString Picture, Style;
+  QVariantMap Properties;
+  const bool Answered = m_Available && Backdrop(Properties);
+  const QStringList Prefixes = PicturePrefixes(Properties);
   m_ForeignReported = m_ForeignReported && Prefixes.isEmpty();
-  if (!m_Available || Prefixes.isEmpty() || !Query(ShownPrefix(Prefixes) + PictureName, Picture)) {
+  if (!Answered || Prefixes.isEmpty()) {
     // xfdesktop has not named its picture (or cannot be asked): what it shows is unknown.
-    Wallpaper.Origin =
-        m_Available && Prefixes.isEmpty() ? TWallpaperOrigin::Foreign : TWallpaperOrigin::Unknown;
+    Wallpaper.Origin = Answered ? TWallpaperOrigin::Foreign : TWallpaperOrigin::Unknown;
     Wallpaper.FirstNotice = !m_ForeignReported;
     m_ForeignReported = Wallpaper.Origin == TWallpaperOrigin::Foreign;
     return Wallpaper;
   }
+  const QString Shown = ShownPrefix(Properties, Prefixes);
+  const QString Picture = Text(Properties.value(Shown + PictureName));
   bool Ok = false;
-  int ImageStyle = Query(ShownPrefix(Prefixes) + StyleName, Style) ? Style.toInt(&Ok) : 0;
+  int ImageStyle = Text(Properties.value(Shown + StyleName)).toInt(&Ok);
   if (!Ok)
     ImageStyle = DefaultImageStyle;
   if (ImageStyle == 0 || Picture.isEmpty())
@@ -113,42 +166,43 @@ void TXfceDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
 // Ours goes to every workspace of the primary monitor; with OthersPicture, another monitor that
 // shows ours gets that instead, and one that shows the user's own keeps it.
 void TXfceDesktop::Install(const QString& Path, const std::optional<QString>& OthersPicture) {
-  if (!m_Available)
+  QVariantMap Properties;
+  if (!m_Available || !Backdrop(Properties))
     ThrowNotSet(Desktop, QStringLiteral("xfconf cannot be reached"));
-  const QStringList Prefixes = PicturePrefixes();
+  const QStringList Prefixes = PicturePrefixes(Properties);
   if (Prefixes.isEmpty())
     ThrowNotSet(Desktop, QStringLiteral("xfdesktop has no picture property to set"));
-  const QString Primary = ShownPrefix(Prefixes);
-  QString Shown;
-  Query(Primary + PictureName, Shown);
+  const QString Primary = ShownPrefix(Properties, Prefixes);
   const QString Picture = QFileInfo(Path).absoluteFilePath();
-  const QString Link = AlternateLink(Desktop, Picture, Shown);
+  const QString Link =
+      AlternateLink(Desktop, Picture, Text(Properties.value(Primary + PictureName)));
   for (const QString& Prefix : Prefixes) {
     if (OthersPicture && MonitorOf(Prefix) != MonitorOf(Primary)) {
-      if (Query(Prefix + PictureName, Shown) && IsSamePicture(Shown, Picture))
-        Set(Prefix + PictureName, QStringLiteral("string"), *OthersPicture);
+      if (IsSamePicture(Text(Properties.value(Prefix + PictureName)), Picture))
+        Set(Prefix + PictureName, *OthersPicture);
       continue;
     }
-    QString Style;
     // With no picture shown, ours would stay hidden too.
-    if (!Query(Prefix + StyleName, Style) || Style == u"0")
-      Set(Prefix + StyleName, QStringLiteral("int"), QString::number(DefaultImageStyle));
-    Set(Prefix + PictureName, QStringLiteral("string"), Link);
+    const QVariant Style = Properties.value(Prefix + StyleName);
+    if (!Style.isValid() || Text(Style) == u"0")
+      Set(Prefix + StyleName, DefaultImageStyle);
+    Set(Prefix + PictureName, Link);
   }
 }
 
-// rgba1 prints as "Value is an array with 4 items:" and then one number a line.
 TColor TXfceDesktop::BackgroundColor() const {
-  const QStringList Prefixes = PicturePrefixes();
-  QString Value;
-  if (Prefixes.isEmpty() || !Query(ShownPrefix(Prefixes) + QStringLiteral("/rgba1"), Value))
+  QVariantMap Properties;
+  if (!m_Available || !Backdrop(Properties))
     return 0;
-  QStringList Lines = Value.split(u'\n', Qt::SkipEmptyParts);
-  if (Lines.size() < 4)
+  const QStringList Prefixes = PicturePrefixes(Properties);
+  if (Prefixes.isEmpty())
     return 0;
-  Lines = Lines.mid(Lines.size() - 4);
+  const QVariantList Rgba =
+      Properties.value(ShownPrefix(Properties, Prefixes) + QStringLiteral("/rgba1")).toList();
+  if (Rgba.size() < 3)
+    return 0;
   QColor Color;
-  Color.setRgbF(Lines[0].toFloat(), Lines[1].toFloat(), Lines[2].toFloat());
+  Color.setRgbF(Rgba[0].toFloat(), Rgba[1].toFloat(), Rgba[2].toFloat());
   return Color.isValid() ? ToDesktopColor(Color) : 0;
 }
 
@@ -157,45 +211,32 @@ TMonitorLayout TXfceDesktop::MonitorLayout(quint8 Style) const {
   return Style == wsSpan ? TMonitorLayout::BoundingBox : TMonitorLayout::EachMonitor;
 }
 
-QStringList TXfceDesktop::PicturePrefixes() const {
-  static const QRegularExpression Picture(
-      QStringLiteral("^/backdrop/screen\\d+/monitor[^/]*/workspace\\d+/last-image$"));
-  const TToolResult Result =
-      RunDesktopTool(Tool, {QStringLiteral("-c"), Channel, QStringLiteral("-l")});
-  QStringList Prefixes;
-  for (const QString& Property : Result.Output.split(u'\n', Qt::SkipEmptyParts))
-    if (Picture.match(Property.trimmed()).hasMatch())
-      Prefixes << PrefixOf(Property.trimmed());
-  return Prefixes;
+// All of xfdesktop's properties in one call to xfconfd, rather than a tool run for each.
+bool TXfceDesktop::Backdrop(QVariantMap& Properties) const {
+  QDBusMessage Call = XfconfCall(QStringLiteral("GetAllProperties"));
+  Call << Channel << QStringLiteral("/backdrop");
+  const QDBusMessage Reply =
+      QDBusConnection::sessionBus().call(Call, QDBus::Block, DesktopToolTimeoutMs);
+  // A channel without the properties yet is an answer too.
+  if (Reply.type() == QDBusMessage::ErrorMessage)
+    return Reply.errorName() == u"org.xfce.Xfconf.Error.PropertyNotFound" ||
+           Reply.errorName() == u"org.xfce.Xfconf.Error.InvalidChannel";
+  const QVariantMap Raw = qdbus_cast<QVariantMap>(Reply.arguments().value(0));
+  for (auto It = Raw.begin(); It != Raw.end(); ++It)
+    Properties.insert(It.key(), Plain(It.value()));
+  return true;
 }
 
-// The primary monitor's picture, on the workspace that applies to all when single-workspace-mode
-// is on (its default); otherwise the first workspace stands for the rest.
-QString TXfceDesktop::ShownPrefix(const QStringList& Prefixes) const {
-  QString Single, Number;
-  const bool SingleMode =
-      !Query(QStringLiteral("/backdrop/single-workspace-mode"), Single) || Single == u"true";
-  const int Workspace =
-      SingleMode && Query(QStringLiteral("/backdrop/single-workspace-number"), Number)
-          ? Number.toInt()
-          : 0;
-  const QString Wanted = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2")
-                             .arg(MonitorName(QGuiApplication::primaryScreen()))
-                             .arg(Workspace);
-  return Prefixes.contains(Wanted) ? Wanted : Prefixes.first();
-}
-
-bool TXfceDesktop::Query(const QString& Property, QString& Value) const {
-  const TToolResult Result = RunDesktopTool(Tool, ChannelArguments(Property));
-  Value = Result.Output;
-  return Result.Ok;
-}
-
-void TXfceDesktop::Set(const QString& Property, const QString& Type, const QString& Value) {
-  m_Known.insert(Property, Value);
-  RunDesktopToolOrThrow(Desktop, Tool,
-                        ChannelArguments(Property) << QStringLiteral("-n") << QStringLiteral("-t")
-                                                   << Type << QStringLiteral("-s") << Value);
+void TXfceDesktop::Set(const QString& Property, const QVariant& Value) {
+  m_Known.insert(Property, Text(Value));
+  QDBusMessage Call = XfconfCall(QStringLiteral("SetProperty"));
+  Call << Channel << Property << QVariant::fromValue(QDBusVariant(Value));
+  const QDBusMessage Reply =
+      QDBusConnection::sessionBus().call(Call, QDBus::Block, DesktopToolTimeoutMs);
+  if (Reply.type() == QDBusMessage::ErrorMessage)
+    ThrowNotSet(Desktop, QStringLiteral("xfconf refused %1: %2")
+                             .arg(Property, Reply.errorMessage().isEmpty() ? Reply.errorName()
+                                                                           : Reply.errorMessage()));
 }
 
 void TXfceDesktop::WatchChannel() {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 #include "platform/DesktopBackend.h"
@@ -11,8 +12,9 @@ class QProcess;
 // image-style of xfdesktop -> wallpaper style; 0 (no picture) is left to the caller.
 quint8 StyleFromXfceImageStyle(int ImageStyle);
 
-// Xfce: xfdesktop's properties in the xfce4-desktop channel of xfconf, through xfconf-query.
-// Each monitor and workspace has a picture of its own; ours goes into all of them.
+// Xfce: xfdesktop's properties in the xfce4-desktop channel of xfconf, read and written on
+// xfconfd's D-Bus interface and watched through xfconf-query's monitor.
+// Each monitor and workspace has a picture of its own; ours goes into the primary monitor's.
 class TXfceDesktop : public TDesktopBackend {
   Q_OBJECT
 public:
@@ -29,10 +31,8 @@ public:
 
 private:
   void Install(const QString& Path, const std::optional<QString>& OthersPicture);
-  QStringList PicturePrefixes() const;
-  QString ShownPrefix(const QStringList& Prefixes) const;
-  bool Query(const QString& Property, QString& Value) const;
-  void Set(const QString& Property, const QString& Type, const QString& Value);
+  bool Backdrop(QVariantMap& Properties) const;
+  void Set(const QString& Property, const QVariant& Value);
   void WatchChannel();
   void MonitorOutput();
 
