@@ -4,12 +4,15 @@
 // Each desktop runs in a child process of its own with a private X server or compositor, session
 // bus and home; a desktop whose programs are missing is skipped with the reason.
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #undef signals  // GLib names struct members "signals"
 #include <gio/gio.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -317,6 +320,26 @@ struct TXSession {
     SetUpProgram(X.Home());
     return true;
   }
+  // Services the bus started on demand (Plasma's helpers) outlive it: each is ended by its
+  // process id before the bus goes.
+  ~TXSession() {
+    const QDBusConnection Connection = QDBusConnection::sessionBus();
+    if (!Connection.isConnected())
+      return;
+    std::vector<pid_t> Services;
+    for (const QString& Name : Connection.interface()->registeredServiceNames().value()) {
+      const auto Pid = static_cast<pid_t>(Connection.interface()->servicePid(Name).value());
+      if (Name.startsWith(u':') && Pid > 1 && Pid != getpid() && kill(Pid, SIGTERM) == 0)
+        Services.push_back(Pid);
+    }
+    // The bus reaps the services it started once they have ended.
+    for (const pid_t Pid : Services)
+      WaitFor([Pid] { return kill(Pid, 0) != 0; }, 5000);
+  }
+  TXSession() = default;
+  TXSession(const TXSession&) = delete;
+  TXSession& operator=(const TXSession&) = delete;
+
   // A desktop process on the server, with this process's environment (bus included).
   void Start(const QString& Program, const QStringList& Arguments) {
     X.Start(Program, Arguments, QProcessEnvironment::systemEnvironment());
@@ -454,7 +477,20 @@ int Gnome() {
   return Measure(Run);
 }
 
-// sway will not run as root: a root bench hands it to the user "nobody".
+// Makes this process the user "nobody", the given paths handed over first, for a desktop that
+// will not run as root and must read the pictures this process writes.
+bool BecomeNobody(const QStringList& Paths) {
+  const passwd* Nobody = getpwnam("nobody");
+  if (!Nobody)
+    return false;
+  for (const QString& Path : Paths)
+    if (chown(QFile::encodeName(Path).constData(), Nobody->pw_uid, Nobody->pw_gid) != 0)
+      return false;
+  return setresgid(Nobody->pw_gid, Nobody->pw_gid, Nobody->pw_gid) == 0 &&
+         setresuid(Nobody->pw_uid, Nobody->pw_uid, Nobody->pw_uid) == 0;
+}
+
+// sway will not run as root: a root bench becomes the user "nobody" for it.
 int Sway() {
   for (const char* Program : {"sway", "swaybg", "swaymsg", "grim"})
     if (!Installed(Program))
@@ -476,33 +512,21 @@ int Sway() {
                  .arg(Home.path())
                  .toUtf8());
   File.close();
-  QStringList Command{QStringLiteral("env"),
-                      QStringLiteral("XDG_RUNTIME_DIR=") + Run,
-                      QStringLiteral("HOME=") + Home.path(),
-                      QStringLiteral("WLR_BACKENDS=headless"),
-                      QStringLiteral("WLR_RENDERER=pixman"),
-                      QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1"),
-                      QStringLiteral("WLR_HEADLESS_OUTPUTS=1"),
-                      QStringLiteral("sway"),
-                      QStringLiteral("-c"),
-                      Config};
-  if (geteuid() == 0) {
-    const passwd* Nobody = getpwnam("nobody");
-    if (!Nobody || !Installed("runuser"))
-      return std::printf("sway     skipped: run as root, and no user nobody to run sway\n"), 0;
-    for (const QString& Path : {Home.path(), Run, QFileInfo(Config).absolutePath(),
-                                QFileInfo(QFileInfo(Config).absolutePath()).absolutePath()})
-      if (chown(QFile::encodeName(Path).constData(), Nobody->pw_uid, Nobody->pw_gid) != 0)
-        return std::printf("sway     skipped: %s cannot be handed to nobody\n", qPrintable(Path)),
-               0;
-    Command =
-        QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + Command;
-    Command.prepend(QStringLiteral("runuser"));
-  }
+  if (geteuid() == 0 && !BecomeNobody({Home.path(), Run, QFileInfo(Config).absolutePath(),
+                                       QFileInfo(QFileInfo(Config).absolutePath()).path()}))
+    return std::printf("sway     skipped: run as root, and the user nobody cannot run sway\n"), 0;
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Run);
+  Environment.insert(QStringLiteral("HOME"), Home.path());
+  Environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+  Environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+  Environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+  Environment.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QStringLiteral("1"));
   QProcess Compositor;
-  Compositor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  Compositor.setProcessEnvironment(Environment);
   Compositor.setStandardOutputFile(QProcess::nullDevice());
-  Compositor.start(Command.takeFirst(), Command);
+  Compositor.setStandardErrorFile(QProcess::nullDevice());
+  Compositor.start(QStringLiteral("sway"), {QStringLiteral("-c"), Config});
   QString Socket;
   const bool Up = WaitFor([&] {
     const QStringList Sockets =
@@ -536,11 +560,41 @@ int Sway() {
   return Result;
 }
 
+// Plasma's shell on the X server; it needs a system bus for its helpers, a private one here.
 int Kde() {
-  return std::printf("kde      skipped: plasmashell is %s\n",
-                     Installed("plasmashell") ? "installed, but its start (V15) is not run here"
-                                              : "not installed"),
-         0;
+  for (const char* Program : {"plasmashell", "plasma-apply-wallpaperimage", "dbus-send"})
+    if (!Installed(Program))
+      return std::printf("kde      skipped: %s is not installed\n", Program), 0;
+  TXSession Session;
+  if (!Session.Start("kde"))
+    return 0;
+  qputenv("XDG_CURRENT_DESKTOP", "KDE");
+  const QString SystemBus = Session.X.Home() + QStringLiteral("/system-bus");
+  Session.Start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                 QStringLiteral("--address=unix:path=") + SystemBus});
+  qputenv("DBUS_SYSTEM_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") + SystemBus));
+  QProcessEnvironment Shell = QProcessEnvironment::systemEnvironment();
+  Shell.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  Session.X.Start(QStringLiteral("plasmashell"), {}, Shell);
+  const auto Evaluate = [](const QString& Script) {
+    return RunTool(
+        QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+         QStringLiteral("--dest=org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+         QStringLiteral("org.kde.PlasmaShell.evaluateScript"), QStringLiteral("string:") + Script});
+  };
+  if (!WaitFor([&] { return Evaluate(QStringLiteral("if (!desktops().length) throw 1;")); },
+               90000)) {
+    std::printf("kde      failed: plasmashell did not show a desktop within 90 s\n");
+    return 1;
+  }
+  TDesktopRun Run = Session.Run("kde");
+  Run.ToolName = QStringLiteral("plasma-apply-wallpaperimage");
+  Run.SetPicture = [](const QString& Picture) {
+    return RunTool(QStringLiteral("plasma-apply-wallpaperimage"), {Picture});
+  };
+  return Measure(Run);
 }
 
 struct TDesktop {
@@ -593,11 +647,13 @@ int RunChildren(const QStringList& Only) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir Dir;
-  qputenv("QT_QPA_PLATFORM",
-          (QStringLiteral("offscreen:configfile=") + ScreenConfig(Dir)).toUtf8());
-  QGuiApplication App(argc, argv);
   const QByteArray Child = qgetenv(DesktopVariable);
+  // The children take the screen from the environment they are given.
+  std::optional<QTemporaryDir> Dir;
+  if (Child.isEmpty())
+    qputenv("QT_QPA_PLATFORM",
+            (QStringLiteral("offscreen:configfile=") + ScreenConfig(Dir.emplace())).toUtf8());
+  QGuiApplication App(argc, argv);
   if (Child.isEmpty())
     return RunChildren(App.arguments().mid(1));
   for (const TDesktop& Desktop : Desktops)

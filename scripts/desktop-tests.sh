@@ -29,3 +29,5 @@ if [ "$(id -u)" -eq 0 ]; then
   export TASKLUME_DESKTOP_USER=$user
 fi
 TASKLUME_WHOLE_DESKTOPS=1 ctest --test-dir "$build" --output-on-failure -R '^e2e_desktops$' -V
+# The figures: each desktop's backend, from a changed list to the picture shown, beside its tool.
+"$build/bin/bench_desktops"
