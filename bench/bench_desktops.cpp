@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -30,6 +31,7 @@
 #include <optional>
 
 #include "common/Common.h"
+#include "common/Composer.h"
 #include "e2e/E2eHarness.h"
 #include "support/PrivateSessionBus.h"
 
@@ -229,6 +231,18 @@ bool ComposeOrSay(const TDesktopRun& Run) {
   }
 }
 
+// The user's picture set by the desktop's tool, until the desktop shows it and the backend
+// reads it (a desktop may save its settings file a moment later).
+bool ShowUsersPicture(const TDesktopRun& Run, const QString& Users) {
+  return TimeUntilShown(
+             Run, [&] { return Run.SetPicture(Users); }, QPoint(ScreenWidth / 2, ScreenHeight / 2),
+             UsersColour) &&
+         WaitFor([&] {
+           return QFileInfo(ReadWallpaper(false).Path).canonicalFilePath() ==
+                  QFileInfo(Users).canonicalFilePath();
+         });
+}
+
 // The user's picture shown by the tool, then rounds of the tool alone and of ours in turn.
 int Measure(const TDesktopRun& Run) {
   const QString Users = SolidPicture(Run.Folder, QStringLiteral("users.bmp"), UsersColour);
@@ -236,8 +250,7 @@ int Measure(const TDesktopRun& Run) {
       SolidPicture(Run.Folder, QStringLiteral("tool-0.bmp"), ToolColours[0]),
       SolidPicture(Run.Folder, QStringLiteral("tool-1.bmp"), ToolColours[1])};
   const QPoint Middle(ScreenWidth / 2, ScreenHeight / 2);
-  if (!TimeUntilShown(
-          Run, [&] { return Run.SetPicture(Users); }, Middle, UsersColour)) {
+  if (!ShowUsersPicture(Run, Users)) {
     std::printf("%-8s failed: the user's picture set by %s was not shown\n", Run.Name,
                 qPrintable(Run.ToolName));
     return 1;
@@ -261,8 +274,7 @@ int Measure(const TDesktopRun& Run) {
     const auto ToolTime = TimeUntilShown(
         Run, [&] { return Run.SetPicture(ToolPictures[Which]); }, Middle, ToolColours[Which]);
     // The user's picture back, which ours is composed on.
-    if (ToolTime && !TimeUntilShown(
-                        Run, [&] { return Run.SetPicture(Users); }, Middle, UsersColour)) {
+    if (ToolTime && !ShowUsersPicture(Run, Users)) {
       std::printf("%-8s failed: the user's picture was not shown again\n", Run.Name);
       return 1;
     }
@@ -303,19 +315,24 @@ struct TXSession {
   TE2eHarness X;
   TPrivateSessionBus Bus;
   std::unique_ptr<TXProbe> Probe;
+  QProcessEnvironment Desktop;  // the desktop's programs': this process's, on X (bus included)
 
-  // False, with the reason printed, when the server or the bus would not start.
-  bool Start(const char* Name) {
+  // False, with the reason printed, when a program is missing or the server or the bus would
+  // not start. Current is what XDG_CURRENT_DESKTOP names; empty for a bare X server.
+  bool Start(const char* Name, std::initializer_list<const char*> Programs, const char* Current) {
+    for (const char* Program : Programs)
+      if (!Installed(Program))
+        return std::printf("%-8s skipped: %s is not installed\n", Name, Program), false;
     QString Error;
-    if (!X.StartX(QSize(ScreenWidth, ScreenHeight), Error)) {
-      std::printf("%-8s skipped: %s\n", Name, qPrintable(Error));
-      return false;
-    }
+    if (!X.StartX(QSize(ScreenWidth, ScreenHeight), Error))
+      return std::printf("%-8s skipped: %s\n", Name, qPrintable(Error)), false;
     X.UseInThisProcess();
-    if (!Bus.Start()) {
-      std::printf("%-8s skipped: no private session bus (dbus-daemon)\n", Name);
-      return false;
-    }
+    if (!Bus.Start())
+      return std::printf("%-8s skipped: no private session bus (dbus-daemon)\n", Name), false;
+    if (*Current)
+      qputenv("XDG_CURRENT_DESKTOP", Current);
+    Desktop = QProcessEnvironment::systemEnvironment();
+    Desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     Probe = std::make_unique<TXProbe>(X.Display());
     SetUpProgram(X.Home());
     return true;
@@ -340,9 +357,8 @@ struct TXSession {
   TXSession(const TXSession&) = delete;
   TXSession& operator=(const TXSession&) = delete;
 
-  // A desktop process on the server, with this process's environment (bus included).
   void Start(const QString& Program, const QStringList& Arguments) {
-    X.Start(Program, Arguments, QProcessEnvironment::systemEnvironment());
+    X.Start(Program, Arguments, Desktop);
   }
   TDesktopRun Run(const char* Name) {
     return {Name, X.Home(), [this](QPoint Point) { return (*Probe)(Point); }, {}, {}};
@@ -350,10 +366,8 @@ struct TXSession {
 };
 
 int BareX11() {
-  if (!Installed("feh"))
-    return std::printf("x11      skipped: feh is not installed\n"), 0;
   TXSession Session;
-  if (!Session.Start("x11"))
+  if (!Session.Start("x11", {"feh"}, ""))
     return 0;
   TDesktopRun Run = Session.Run("x11");
   Run.ToolName = QStringLiteral("feh --bg-fill");
@@ -372,13 +386,9 @@ int BareX11() {
 }
 
 int Xfce() {
-  for (const char* Program : {"xfdesktop", "xfconf-query", "openbox"})
-    if (!Installed(Program))
-      return std::printf("xfce     skipped: %s is not installed\n", Program), 0;
   TXSession Session;
-  if (!Session.Start("xfce"))
+  if (!Session.Start("xfce", {"xfdesktop", "xfconf-query", "openbox"}, "XFCE"))
     return 0;
-  qputenv("XDG_CURRENT_DESKTOP", "XFCE");
   // xfdesktop draws nothing without a window manager.
   Session.Start(QStringLiteral("openbox"), {});
   Session.Start(QStringLiteral("xfdesktop"), {});
@@ -405,12 +415,9 @@ int Xfce() {
 }
 
 int Lxde() {
-  if (!Installed("pcmanfm"))
-    return std::printf("lxde     skipped: pcmanfm is not installed\n"), 0;
   TXSession Session;
-  if (!Session.Start("lxde"))
+  if (!Session.Start("lxde", {"pcmanfm"}, "LXDE"))
     return 0;
-  qputenv("XDG_CURRENT_DESKTOP", "LXDE");
   Session.Start(QStringLiteral("pcmanfm"),
                 {QStringLiteral("--desktop"), QStringLiteral("--profile"), QStringLiteral("LXDE")});
   TDesktopRun Run = Session.Run("lxde");
@@ -424,16 +431,12 @@ int Lxde() {
 }
 
 int Lxqt() {
-  if (!Installed("pcmanfm-qt"))
-    return std::printf("lxqt     skipped: pcmanfm-qt is not installed\n"), 0;
   TXSession Session;
-  if (!Session.Start("lxqt"))
+  if (!Session.Start("lxqt", {"pcmanfm-qt"}, "LXQt"))
     return 0;
-  qputenv("XDG_CURRENT_DESKTOP", "LXQt");
-  QProcessEnvironment Desktop = QProcessEnvironment::systemEnvironment();
-  Desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  Session.X.Start(QStringLiteral("pcmanfm-qt"),
-                  {QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")}, Desktop);
+  const QProcessEnvironment Desktop = Session.Desktop;
+  Session.Start(QStringLiteral("pcmanfm-qt"),
+                {QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")});
   TDesktopRun Run = Session.Run("lxqt");
   Run.ToolName = QStringLiteral("pcmanfm-qt --set-wallpaper");
   Run.SetPicture = [Desktop](const QString& Picture) {
@@ -562,21 +565,16 @@ int Sway() {
 
 // Plasma's shell on the X server; it needs a system bus for its helpers, a private one here.
 int Kde() {
-  for (const char* Program : {"plasmashell", "plasma-apply-wallpaperimage", "dbus-send"})
-    if (!Installed(Program))
-      return std::printf("kde      skipped: %s is not installed\n", Program), 0;
   TXSession Session;
-  if (!Session.Start("kde"))
+  if (!Session.Start("kde", {"plasmashell", "plasma-apply-wallpaperimage", "dbus-send"}, "KDE"))
     return 0;
-  qputenv("XDG_CURRENT_DESKTOP", "KDE");
   const QString SystemBus = Session.X.Home() + QStringLiteral("/system-bus");
   Session.Start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
                  QStringLiteral("--address=unix:path=") + SystemBus});
-  qputenv("DBUS_SYSTEM_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") + SystemBus));
-  QProcessEnvironment Shell = QProcessEnvironment::systemEnvironment();
-  Shell.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  Session.X.Start(QStringLiteral("plasmashell"), {}, Shell);
+  Session.Desktop.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                         QStringLiteral("unix:path=") + SystemBus);
+  Session.Start(QStringLiteral("plasmashell"), {});
   const auto Evaluate = [](const QString& Script) {
     return RunTool(
         QStringLiteral("dbus-send"),
