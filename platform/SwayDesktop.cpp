@@ -125,6 +125,11 @@ constexpr TMode Modes[] = {
     {QLatin1String("tile"), wsTile},
 };
 
+TColor ColorOf(const TSwayBackground& Background) {
+  const QColor Color(Background.Color);
+  return Color.isValid() ? ToDesktopColor(Color) : 0;
+}
+
 QString Described(const TSwayBackground& Background) {
   return Background.Path + u'\n' + Background.Mode + u'\n' + Background.Color;
 }
@@ -215,7 +220,8 @@ void TSwayDesktop::InstallWallpaper(const QString& Path, bool) {
   for (const TMode& Known : Modes)
     if (Background.Mode == Known.Name)
       Mode = Known.Name;
-  const QColor Color = FromDesktopColor(BackgroundColor());
+  // The colour from the same look at the running swaybg: each look reads every process's entry.
+  const QColor Color = FromDesktopColor(ColorOf(Background));
   // swaymsg joins its arguments into one command; the quotes keep blanks in the path.
   RunDesktopToolOrThrow(Desktop, Tool,
                         {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
@@ -224,10 +230,7 @@ void TSwayDesktop::InstallWallpaper(const QString& Path, bool) {
   m_KnownShown = Described({File, Mode, Color.name()});
 }
 
-TColor TSwayDesktop::BackgroundColor() const {
-  const QColor Color(CurrentBackground().Color);
-  return Color.isValid() ? ToDesktopColor(Color) : 0;
-}
+TColor TSwayDesktop::BackgroundColor() const { return ColorOf(CurrentBackground()); }
 
 // "output *" sets every output on its own.
 TMonitorLayout TSwayDesktop::MonitorLayout(quint8) const { return TMonitorLayout::EachMonitor; }
