@@ -8,8 +8,8 @@
 // The feh command line kept in ~/.fehbg, read as data and never run.
 struct TFehBg {
   quint8 Style = wsStretch;
-  QStringList Files;  // one per monitor, in head order
-  QString ImageBg;    // the --image-bg colour; empty when not given
+  QStringList Files;         // one per monitor, in head order
+  QString ImageBg;           // the --image-bg colour; empty when not given
   bool WholeScreen = false;  // --no-xinerama: the heads taken as one screen
 };
 
