@@ -22,6 +22,7 @@ const QString PictureName = QStringLiteral("/last-image");
 const QString StyleName = QStringLiteral("/image-style");
 // xfdesktop's default style for a property it has not written yet.
 constexpr int DefaultImageStyle = 5;
+constexpr int SpanStyle = 6;
 
 // The monitor's part of a prefix: /backdrop/screen0/monitorHDMI-1 of .../monitorHDMI-1/workspace0.
 QString MonitorOf(const QString& Prefix) { return Prefix.left(Prefix.lastIndexOf(u'/')); }
@@ -99,7 +100,7 @@ quint8 StyleFromXfceImageStyle(int ImageStyle) {
       return wsStretch;
     case 4:
       return wsFit;
-    case 6:
+    case SpanStyle:
       return wsSpan;
     default:
       return wsFill;
@@ -173,11 +174,13 @@ void TXfceDesktop::Install(const QString& Path, const std::optional<QString>& Ot
   if (Prefixes.isEmpty())
     ThrowNotSet(Desktop, QStringLiteral("xfdesktop has no picture property to set"));
   const QString Primary = ShownPrefix(Properties, Prefixes);
+  // "Spanning screens" lays the one picture over all monitors: it belongs on every one of them.
+  const bool Spanning = Text(Properties.value(Primary + StyleName)) == QString::number(SpanStyle);
   const QString Picture = QFileInfo(Path).absoluteFilePath();
   const QString Link =
       AlternateLink(Desktop, Picture, Text(Properties.value(Primary + PictureName)));
   for (const QString& Prefix : Prefixes) {
-    if (OthersPicture && MonitorOf(Prefix) != MonitorOf(Primary)) {
+    if (OthersPicture && !Spanning && MonitorOf(Prefix) != MonitorOf(Primary)) {
       if (IsSamePicture(Text(Properties.value(Prefix + PictureName)), Picture))
         Set(Prefix + PictureName, *OthersPicture);
       continue;

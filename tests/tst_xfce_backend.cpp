@@ -180,6 +180,10 @@ void TestXfceBackend::installsOursOnThePrimaryMonitorOnly() {
   QCOMPARE(Get(Other + u"/workspace0/last-image"_s), u"/p/user.png"_s);
   QCOMPARE(Get(Other + u"/workspace1/last-image"_s), u"/p/side.png"_s);
   QCOMPARE(Get(Other + u"/workspace0/image-style"_s), u"4"_s);
+  // Spanning screens: the one picture lies over every monitor, panel and all.
+  Set(Primary() + u"/workspace0/image-style"_s, u"int"_s, u"6"_s);
+  Desktop.InstallComposedWallpaper(Picture, QImage(), u"/p/user.png"_s, false);
+  QCOMPARE(Get(Other + u"/workspace1/last-image"_s), m_Folder.filePath(u"data/tolistbk-b.bmp"_s));
 }
 
 void TestXfceBackend::backgroundColor() {
