@@ -38,22 +38,12 @@ QDBusMessage XfconfCall(const QString& Method) {
                                         QStringLiteral("org.xfce.Xfconf"), Method);
 }
 
-// A value as xfconfd sends it, with an array (the colours) as a list of its items.
+// A value as xfconfd sends it, with an array (the colours; xfconf's arrays hold variants) as a
+// list of its items. Read in place: a copy of the argument would leak its reader.
 QVariant Plain(const QVariant& Value) {
-  if (Value.userType() != qMetaTypeId<QDBusArgument>())
-    return Value;
-  QDBusArgument Array = Value.value<QDBusArgument>();
-  QVariantList Items;
-  if (Array.currentType() != QDBusArgument::ArrayType)
-    return Items;
-  Array.beginArray();
-  while (!Array.atEnd()) {
-    QDBusVariant Item;
-    Array >> Item;
-    Items << Item.variant();
-  }
-  Array.endArray();
-  return Items;
+  return Value.userType() == qMetaTypeId<QDBusArgument>()
+             ? QVariant(qdbus_cast<QVariantList>(Value))
+             : Value;
 }
 
 // A value as xfconf-query's monitor prints it.
