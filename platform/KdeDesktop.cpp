@@ -100,6 +100,7 @@ QString ScriptString(const QString& Text) {
   const QByteArray Array = QJsonDocument(QJsonArray{Text}).toJson(QJsonDocument::Compact);
   return QString::fromUtf8(Array.mid(1, Array.size() - 2));
 }
+
 QString FileUrl(const QString& Path) {
   return QUrl::fromLocalFile(Path).toString(QUrl::FullyEncoded);
 }
@@ -201,13 +202,14 @@ void TKdeDesktop::Install(const QString& Path, const std::optional<QString>& Oth
   TShown Expected = Shown();
   const QString Picture = QFileInfo(Path).absoluteFilePath();
   const QString Link = AlternateLink(Desktop, Picture, Expected.Wallpaper.Path);
-  QString Script = QStringLiteral(
-                       "for (const d of desktops()) {%1"
-                       " d.wallpaperPlugin = 'org.kde.image';"
-                       " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
-                       " d.writeConfig('Image', %2); }")
-                       .arg(OthersPicture ? OtherScreenScript(Picture, *OthersPicture) : QString(),
-                            ScriptString(FileUrl(Link)));
+  const QString Script =
+      QStringLiteral(
+          "for (const d of desktops()) {%1"
+          " d.wallpaperPlugin = 'org.kde.image';"
+          " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+          " d.writeConfig('Image', %2); }")
+          .arg(OthersPicture ? OtherScreenScript(Picture, *OthersPicture) : QString(),
+               ScriptString(FileUrl(Link)));
   QDBusMessage Call = QDBusMessage::createMethodCall(Service, QStringLiteral("/PlasmaShell"),
                                                      QStringLiteral("org.kde.PlasmaShell"),
                                                      QStringLiteral("evaluateScript"));
