@@ -148,11 +148,14 @@ void SetUpProgram(const QString& Folder) {
   ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
 }
 
-void SetList(int Count) {
+// Four items; the last one's words are changed from one list to the next.
+void SetList(int Variant) {
   ToDoList->ClearItems();
-  for (int I = 0; I < Count; ++I) {
+  for (int I = 0; I < 4; ++I) {
     auto* Item = new TToDoItem;
-    Item->Description = QStringLiteral("Item %1").arg(I + 1);
+    Item->Description = I < 3     ? QStringLiteral("Item %1").arg(I + 1)
+                        : Variant ? QStringLiteral("Call the bank")
+                                  : QStringLiteral("Buy milk");
     Item->Created = LastDay - I;
     ToDoList->Add(Item);
   }
@@ -177,16 +180,19 @@ bool IsFlatAround(const QImage& Picture, QPoint Point, int Radius) {
   return true;
 }
 
-// A point where the two compositions differ plainly, inside a flat patch of each, so that a
-// desktop's scaling cannot blur it.
-std::optional<QPoint> DifferingPoint(const QImage& A, const QImage& B) {
+bool IsFar(const QColor& A, const QColor& B) {
+  return qAbs(A.red() - B.red()) + qAbs(A.green() - B.green()) + qAbs(A.blue() - B.blue()) >
+         3 * Tolerance;
+}
+
+// A point of the panel that both compositions show alike, far from the user's picture, inside a
+// flat patch of each so that a desktop's scaling cannot blur it.
+std::optional<QPoint> PanelPoint(const QImage& A, const QImage& B) {
   constexpr int Radius = 3;
   for (int Y = Radius; Y < A.height() - Radius; ++Y)
     for (int X = Radius; X < A.width() - Radius; ++X) {
       const QPoint Point(X, Y);
-      const QColor Ca = A.pixelColor(Point), Cb = B.pixelColor(Point);
-      if (qAbs(Ca.red() - Cb.red()) + qAbs(Ca.green() - Cb.green()) + qAbs(Ca.blue() - Cb.blue()) >
-              3 * Tolerance &&
+      if (A.pixel(Point) == B.pixel(Point) && IsFar(A.pixelColor(Point), UsersColour) &&
           IsFlatAround(A, Point, Radius) && IsFlatAround(B, Point, Radius))
         return Point;
     }
@@ -232,14 +238,17 @@ bool ComposeOrSay(const TDesktopRun& Run) {
 }
 
 // The user's picture set by the desktop's tool, until the desktop shows it and the backend
-// reads it (a desktop may save its settings file a moment later).
+// reads it, or our own picture that stands for it on bare X11 (a desktop may save its settings
+// file a moment later).
 bool ShowUsersPicture(const TDesktopRun& Run, const QString& Users) {
+  const auto Canonical = [](const QString& Path) { return QFileInfo(Path).canonicalFilePath(); };
   return TimeUntilShown(
              Run, [&] { return Run.SetPicture(Users); }, QPoint(ScreenWidth / 2, ScreenHeight / 2),
              UsersColour) &&
          WaitFor([&] {
-           return QFileInfo(ReadWallpaper(false).Path).canonicalFilePath() ==
-                  QFileInfo(Users).canonicalFilePath();
+           const QString Read = Canonical(ReadWallpaper(false).Path);
+           return !Read.isEmpty() && (Read == Canonical(Users) ||
+                                      Read == Canonical(UserDir + QStringLiteral("tolistbk.bmp")));
          });
 }
 
@@ -255,17 +264,18 @@ int Measure(const TDesktopRun& Run) {
                 qPrintable(Run.ToolName));
     return 1;
   }
-  // Two lists whose panels differ where the next item's row begins.
+  // Two lists that differ in one item's words; the screen shows the panel at Point only once
+  // ours is installed, as the tool put the user's picture back before.
   QImage Pictures[2];
   for (int I = 0; I < 2; ++I) {
-    SetList(3 + I);
+    SetList(I);
     if (!ComposeOrSay(Run))
       return 1;
     Pictures[I] = Composed();
   }
-  const std::optional<QPoint> Point = DifferingPoint(Pictures[0], Pictures[1]);
+  const std::optional<QPoint> Point = PanelPoint(Pictures[0], Pictures[1]);
   if (!Point) {
-    std::printf("%-8s failed: the two lists composed the same picture\n", Run.Name);
+    std::printf("%-8s failed: no flat part of the panel to look for\n", Run.Name);
     return 1;
   }
   std::vector<double> Tool, Ours;
@@ -281,7 +291,7 @@ int Measure(const TDesktopRun& Run) {
     const auto OursTime = TimeUntilShown(
         Run,
         [&] {
-          SetList(3 + Which);
+          SetList(Which);
           return ComposeOrSay(Run);
         },
         *Point, Pictures[Which].pixelColor(*Point));
@@ -617,8 +627,10 @@ QString ScreenConfig(const QTemporaryDir& Dir) {
 
 // Each desktop in a child of its own: its bus, its environment and its home stay its own.
 int RunChildren(const QStringList& Only) {
-  std::printf("%d x %d, median of %d rounds after one warm-up, each a list of 3 or 4 items\n",
-              ScreenWidth, ScreenHeight, Rounds);
+  std::printf(
+      "%d x %d, median of %d rounds after one warm-up; a list of 4 items, one item's "
+      "words changed; the tool puts the user's picture back between rounds, untimed\n",
+      ScreenWidth, ScreenHeight, Rounds);
   std::fflush(stdout);
   int Result = 0;
   for (const TDesktop& Desktop : Desktops) {
