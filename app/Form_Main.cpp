@@ -39,6 +39,17 @@ const QString NoTrayText = QStringLiteral(
     "Tasklume again from the application menu: the running program then opens \"Manage To-Do "
     "List\". Its Options menu holds \"Exit Tasklume\".");
 
+// Rebuilds the desktop picture after a command's change; a failure is added to the answer.
+void ComposeAfterCommand(TListCommandResult& Result) {
+  try {
+    ComposeDesktop();
+  } catch (const std::exception& Failure) {
+    Result.Answer.Status = TCommandAnswer::Refused;
+    Result.Answer.Error += QStringLiteral("The desktop picture could not be made: ") +
+                           QString::fromUtf8(Failure.what()) + QLatin1Char('\n');
+  }
+}
+
 }  // namespace
 
 TFrmMain::TFrmMain(TSingleInstance* Instance, QWidget* Parent)

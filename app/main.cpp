@@ -1,23 +1,17 @@
-#include <QApplication>
-#include <QCommandLineParser>
-#include <cstdio>
+#include <QCoreApplication>
+#include <QSet>
+#include <dlfcn.h>
 
-#include "app/Form_Main.h"
+#include "app/CommandLine.h"
+#include "app/ProgramModule.h"
 #include "common/Common.h"
 #include "common/ListCommands.h"
-#include "common/Pictures.h"
 #include "platform/SingleInstance.h"
-#include "platform/TerminationSignals.h"
+
+// This part runs on Qt Core alone and opens no display; the program module is loaded only when
+// the program starts or a window opens.
 
 namespace {
-
-const QString SocketName = QStringLiteral("A85577AD-41CD-4254-9492-4CBF7329CF58");
-const QString LockName = QStringLiteral("456A8D99-B39C-4D28-9409-6FC3DE1E23BE");
-
-struct TCommandLine {
-  QCommandLineOption Quit{QStringLiteral("quit"),
-                          QStringLiteral("End the running Tasklume as its Exit command does.")};
-};
 
 QStringList Arguments(int argc, char* argv[]) {
   QStringList List;
@@ -26,18 +20,43 @@ QStringList Arguments(int argc, char* argv[]) {
   return List;
 }
 
-void PrintError(const QString& Text) { std::fputs(qPrintable(Text + QLatin1Char('\n')), stderr); }
-
-// An option the program does not know: the status that tells a script it was called wrongly.
-int RejectArguments(const QCommandLineParser& Parser) {
-  PrintError(QCoreApplication::applicationName() + QStringLiteral(": ") + Parser.errorText());
-  return 2;
+// The options that Qt's application takes out for itself, with one or two leading dashes, and
+// whether a value follows; a superset does no harm, as the program module checks again.
+bool IsQtOption(const QString& Argument, bool* TakesValue) {
+  static const QSet<QString> WithValue = {
+      QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+      QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+      QStringLiteral("qwindowgeometry"), QStringLiteral("geometry"),
+      QStringLiteral("qwindowtitle"), QStringLiteral("title"),
+      QStringLiteral("qwindowicon"), QStringLiteral("icon"),
+      QStringLiteral("session"), QStringLiteral("display"),
+      QStringLiteral("name"), QStringLiteral("style"),
+      QStringLiteral("stylesheet")};
+  static const QSet<QString> Flags = {
+      QStringLiteral("reverse"), QStringLiteral("testability"), QStringLiteral("widgetcount"),
+      QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
+  if (!Argument.startsWith(QLatin1Char('-')))
+    return false;
+  QString Name = Argument.mid(Argument.startsWith(QLatin1String("--")) ? 2 : 1);
+  if (Name.startsWith(QLatin1String("style=")) || Name.startsWith(QLatin1String("stylesheet=")) ||
+      Name.startsWith(QLatin1String("qmljsdebugger="))) {
+    *TakesValue = false;
+    return true;
+  }
+  *TakesValue = WithValue.contains(Name);
+  return *TakesValue || Flags.contains(Name);
 }
 
-int PrintAnswer(const TCommandAnswer& Answer) {
-  std::fputs(Answer.Output.toLocal8Bit().constData(), stdout);
-  std::fputs(Answer.Error.toLocal8Bit().constData(), stderr);
-  return Answer.Status;
+QStringList WithoutQtOptions(const QStringList& Arguments) {
+  QStringList Left;
+  for (qsizetype I = 0; I < Arguments.size(); ++I) {
+    bool TakesValue = false;
+    if (I == 0 || !IsQtOption(Arguments.at(I), &TakesValue))
+      Left << Arguments.at(I);
+    else if (TakesValue)
+      ++I;
+  }
+  return Left;
 }
 
 // With no instance running, and this process holding the lock that keeps one from starting, the
@@ -77,11 +96,9 @@ int RunListCommand(int argc, char* argv[], const QStringList& Arguments) {
   return PrintAnswer(RunOnFiles(std::get<TListCommand>(Parsed)));
 }
 
-// Work that needs no window: it runs without a display.
+// Work that needs no window.
 int RunCommand(int argc, char* argv[], QCommandLineParser& Parser, const TCommandLine& Options) {
   QCoreApplication App(argc, argv);
-  if (!Parser.errorText().isEmpty())
-    return RejectArguments(Parser);
   if (Parser.isSet(QStringLiteral("help")))
     Parser.showHelp();
   if (Parser.isSet(QStringLiteral("version")))
@@ -94,31 +111,16 @@ int RunCommand(int argc, char* argv[], QCommandLineParser& Parser, const TComman
   return 0;
 }
 
-// OpenManage: the program was started to open the Manage window ("tasklume show").
-int RunProgram(int argc, char* argv[], QCommandLineParser& Parser, bool OpenManage) {
-  QApplication App(argc, argv);
-  // Again, now that the application has taken its own options (-platform, -display) out.
-  if (!Parser.parse(QCoreApplication::arguments()))
-    return RejectArguments(Parser);
-  QApplication::setDesktopFileName(QStringLiteral("tasklume"));
-  // Every window and dialog takes this icon; its drawings are rendered only when asked for.
-  QApplication::setWindowIcon(AppIcon());
-  // The program lives in the tray: closing a window never ends it.
-  QApplication::setQuitOnLastWindowClosed(false);
-  TSingleInstance Instance(SocketName, LockName);
-  if (OpenManage) {
-    if (const std::optional<TCommandAnswer> Answer =
-            Instance.SendCommand(Parser.positionalArguments()))
-      return PrintAnswer(*Answer);
-  } else if (Instance.FindRunningInstance()) {
-    return 0;
+// The program itself, from its module beside this executable.
+int RunProgram(int argc, char* argv[], bool OpenManage) {
+  void* Module = ::dlopen(TASKLUME_PROGRAM_MODULE, RTLD_NOW | RTLD_LOCAL);
+  auto* Run = Module ? reinterpret_cast<TRunProgram*>(::dlsym(Module, "TasklumeRunProgram"))
+                     : nullptr;
+  if (!Run) {
+    PrintError(QStringLiteral("Tasklume cannot start: ") + QString::fromLocal8Bit(::dlerror()));
+    return 1;
   }
-  TTerminationSignals Signals;
-  QObject::connect(&Signals, &TTerminationSignals::Terminated, &App, &QApplication::quit);
-  TFrmMain MainForm(&Instance);
-  if (OpenManage)
-    MainForm.RunCommand(Parser.positionalArguments());
-  return App.exec();
+  return Run(argc, argv, OpenManage);
 }
 
 }  // namespace
@@ -126,31 +128,20 @@ int RunProgram(int argc, char* argv[], QCommandLineParser& Parser, bool OpenMana
 int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("tasklume"));
   QCoreApplication::setApplicationVersion(QStringLiteral("1.01"));
-  const TCommandLine Options;
-  QCommandLineParser Parser;
-  Parser.setApplicationDescription(
-      QStringLiteral("Tasklume keeps your to-do list on the desktop."));
-  Parser.addHelpOption();
-  Parser.addVersionOption();
-  Parser.addOption(Options.Quit);
-  Parser.addPositionalArgument(
-      QStringLiteral("command"),
-      QStringLiteral("A command on the list, answered by the running Tasklume or, when none runs, "
-                     "worked on the files: add, list, done, undone, remove or show. "
-                     "\"tasklume COMMAND --help\" tells more."),
-      QStringLiteral("[command]"));
-  // What follows the command's name are the command's own options.
-  Parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-  // Read before any application object exists: only a start of the program needs the display.
-  Parser.parse(Arguments(argc, argv));
+  TCommandLine CommandLine;
+  QCommandLineParser& Parser = CommandLine.Parser;
+  // Read before any application object exists: only a start of the program needs the display,
+  // and an option that neither the program nor Qt knows is refused at once.
+  if (!Parser.parse(WithoutQtOptions(Arguments(argc, argv))))
+    return RejectArguments(Parser);
   const QStringList ListCommand = Parser.positionalArguments();
   const bool Command = Parser.isSet(QStringLiteral("help")) ||
-                       Parser.isSet(QStringLiteral("version")) || Parser.isSet(Options.Quit);
+                       Parser.isSet(QStringLiteral("version")) || Parser.isSet(CommandLine.Quit);
   if (Command)
-    return RunCommand(argc, argv, Parser, Options);
+    return RunCommand(argc, argv, Parser, CommandLine);
   if (ListCommand.isEmpty())
-    return RunProgram(argc, argv, Parser, false);
+    return RunProgram(argc, argv, false);
   // "show" opens a window, so it may start the program; the others never need the display.
   const bool Show = ListCommand.constFirst() == QLatin1String("show") && ListCommand.size() == 1;
-  return Show ? RunProgram(argc, argv, Parser, true) : RunListCommand(argc, argv, ListCommand);
+  return Show ? RunProgram(argc, argv, true) : RunListCommand(argc, argv, ListCommand);
 }

@@ -56,6 +56,7 @@ int FindCategoryName(const QStringList& Names, const QString& Name);
 // joins the list.
 QString JoinCategory(const QString& Name);
 QString TrimText(const QString& Text);
+QString FormatText(const QString& Format, const QVariantList& Args);  // "%s" and "%d" in order
 QString FormatDay(qint32 Day);
 QString FormatDayWith(qint32 Day, const QString& Pattern);
 
@@ -88,7 +89,6 @@ void StretchPicture(const QImage& Source, QImage& Target);
 void ComposeDesktop();
 
 // Message boxes, the manual and the shell (Messages.cpp, Shell.cpp).
-QString FormatText(const QString& Format, const QVariantList& Args);  // "%s" and "%d" in order
 QWidget* DialogOwnerHandle();
 void ShowError(const QString& Format, const QVariantList& Args = {});
 bool AskConfirmation(const QString& Format, const QVariantList& Args = {});

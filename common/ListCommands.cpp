@@ -347,13 +347,3 @@ TListCommandResult ApplyListCommand(const TListCommand& Command) {
   }
   return {};
 }
-
-void ComposeAfterCommand(TListCommandResult& Result) {
-  try {
-    ComposeDesktop();
-  } catch (const std::exception& Failure) {
-    Result.Answer.Status = TCommandAnswer::Refused;
-    Result.Answer.Error += Line(QStringLiteral("The desktop picture could not be made: ") +
-                                QString::fromUtf8(Failure.what()));
-  }
-}

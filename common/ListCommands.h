@@ -42,5 +42,3 @@ bool ChangesData(const TListCommand& Command);
 // Applies a command to Settings and ToDoList and saves the list file, as Apply does; "show" is
 // left to the caller, which has the windows.
 TListCommandResult ApplyListCommand(const TListCommand& Command);
-// Rebuilds the desktop picture after a change; a failure is added to the answer.
-void ComposeAfterCommand(TListCommandResult& Result);

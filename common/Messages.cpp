@@ -15,26 +15,6 @@ QString ForDisplay(const QString& Text) {
 
 }  // namespace
 
-QString FormatText(const QString& Format, const QVariantList& Args) {
-  QString Text;
-  Text.reserve(Format.size());
-  qsizetype Next = 0;
-  for (qsizetype I = 0; I < Format.size(); ++I) {
-    const QChar C = Format.at(I);
-    const bool Placeholder =
-        C == QLatin1Char('%') && I + 1 < Format.size() &&
-        (Format.at(I + 1) == QLatin1Char('s') || Format.at(I + 1) == QLatin1Char('d'));
-    if (!Placeholder) {
-      Text += C;
-      continue;
-    }
-    if (Next < Args.size())
-      Text += Args.at(Next++).toString();
-    ++I;
-  }
-  return Text;
-}
-
 QWidget* DialogOwnerHandle() { return QApplication::activeWindow(); }
 
 void ShowError(const QString& Format, const QVariantList& Args) {

@@ -37,3 +37,23 @@ QString TrimText(const QString& Text) {
     --End;
   return Text.mid(Begin, End - Begin);
 }
+
+QString FormatText(const QString& Format, const QVariantList& Args) {
+  QString Text;
+  Text.reserve(Format.size());
+  qsizetype Next = 0;
+  for (qsizetype I = 0; I < Format.size(); ++I) {
+    const QChar C = Format.at(I);
+    const bool Placeholder =
+        C == QLatin1Char('%') && I + 1 < Format.size() &&
+        (Format.at(I + 1) == QLatin1Char('s') || Format.at(I + 1) == QLatin1Char('d'));
+    if (!Placeholder) {
+      Text += C;
+      continue;
+    }
+    if (Next < Args.size())
+      Text += Args.at(Next++).toString();
+    ++I;
+  }
+  return Text;
+}

@@ -248,3 +248,7 @@ QByteArray TSingleInstance::Handle(const QByteArray& Line) {
     return AnswerLine(Refusal(QStringLiteral("This Tasklume takes no commands.")));
   return AnswerLine(m_CommandHandler(Arguments));
 }
+
+// Its meta-object beside it rather than among the layer's: a command-line process that links
+// only this file then loads none of the libraries the other classes need.
+#include "moc_SingleInstance.cpp"

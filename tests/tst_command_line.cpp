@@ -5,7 +5,8 @@
 using namespace Qt::StringLiterals;
 
 // The program's options answer on the terminal and end it, touching neither the display nor the
-// user's data; an option it does not know is said on standard error with status 2.
+// user's data; an option it does not know is said on standard error with status 2, before any
+// display is opened.
 class TestCommandLine : public QObject {
   Q_OBJECT
 
@@ -28,6 +29,9 @@ private slots:
     QTest::newRow("unknown beside --version")
         << QStringList{u"--version"_s, u"--frobnicate"_s} << 2 << "^$"
         << "^tasklume: Unknown option 'frobnicate'";
+    QTest::newRow("Qt's own option beside --version")
+        << QStringList{u"--version"_s, u"-platform"_s, u"offscreen"_s} << 0
+        << "^tasklume 1\\.01\n$" << "^$";
   }
 
   void optionsAnswerAndEnd() {
@@ -43,8 +47,8 @@ private slots:
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
       Environment.remove(QString::fromLatin1(Name));
-    // Only an option the program does not know reaches the display, where Qt takes its own.
-    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No display to reach: a start that tried would fail there.
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     Environment.insert(QStringLiteral("HOME"), Root.filePath(QStringLiteral("home")));
     Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Root.filePath(QStringLiteral("run")));
     QProcess Program;

@@ -1,0 +1,36 @@
+#include <QApplication>
+
+#include "app/CommandLine.h"
+#include "app/Form_Main.h"
+#include "app/ProgramModule.h"
+#include "common/Pictures.h"
+#include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
+
+int TasklumeRunProgram(int argc, char* argv[], bool OpenManage) {
+  QApplication App(argc, argv);
+  TCommandLine CommandLine;
+  QCommandLineParser& Parser = CommandLine.Parser;
+  // Now that the application has taken its own options (-platform, -display) out.
+  if (!Parser.parse(QCoreApplication::arguments()))
+    return RejectArguments(Parser);
+  QApplication::setDesktopFileName(QStringLiteral("tasklume"));
+  // Every window and dialog takes this icon; its drawings are rendered only when asked for.
+  QApplication::setWindowIcon(AppIcon());
+  // The program lives in the tray: closing a window never ends it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  TSingleInstance Instance(SocketName, LockName);
+  if (OpenManage) {
+    if (const std::optional<TCommandAnswer> Answer =
+            Instance.SendCommand(Parser.positionalArguments()))
+      return PrintAnswer(*Answer);
+  } else if (Instance.FindRunningInstance()) {
+    return 0;
+  }
+  TTerminationSignals Signals;
+  QObject::connect(&Signals, &TTerminationSignals::Terminated, &App, &QApplication::quit);
+  TFrmMain MainForm(&Instance);
+  if (OpenManage)
+    MainForm.RunCommand(Parser.positionalArguments());
+  return App.exec();
+}
