@@ -35,6 +35,7 @@ echo "package: $(basename "$deb")"
 expected=(
   ./usr/bin/tasklume
   ./usr/lib/tasklume/tasklume
+  ./usr/lib/tasklume/lib/libtasklume-program.so
   ./usr/lib/tasklume/tips.txt
   ./usr/lib/tasklume/help/index.htm
   ./usr/share/applications/tasklume.desktop
@@ -94,7 +95,7 @@ version=$(env -i PATH=/usr/bin:/bin HOME="$home" "$root/usr/bin/tasklume" --vers
 echo "tasklume --version: $version"
 grep -q '1\.01' <<<"$version" || fail "tasklume --version names no version"
 [ -z "$(ls -A "$home")" ] || fail "tasklume --version wrote into the home folder"
-[ -z "$(find "$root/usr/lib/tasklume" -mindepth 1 -maxdepth 1 -type d ! -name help)" ] ||
+[ -z "$(find "$root/usr/lib/tasklume" -mindepth 1 -maxdepth 1 -type d ! -name help ! -name lib)" ] ||
   fail "tasklume --version made a data folder beside the program"
 
 # A user's run across an update of the package: the data lives in the user's own folder, the
