@@ -1,6 +1,6 @@
+#include <dlfcn.h>
 #include <QCoreApplication>
 #include <QSet>
-#include <dlfcn.h>
 
 #include "app/CommandLine.h"
 #include "app/ProgramModule.h"
@@ -23,18 +23,24 @@ QStringList Arguments(int argc, char* argv[]) {
 // The options that Qt's application takes out for itself, with one or two leading dashes, and
 // whether a value follows; a superset does no harm, as the program module checks again.
 bool IsQtOption(const QString& Argument, bool* TakesValue) {
-  static const QSet<QString> WithValue = {
-      QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
-      QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-      QStringLiteral("qwindowgeometry"), QStringLiteral("geometry"),
-      QStringLiteral("qwindowtitle"), QStringLiteral("title"),
-      QStringLiteral("qwindowicon"), QStringLiteral("icon"),
-      QStringLiteral("session"), QStringLiteral("display"),
-      QStringLiteral("name"), QStringLiteral("style"),
-      QStringLiteral("stylesheet")};
-  static const QSet<QString> Flags = {
-      QStringLiteral("reverse"), QStringLiteral("testability"), QStringLiteral("widgetcount"),
-      QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
+  static const QSet<QString> WithValue = {QStringLiteral("platform"),
+                                          QStringLiteral("platformpluginpath"),
+                                          QStringLiteral("platformtheme"),
+                                          QStringLiteral("plugin"),
+                                          QStringLiteral("qwindowgeometry"),
+                                          QStringLiteral("geometry"),
+                                          QStringLiteral("qwindowtitle"),
+                                          QStringLiteral("title"),
+                                          QStringLiteral("qwindowicon"),
+                                          QStringLiteral("icon"),
+                                          QStringLiteral("session"),
+                                          QStringLiteral("display"),
+                                          QStringLiteral("name"),
+                                          QStringLiteral("style"),
+                                          QStringLiteral("stylesheet")};
+  static const QSet<QString> Flags = {QStringLiteral("reverse"),     QStringLiteral("testability"),
+                                      QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+                                      QStringLiteral("dograb"),      QStringLiteral("sync")};
   if (!Argument.startsWith(QLatin1Char('-')))
     return false;
   QString Name = Argument.mid(Argument.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -114,8 +120,8 @@ int RunCommand(int argc, char* argv[], QCommandLineParser& Parser, const TComman
 // The program itself, from its module beside this executable.
 int RunProgram(int argc, char* argv[], bool OpenManage) {
   void* Module = ::dlopen(TASKLUME_PROGRAM_MODULE, RTLD_NOW | RTLD_LOCAL);
-  auto* Run = Module ? reinterpret_cast<TRunProgram*>(::dlsym(Module, "TasklumeRunProgram"))
-                     : nullptr;
+  auto* Run =
+      Module ? reinterpret_cast<TRunProgram*>(::dlsym(Module, "TasklumeRunProgram")) : nullptr;
   if (!Run) {
     PrintError(QStringLiteral("Tasklume cannot start: ") + QString::fromLocal8Bit(::dlerror()));
     return 1;

@@ -30,8 +30,8 @@ private slots:
         << QStringList{u"--version"_s, u"--frobnicate"_s} << 2 << "^$"
         << "^tasklume: Unknown option 'frobnicate'";
     QTest::newRow("Qt's own option beside --version")
-        << QStringList{u"--version"_s, u"-platform"_s, u"offscreen"_s} << 0
-        << "^tasklume 1\\.01\n$" << "^$";
+        << QStringList{u"--version"_s, u"-platform"_s, u"offscreen"_s} << 0 << "^tasklume 1\\.01\n$"
+        << "^$";
   }
 
   void optionsAnswerAndEnd() {
