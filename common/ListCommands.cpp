@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QLatin1StringView>
 #include <array>
-#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -66,15 +65,29 @@ TCommandAnswer UsageError(const QString& Text, const TCommandInfo& Info) {
 
 TCommandAnswer Refusal(const QString& Text) { return {TCommandAnswer::Refused, {}, Line(Text)}; }
 
-// Day numbers written out without a date formatter: "list" writes one or two per item.
+// Digits written straight into the text: "list" writes a few numbers for each of many items.
+void AppendDigits(QString& Text, quint32 Number, int MinimumDigits = 1) {
+  char Digits[10];
+  int Count = 0;
+  do {
+    Digits[Count++] = char('0' + Number % 10);
+    Number /= 10;
+  } while (Number > 0 || Count < MinimumDigits);
+  while (Count > 0)
+    Text += QLatin1Char(Digits[--Count]);
+}
+
+// Day numbers above 0, written out without a date formatter.
 void AppendIsoDate(QString& Text, qint32 Day) {
   int Year = 0;
   int Month = 0;
   int DayOfMonth = 0;
   DayZero.addDays(Day).getDate(&Year, &Month, &DayOfMonth);
-  char Buffer[24];
-  const int Size = std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02d", Year, Month, DayOfMonth);
-  Text += QLatin1StringView(Buffer, Size);
+  AppendDigits(Text, quint32(Year), 4);
+  Text += QLatin1Char('-');
+  AppendDigits(Text, quint32(Month), 2);
+  Text += QLatin1Char('-');
+  AppendDigits(Text, quint32(DayOfMonth), 2);
 }
 
 QString IsoDate(qint32 Day) {
@@ -105,7 +118,7 @@ QString JsonLine(const QJsonValue& Value) {
 // "3. [ ] Buy milk  (Home; due 2027-01-31; highlighted)": the box is ticked once done.
 void AppendItemLine(QString& Text, int Index) {
   const TToDoItem& Item = *ToDoList->Item(Index);
-  Text += QString::number(Index + 1);
+  AppendDigits(Text, quint32(Index + 1));
   Text += Item.Show ? QLatin1StringView(". [ ] ") : QLatin1StringView(". [x] ");
   Text += Item.Description;
   QLatin1StringView Separator("  (");

@@ -39,9 +39,21 @@ int KeyIndex(QByteArrayView Digits) {
   return Index;
 }
 
+// ProfileFile::SameName for a name of ASCII letters, as the field names are, at the speed the
+// reader of a long list needs: a byte matches a letter in either case and nothing else.
+bool SameLetters(QByteArrayView Text, QByteArrayView Letters) {
+  if (Text.size() != Letters.size())
+    return false;
+  for (qsizetype I = 0; I < Text.size(); ++I) {
+    if ((Text[I] | 0x20) != (Letters[I] | 0x20))
+      return false;
+  }
+  return true;
+}
+
 int FieldOf(QByteArrayView Name) {
   for (int Field = 0; Field < FieldCount; ++Field) {
-    if (ProfileFile::SameName(Name, FieldNames[Field]))
+    if (SameLetters(Name, FieldNames[Field]))
       return Field;
   }
   return -1;
@@ -54,13 +66,13 @@ public:
   explicit TListReader(int Limit) : m_Limit(Limit) {}
 
   void Entry(QByteArrayView Key, QByteArrayView Value) {
-    if (ProfileFile::SameName(Key, CountKey)) {
+    if (SameLetters(Key, CountKey)) {
       if (!m_CountSeen)
         m_Count = ProfileFile::ReadInteger(Value).value_or(0);
       m_CountSeen = true;
       return;
     }
-    const qsizetype Dot = Key.indexOf('.');
+    const qsizetype Dot = ProfileFile::FindByte(Key, '.');
     if (Dot < 0)
       return;
     const int Index = KeyIndex(Key.first(Dot));
@@ -98,7 +110,16 @@ public:
   }
 
 private:
-  static void Store(TToDoItem& Item, TField Field, QByteArrayView Value) {
+  // Most items share their category with the one before: they share its text as well.
+  QString Category(QByteArrayView Value) {
+    if (!m_LastCategoryBytes || Value != *m_LastCategoryBytes) {
+      m_LastCategoryBytes = Value.toByteArray();
+      m_LastCategory = ProfileFile::ReadText(Value);
+    }
+    return m_LastCategory;
+  }
+
+  void Store(TToDoItem& Item, TField Field, QByteArrayView Value) {
     const auto Integer = [Value](qint32 Default) {
       return ProfileFile::ReadInteger(Value).value_or(Default);
     };
@@ -107,7 +128,7 @@ private:
         Item.Description = ProfileFile::ReadText(Value);
         break;
       case fCategory:
-        Item.Category = ProfileFile::ReadText(Value);
+        Item.Category = Category(Value);
         break;
       case fShow:
         Item.Show = Integer(1) != 0;
@@ -135,6 +156,8 @@ private:
   int m_LowestDropped = std::numeric_limits<int>::max();
   QVector<TToDoItem> m_Items;
   QVector<quint8> m_Seen;
+  std::optional<QByteArray> m_LastCategoryBytes;
+  QString m_LastCategory;
 };
 
 // A line break inside a value would end the entry early and let the rest read as further keys.

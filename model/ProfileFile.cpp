@@ -58,7 +58,7 @@ private:
   }
 
   void Entry(const TLine& Line, QByteArrayView Text) {
-    const qsizetype Equals = Text.indexOf('=');
+    const qsizetype Equals = FindByte(Text, '=');
     if (Equals <= 0)
       return;
     const QByteArrayView Key = Trimmed(Text.first(Equals));
@@ -208,6 +208,62 @@ private:
   QByteArray m_Converted;
 };
 
+// One to nine decimal digits and nothing else, or nothing.
+std::optional<qint32> ShortDecimal(QByteArrayView Digits) {
+  if (Digits.isEmpty() || Digits.size() > 9)
+    return std::nullopt;
+  qint32 Number = 0;
+  for (const char C : Digits) {
+    if (C < '0' || C > '9')
+      return std::nullopt;
+    Number = Number * 10 + (C - '0');
+  }
+  return Number;
+}
+
+// A file of a usual size is read in one piece, checked for its encoding in one pass and parsed
+// where it lies; a larger one is streamed in chunks, in bounded memory.
+constexpr qint64 WholeReadLimit = 64 << 20;
+
+// How many bytes at the end of Bytes begin a character that the end cuts short.
+qsizetype CutCharacterAtEnd(QByteArrayView Bytes) {
+  for (qsizetype Back = 1; Back <= std::min<qsizetype>(3, Bytes.size()); ++Back) {
+    const auto Byte = static_cast<uchar>(Bytes[Bytes.size() - Back]);
+    if ((Byte & 0xC0) == 0x80)
+      continue;
+    const int Length = Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : Byte >= 0xC0 ? 2 : 1;
+    return Length > Back ? Back : 0;
+  }
+  return 0;
+}
+
+// As FileEncoding decides, on the whole content: a character cut short by the end of the file
+// leaves it UTF-8, as it leaves a decoder that reads the file chunk by chunk without error.
+TEncoding ContentEncoding(QByteArrayView Content) {
+  if (Content.startsWith("\xFF\xFE") || Content.startsWith("\xFE\xFF"))
+    return TEncoding::Utf16;
+  return Content.chopped(CutCharacterAtEnd(Content)).isValidUtf8() ? TEncoding::Utf8
+                                                                   : TEncoding::Windows1252;
+}
+
+// A whole file's content, in the encoding it was written in, turned into UTF-8.
+void ToUtf8(QByteArray& Content) {
+  const TEncoding Encoding = ContentEncoding(Content);
+  if (Encoding != TEncoding::Utf8)
+    Content = TUtf8Feed(Encoding)(Content).toByteArray();
+}
+
+// The whole file as UTF-8; false when it cannot be read in one piece.
+bool ReadWhole(QFile& File, QByteArray& Content) {
+  Content.resize(File.size());
+  const qint64 Got = File.read(Content.data(), Content.size());
+  if (Got < 0)
+    return false;
+  Content.truncate(Got);
+  ToUtf8(Content);
+  return true;
+}
+
 // The content of an existing file as UTF-8, for rewriting it; empty when there is no file.
 bool ReadExisting(const QString& Path, QByteArray& Content, QString& ErrorText) {
   QFile File(Path);
@@ -217,10 +273,8 @@ bool ReadExisting(const QString& Path, QByteArray& Content, QString& ErrorText) 
     ErrorText = File.errorString();
     return false;
   }
-  const TEncoding Encoding = FileEncoding(File);
   Content = File.readAll();
-  if (Encoding != TEncoding::Utf8)
-    Content = TUtf8Feed(Encoding)(Content).toByteArray();
+  ToUtf8(Content);
   return true;
 }
 
@@ -244,6 +298,15 @@ void ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandle
     return;
   TSectionParser Parser(Section, Handler);
   TLineSplitter Splitter(Parser);
+  if (!File.isSequential() && File.size() > 0 && File.size() <= WholeReadLimit) {
+    QByteArray Content;
+    if (ReadWhole(File, Content)) {
+      if (Splitter.Feed(WithoutByteOrderMark(Content)))
+        Splitter.Finish();
+      return;
+    }
+    File.seek(0);
+  }
   TUtf8Feed ToUtf8(FileEncoding(File));
   QByteArray Chunk(ChunkSize, Qt::Uninitialized);
   bool First = true;
@@ -263,6 +326,9 @@ void ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandle
 
 QString ReadText(QByteArrayView Value) {
   QString Text = QString::fromUtf8(Value);
+  // No more bytes than the most characters kept: nothing to cut.
+  if (Value.size() <= MaxTextLength)
+    return Text;
   // Count characters, not UTF-16 units, so a cut never splits a surrogate pair.
   qsizetype Units = 0;
   for (int Characters = 0; Units < Text.size() && Characters < MaxTextLength; ++Characters)
@@ -275,6 +341,10 @@ std::optional<qint32> ReadInteger(QByteArrayView Value) {
   const bool Negative = Value.startsWith('-');
   if (Negative)
     Value = Value.sliced(1);
+  // Most values are short decimal numbers, as the program writes them: nine digits never leave
+  // 32 bits.
+  if (const std::optional<qint32> Short = ShortDecimal(Value))
+    return Negative ? -*Short : *Short;
   int Base = 10;
   if (Value.startsWith("0x") || Value.startsWith("0X")) {
     Value = Value.sliced(2);

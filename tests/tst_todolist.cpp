@@ -8,6 +8,8 @@
 #include "support/Files.h"
 #include "support/Unprivileged.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TToDoItem* NewItem(const QString& Description, const QString& Category = QString()) {
@@ -224,6 +226,48 @@ private slots:
     QTEST(Item.Created, "Created");
     QCOMPARE(Item.Edited, -1);
     QTEST(Item.Deadline, "Deadline");
+  }
+
+  // Rules that hold for the whole file: its encoding, decided on every byte of it, and each
+  // item's own text whatever the items before it held.
+  void wholeFileRules_data() {
+    QTest::addColumn<QByteArray>("Content");
+    QTest::addColumn<QStringList>("Descriptions");
+    QTest::addColumn<QStringList>("Categories");
+    const QByteArray Head = "[ToDoList]\r\nCount=2\r\n0.Description=caf\xC3\xA9\r\n";
+    QTest::newRow("character cut short by the end of the file")
+        << Head + "1.Description=caf\xC3" << QStringList{u"caf\u00E9"_s, u"caf\uFFFD"_s}
+        << QStringList{QString(), QString()};
+    // Far beyond the first megabyte: one byte that is no UTF-8 makes all of the file Windows-1252.
+    QTest::newRow("byte that is no UTF-8 far into the file")
+        << Head + "[Pad]\r\n" + QByteArray(3 << 20, 'x') +
+               "\r\n[ToDoList]\r\n1.Description=\xE9t\xE9"
+        << QStringList{u"caf\u00C3\u00A9"_s, QString()} << QStringList{QString(), QString()};
+    QTest::newRow("character across a megabyte")
+        << "[ToDoList]\r\nCount=1\r\n0.Category=" + QByteArray((1 << 20) - 33, 'c') +
+               "\xC3\xA9\r\n0.Description=\xC3\xA9"
+        << QStringList{u"\u00E9"_s} << QStringList{QString(2047, u'c')};
+    QTest::newRow("categories in other case and empty")
+        << QByteArray(
+               "[ToDoList]\r\nCount=4\r\n0.Category=Work\r\n1.Category=Work\r\n"
+               "2.Category=work\r\n3.Category=\r\n")
+        << QStringList{QString(), QString(), QString(), QString()}
+        << QStringList{u"Work"_s, u"Work"_s, u"work"_s, QString()};
+  }
+
+  void wholeFileRules() {
+    QFETCH(QByteArray, Content);
+    QFETCH(QStringList, Descriptions);
+    QFETCH(QStringList, Categories);
+    const QString Path = m_Dir.filePath(QStringLiteral("whole.cfg"));
+    WriteBytes(Path, Content);
+    TOwnedList List(Path);
+    List.Load();
+    QCOMPARE(List.Count(), Descriptions.size());
+    for (int Index = 0; Index < List.Count(); ++Index) {
+      QCOMPARE(List.Item(Index)->Description, Descriptions.at(Index));
+      QCOMPARE(List.Item(Index)->Category, Categories.at(Index));
+    }
   }
 
   void countDecidesTheNumberOfItems_data() {
