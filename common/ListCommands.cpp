@@ -1,9 +1,6 @@
 #include "common/ListCommands.h"
 
 #include <QCommandLineParser>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLatin1StringView>
 #include <array>
 #include <limits>
@@ -90,29 +87,81 @@ void AppendIsoDate(QString& Text, qint32 Day) {
   AppendDigits(Text, quint32(DayOfMonth), 2);
 }
 
-QString IsoDate(qint32 Day) {
-  QString Text;
+// JSON written straight into the text: a list of many items in QJsonObjects costs many times
+// more. Strings keep their characters but for the quotation mark, the backslash and the
+// control characters, which are escaped.
+void AppendJsonString(QString& Text, QStringView Value) {
+  Text += QLatin1Char('"');
+  for (const QChar C : Value) {
+    switch (C.unicode()) {
+      case u'"':
+        Text += QLatin1StringView("\\\"");
+        break;
+      case u'\\':
+        Text += QLatin1StringView("\\\\");
+        break;
+      case u'\b':
+        Text += QLatin1StringView("\\b");
+        break;
+      case u'\f':
+        Text += QLatin1StringView("\\f");
+        break;
+      case u'\n':
+        Text += QLatin1StringView("\\n");
+        break;
+      case u'\r':
+        Text += QLatin1StringView("\\r");
+        break;
+      case u'\t':
+        Text += QLatin1StringView("\\t");
+        break;
+      default:
+        if (C.unicode() < 0x20) {
+          Text += QLatin1StringView("\\u00");
+          Text += QLatin1Char("0123456789abcdef"[C.unicode() >> 4]);
+          Text += QLatin1Char("0123456789abcdef"[C.unicode() & 0xF]);
+        } else {
+          Text += C;
+        }
+    }
+  }
+  Text += QLatin1Char('"');
+}
+
+void AppendJsonDate(QString& Text, qint32 Day) {
+  if (Day <= 0) {
+    Text += QLatin1StringView("null");
+    return;
+  }
+  Text += QLatin1Char('"');
   AppendIsoDate(Text, Day);
-  return Text;
+  Text += QLatin1Char('"');
 }
 
-QJsonObject ItemObject(int Index) {
+QLatin1StringView JsonBool(bool Value) {
+  return Value ? QLatin1StringView("true") : QLatin1StringView("false");
+}
+
+// The item as one JSON object, its names in alphabetical order.
+void AppendItemObject(QString& Text, int Index) {
   const TToDoItem& Item = *ToDoList->Item(Index);
-  const auto Date = [](qint32 Day) { return Day > 0 ? QJsonValue(IsoDate(Day)) : QJsonValue(); };
-  return {{QStringLiteral("number"), Index + 1},
-          {QStringLiteral("text"), Item.Description},
-          {QStringLiteral("category"), Item.Category},
-          {QStringLiteral("done"), !Item.Show},
-          {QStringLiteral("highlight"), Item.Highlight},
-          {QStringLiteral("created"), Date(Item.Created)},
-          {QStringLiteral("edited"), Date(Item.Edited)},
-          {QStringLiteral("deadline"), Date(Item.Deadline)}};
-}
-
-QString JsonLine(const QJsonValue& Value) {
-  const QJsonDocument Document =
-      Value.isArray() ? QJsonDocument(Value.toArray()) : QJsonDocument(Value.toObject());
-  return QString::fromUtf8(Document.toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
+  Text += QLatin1StringView("{\"category\":");
+  AppendJsonString(Text, Item.Category);
+  Text += QLatin1StringView(",\"created\":");
+  AppendJsonDate(Text, Item.Created);
+  Text += QLatin1StringView(",\"deadline\":");
+  AppendJsonDate(Text, Item.Deadline);
+  Text += QLatin1StringView(",\"done\":");
+  Text += JsonBool(!Item.Show);
+  Text += QLatin1StringView(",\"edited\":");
+  AppendJsonDate(Text, Item.Edited);
+  Text += QLatin1StringView(",\"highlight\":");
+  Text += JsonBool(Item.Highlight);
+  Text += QLatin1StringView(",\"number\":");
+  AppendDigits(Text, quint32(Index + 1));
+  Text += QLatin1StringView(",\"text\":");
+  AppendJsonString(Text, Item.Description);
+  Text += QLatin1Char('}');
 }
 
 // "3. [ ] Buy milk  (Home; due 2027-01-31; highlighted)": the box is ticked once done.
@@ -144,16 +193,16 @@ void AppendItemLine(QString& Text, int Index) {
   Text += QLatin1Char('\n');
 }
 
-QString ItemLine(int Index) {
-  QString Text;
-  AppendItemLine(Text, Index);
-  return Text;
-}
-
 TCommandAnswer ItemAnswer(const TListCommand& Command, int Index, const QString& What) {
-  if (Command.Json)
-    return {TCommandAnswer::Done, JsonLine(ItemObject(Index)), {}};
-  return {TCommandAnswer::Done, What + ItemLine(Index), {}};
+  QString Text;
+  if (Command.Json) {
+    AppendItemObject(Text, Index);
+    Text += QLatin1Char('\n');
+  } else {
+    Text = What;
+    AppendItemLine(Text, Index);
+  }
+  return {TCommandAnswer::Done, Text, {}};
 }
 
 QString CategoryOf(const QString& Value) { return CategoryFromCaption(TrimText(Value)); }
@@ -167,19 +216,21 @@ TCommandAnswer ListItems(const TListCommand& Command) {
            ToDoList->Item(Index)->Category.compare(*Category, Qt::CaseInsensitive) == 0;
   };
   TCommandAnswer Answer;
-  if (Command.Json) {
-    QJsonArray Items;
-    for (int Index = 0; Index < ToDoList->Count(); ++Index) {
-      if (Listed(Index))
-        Items.append(ItemObject(Index));
-    }
-    Answer.Output = JsonLine(Items);
-    return Answer;
-  }
+  if (Command.Json)
+    Answer.Output += QLatin1Char('[');
   for (int Index = 0; Index < ToDoList->Count(); ++Index) {
-    if (Listed(Index))
+    if (!Listed(Index))
+      continue;
+    if (!Command.Json) {
       AppendItemLine(Answer.Output, Index);
+      continue;
+    }
+    if (Answer.Output.size() > 1)
+      Answer.Output += QLatin1Char(',');
+    AppendItemObject(Answer.Output, Index);
   }
+  if (Command.Json)
+    Answer.Output += QLatin1StringView("]\n");
   return Answer;
 }
 

@@ -1,4 +1,7 @@
 #include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +15,8 @@
 #include "support/ModalAnswer.h"
 #include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -82,6 +87,45 @@ private slots:
 
   // A new item goes where the Manage window's Add puts it, dated today; a category is taken in
   // the letter case the settings list it, and a new one joins them.
+  // JSON for scripts: every character of an item's text comes back as it is, the quotation mark,
+  // the backslash and the control characters escaped, whatever else it holds kept.
+  void jsonKeepsEveryCharacter_data() {
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<QString>("Written");  // as the JSON text holds it
+    QTest::newRow("quotation marks") << u"say \"hi\""_s << u"\"say \\\"hi\\\"\""_s;
+    QTest::newRow("backslashes") << u"C:\\tmp\\"_s << u"\"C:\\\\tmp\\\\\""_s;
+    QTest::newRow("control characters")
+        << u"a\tb\nc\rd\be\ff\u0001g\u001Fh"_s << u"\"a\\tb\\nc\\rd\\be\\ff\\u0001g\\u001fh\""_s;
+    QTest::newRow("not ASCII") << u"Caf\u00E9 \u20AC \U0001F600 \u007F"_s
+                               << u"\"Caf\u00E9 \u20AC \U0001F600 \u007F\""_s;
+    QTest::newRow("slash stays") << u"a/b"_s << u"\"a/b\""_s;
+  }
+  void jsonKeepsEveryCharacter() {
+    QFETCH(QString, Text);
+    QFETCH(QString, Written);
+    auto* Item = new TToDoItem;
+    Item->Description = Text;
+    Item->Category = Text;
+    Item->Created = Today;
+    ToDoList->Add(Item);
+    for (const QStringList& Arguments :
+         {QStringList{u"list"_s, u"--json"_s}, QStringList{u"done"_s, u"1"_s, u"--json"_s}}) {
+      const TCommandAnswer Answer =
+          ApplyListCommand(std::get<TListCommand>(ParseListCommand(Arguments, Today))).Answer;
+      QVERIFY2(Answer.Output.contains(u"\"text\":"_s + Written), qPrintable(Answer.Output));
+      QJsonParseError Error;
+      const QJsonDocument Document = QJsonDocument::fromJson(Answer.Output.toUtf8(), &Error);
+      QCOMPARE(Error.error, QJsonParseError::NoError);
+      const QJsonObject Object =
+          Document.isArray() ? Document.array().at(0).toObject() : Document.object();
+      QCOMPARE(Object.value(u"text"_s).toString(), Text);
+      QCOMPARE(Object.value(u"category"_s).toString(), Text);
+      QCOMPARE(Object.value(u"number"_s).toInt(), 1);
+      QCOMPARE(Object.value(u"created"_s).toString(), u"2025-12-09"_s);
+      QVERIFY(Object.value(u"deadline"_s).isNull());
+    }
+  }
+
   void addFollowsTheSettings_data() {
     QTest::addColumn<bool>("AddToFront");
     QTest::addColumn<QString>("Category");
