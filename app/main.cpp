@@ -109,12 +109,20 @@ int RunCommand(int argc, char* argv[], QCommandLineParser& Parser, const TComman
     Parser.showHelp();
   if (Parser.isSet(QStringLiteral("version")))
     Parser.showVersion();
+  if (!Parser.isSet(Options.Quit))
+    return 0;
   TSingleInstance Instance(SocketName, LockName);
-  if (Parser.isSet(Options.Quit) && !Instance.QuitRunningInstance()) {
-    PrintError(QStringLiteral("Tasklume is not running."));
-    return 1;
+  switch (Instance.QuitRunningInstance()) {
+    case TSingleInstance::TQuitResult::Ended:
+      return 0;
+    case TSingleInstance::TQuitResult::NotRunning:
+      PrintError(QStringLiteral("Tasklume is not running."));
+      return 1;
+    case TSingleInstance::TQuitResult::Starting:
+      PrintError(QStringLiteral("Tasklume is still starting; try again in a moment."));
+      return 1;
   }
-  return 0;
+  return 1;
 }
 
 // The program itself, from its module beside this executable.

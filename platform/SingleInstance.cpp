@@ -114,14 +114,21 @@ bool TSingleInstance::FindRunningInstance() {
   return TellOrLock(Announcement, AnswerWaitMs) != TOutcome::Locked;
 }
 
-bool TSingleInstance::QuitRunningInstance() {
-  if (TellRunningInstance(2000, QuitRequest, AnswerWaitMs) == TPartner::Absent)
-    return false;
+TSingleInstance::TQuitResult TSingleInstance::QuitRunningInstance() {
+  const QDeadlineTimer StartDeadline(StartingInstanceWaitMs);
+  while (TellRunningInstance(2000, QuitRequest, AnswerWaitMs) == TPartner::Absent) {
+    if (TryLock())
+      return TQuitResult::NotRunning;
+    // Another start holds the lock and does not answer yet: it is starting up.
+    if (StartDeadline.hasExpired())
+      return TQuitResult::Starting;
+    QThread::msleep(50);
+  }
   // The instance holds its lock until its process is gone, after it has saved.
   const QDeadlineTimer Deadline(EndWaitMs);
   while (!TryLock() && !Deadline.hasExpired())
     QThread::msleep(50);
-  return true;
+  return TQuitResult::Ended;
 }
 
 std::optional<TCommandAnswer> TSingleInstance::SendCommand(const QStringList& Arguments) {

@@ -26,9 +26,11 @@ public:
   // True when another instance runs (and has been told of this start); otherwise this process
   // now holds the lock and should start up.
   bool FindRunningInstance();
-  // Asks the running instance to end as its Exit command ends it, and waits until it has ended;
-  // false when no instance answers.
-  bool QuitRunningInstance();
+  // What became of asking the running instance to end.
+  enum class TQuitResult { Ended, NotRunning, Starting };
+  // Asks the running instance to end as its Exit command ends it, and waits until it has ended.
+  // An instance that is still starting up is waited for a while, until it answers.
+  TQuitResult QuitRunningInstance();
   // Has the running instance run a command and returns its answer. Without a running instance
   // the answer is empty and this process holds the lock instead, so that no instance starts and
   // no other command runs until it ends: the caller may then work on the files itself.

@@ -1,6 +1,9 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QtTest>
 #include <csignal>
 
@@ -9,6 +12,8 @@
 namespace {
 
 const QString SocketName = QStringLiteral("A85577AD-41CD-4254-9492-4CBF7329CF58-") + LoginName();
+const QString LockName =
+    QStringLiteral("456A8D99-B39C-4D28-9409-6FC3DE1E23BE-") + LoginName() + QStringLiteral(".lock");
 
 // Connections that the listening socket of the process Pid holds and has not taken yet, as the
 // system's socket statistics list them.
@@ -92,6 +97,33 @@ private slots:
     QVERIFY(Later.waitForFinished(10000));  // answered: an instance runs
     QCOMPARE(Later.exitCode(), 0);
     QCOMPARE(CountIn(Waiting, QProcess::Running), 1);
+  }
+
+  // "--quit" while an instance is still starting up (it holds the lock, its socket does not
+  // answer yet) waits for it to answer, and ends it.
+  void quitWaitsForAStartingInstance() {
+    TProgramCopy Copy;
+    const QString Run = Copy.Dir.filePath(QStringLiteral("run/"));
+    // This test is the starting instance.
+    const int Lock =
+        ::open(QFile::encodeName(Run + LockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(Lock >= 0);
+    QCOMPARE(::flock(Lock, LOCK_EX | LOCK_NB), 0);
+    QProcess Quit;
+    Quit.setProcessEnvironment(Copy.Environment);
+    Quit.start(Copy.Program(), {QStringLiteral("--quit")});
+    QVERIFY(Quit.waitForStarted());
+    QLocalServer Server;
+    QVERIFY(Server.listen(Run + SocketName));
+    QVERIFY2(Server.waitForNewConnection(10000), "--quit gave up on the starting instance");
+    QLocalSocket* Request = Server.nextPendingConnection();
+    QTRY_VERIFY(Request->canReadLine());
+    QCOMPARE(Request->readLine(), QByteArray("quit\n"));
+    Request->write("handled\n");
+    Request->flush();
+    ::close(Lock);  // the instance has ended
+    QVERIFY(Quit.waitForFinished(10000));
+    QCOMPARE(Quit.exitCode(), 0);
   }
 
   // Without a session runtime folder the rendezvous goes to a folder of the user's alone; a name
