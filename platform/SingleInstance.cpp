@@ -6,26 +6,27 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
 
 #include "platform/LoginName.h"
+#include "platform/SingleInstanceProtocol.h"
 #include "platform/UserOnlyFolder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+using namespace Rendezvous;
 
 namespace {
 
-const QByteArray Announcement = QByteArrayLiteral("second-instance\n");
-const QByteArray QuitRequest = QByteArrayLiteral("quit\n");
-const QByteArray Handled = QByteArrayLiteral("handled\n");
-// A command: this word, then its arguments as a JSON array on the same line; the answer is one
-// line of JSON.
-const QByteArray CommandRequest = QByteArrayLiteral("command ");
 // How long a start waits for an instance that holds the lock but does not answer yet.
 constexpr int StartingInstanceWaitMs = 10000;
 // How long a start waits for the running instance to handle its announcement.
@@ -40,13 +41,6 @@ QByteArray CommandLine(const QStringList& Arguments) {
          QJsonDocument(QJsonArray::fromStringList(Arguments)).toJson(QJsonDocument::Compact) + '\n';
 }
 
-QByteArray AnswerLine(const TCommandAnswer& Answer) {
-  const QJsonObject Object{{QStringLiteral("status"), Answer.Status},
-                           {QStringLiteral("output"), Answer.Output},
-                           {QStringLiteral("error"), Answer.Error}};
-  return QJsonDocument(Object).toJson(QJsonDocument::Compact) + '\n';
-}
-
 TCommandAnswer AnswerOfLine(const QByteArray& Line) {
   const QJsonObject Object = QJsonDocument::fromJson(Line).object();
   if (!Object.value(QStringLiteral("status")).isDouble())
@@ -58,9 +52,83 @@ TCommandAnswer AnswerOfLine(const QByteArray& Line) {
           Object.value(QStringLiteral("error")).toString()};
 }
 
-TCommandAnswer Refusal(const QString& Text) {
-  return {TCommandAnswer::Refused, {}, Text + QLatin1Char('\n')};
-}
+// A start's connection to the running instance's socket, made with the system's own calls: a
+// command-line process then needs no network library. Every wait ends at its deadline.
+class TRendezvousSocket {
+public:
+  enum class TRead { Line, Closed, TimedOut };
+
+  TRendezvousSocket()
+      : m_Handle(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
+  ~TRendezvousSocket() {
+    if (m_Handle >= 0)
+      ::close(m_Handle);
+  }
+  TRendezvousSocket(const TRendezvousSocket&) = delete;
+  TRendezvousSocket& operator=(const TRendezvousSocket&) = delete;
+
+  // False when no one listens at Path. A listener whose queue is full is waited for.
+  bool Connect(const QString& Path, const QDeadlineTimer& Deadline) {
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    const QByteArray Native = QFile::encodeName(Path);
+    if (m_Handle < 0 || Native.size() >= qsizetype(sizeof Address.sun_path))
+      return false;
+    std::memcpy(Address.sun_path, Native.constData(), size_t(Native.size()));
+    for (;;) {
+      if (::connect(m_Handle, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0)
+        return true;
+      if (errno != EAGAIN && errno != EINTR)
+        return false;
+      if (Deadline.hasExpired())
+        return false;
+      QThread::msleep(10);
+    }
+  }
+
+  bool Write(QByteArrayView Data, const QDeadlineTimer& Deadline) {
+    while (!Data.isEmpty()) {
+      const ssize_t Sent = ::send(m_Handle, Data.data(), size_t(Data.size()), MSG_NOSIGNAL);
+      if (Sent > 0)
+        Data = Data.sliced(Sent);
+      else if ((errno != EAGAIN && errno != EINTR) || !Wait(POLLOUT, Deadline))
+        return false;
+    }
+    return true;
+  }
+
+  // One line, its line break included.
+  TRead ReadLine(QByteArray& Line, const QDeadlineTimer& Deadline) {
+    char Buffer[4096];
+    for (;;) {
+      if (const qsizetype End = Line.indexOf('\n'); End >= 0) {
+        Line.truncate(End + 1);
+        return TRead::Line;
+      }
+      const ssize_t Got = ::recv(m_Handle, Buffer, sizeof Buffer, 0);
+      if (Got > 0)
+        Line.append(Buffer, Got);
+      else if (Got == 0 || (errno != EAGAIN && errno != EINTR))
+        return TRead::Closed;
+      else if (!Wait(POLLIN, Deadline))
+        return TRead::TimedOut;
+    }
+  }
+
+private:
+  bool Wait(short Events, const QDeadlineTimer& Deadline) {
+    pollfd Poll{m_Handle, Events, 0};
+    for (;;) {
+      const int Ready = ::poll(&Poll, 1, int(std::min<qint64>(Deadline.remainingTime(), INT_MAX)));
+      if (Ready > 0)
+        return true;
+      if (Ready == 0 || errno != EINTR)
+        return false;
+    }
+  }
+
+  int m_Handle;
+};
 
 // A folder that only this user can enter keeps other users from squatting on the names: the
 // session's runtime folder, else one of the user's own in the shared temporary folder, else (when
@@ -175,85 +243,25 @@ TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs,
                                                                const QByteArray& Request,
                                                                int AnswerTimeoutMs,
                                                                QByteArray* Reply) const {
-  QLocalSocket Socket;
-  Socket.connectToServer(m_SocketPath);
-  if (!Socket.waitForConnected(TimeoutMs))
+  TRendezvousSocket Socket;
+  if (!Socket.Connect(m_SocketPath, QDeadlineTimer(TimeoutMs)))
     return TPartner::Absent;
   // Someone answers: an instance runs. Wait until it has handled the announcement.
-  Socket.write(Request);
   const QDeadlineTimer Deadline(AnswerTimeoutMs);
-  while (!Socket.canReadLine() && Socket.state() == QLocalSocket::ConnectedState &&
-         !Deadline.hasExpired())
-    Socket.waitForReadyRead(int(Deadline.remainingTime()));
-  if (Reply && Socket.canReadLine())
-    *Reply = Socket.readLine();
-  // An instance too busy to answer in time still runs.
-  return Socket.canReadLine() || Socket.state() == QLocalSocket::ConnectedState
-             ? TPartner::Told
-             : TPartner::Vanished;
-}
-
-bool TSingleInstance::Listen() {
-  m_Server = new QLocalServer(this);
-  m_Server->setSocketOptions(QLocalServer::UserAccessOption);
-  // Holding the lock proves that a socket left over here belongs to a dead instance.
-  QLocalServer::removeServer(m_SocketPath);
-  connect(m_Server, &QLocalServer::newConnection, this, &TSingleInstance::Answer);
-  return m_Server->listen(m_SocketPath);
-}
-
-void TSingleInstance::SetCommandHandler(TCommandHandler Handler) {
-  m_CommandHandler = std::move(Handler);
-}
-
-void TSingleInstance::Answer() {
-  while (QLocalSocket* Socket = m_Server->nextPendingConnection()) {
-    connect(Socket, &QLocalSocket::disconnected, Socket, &QObject::deleteLater);
-    connect(Socket, &QLocalSocket::readyRead, this, [this, Socket] { Take(Socket); });
+  QByteArray Line;
+  if (!Socket.Write(Request, Deadline))
+    return TPartner::Vanished;
+  switch (Socket.ReadLine(Line, Deadline)) {
+    case TRendezvousSocket::TRead::Line:
+      if (Reply)
+        *Reply = Line;
+      return TPartner::Told;
+    case TRendezvousSocket::TRead::TimedOut:
+      return TPartner::Told;  // an instance too busy to answer in time still runs
+    case TRendezvousSocket::TRead::Closed:
+      break;
   }
-}
-
-void TSingleInstance::Take(QLocalSocket* Socket) {
-  if (!Socket->canReadLine() || m_Waiting.contains(Socket))
-    return;
-  m_Waiting.append(Socket);
-  HandleWaitingRequests();
-}
-
-void TSingleInstance::HandleWaitingRequests() {
-  if (m_Handling)
-    return;
-  m_Handling = true;
-  while (!m_Waiting.isEmpty()) {
-    const QPointer<QLocalSocket> Socket = m_Waiting.takeFirst();
-    if (!Socket)
-      continue;
-    const QByteArray Line = Socket->readLine();
-    const QByteArray Reply = Handle(Line);
-    // The requester may have given up meanwhile.
-    if (!Socket)
-      continue;
-    Socket->write(Reply);
-    Socket->flush();
-    Socket->disconnectFromServer();
-    if (Line == QuitRequest)
-      emit QuitRequested();
-  }
-  m_Handling = false;
-}
-
-QByteArray TSingleInstance::Handle(const QByteArray& Line) {
-  if (Line == Announcement)
-    emit SecondInstance();
-  if (!Line.startsWith(CommandRequest))
-    return Handled;
-  const QJsonArray Words = QJsonDocument::fromJson(Line.mid(CommandRequest.size())).array();
-  QStringList Arguments;
-  for (const QJsonValue& Word : Words)
-    Arguments.append(Word.toString());
-  if (!m_CommandHandler)
-    return AnswerLine(Refusal(QStringLiteral("This Tasklume takes no commands.")));
-  return AnswerLine(m_CommandHandler(Arguments));
+  return TPartner::Vanished;
 }
 
 // Its meta-object beside it rather than among the layer's: a command-line process that links
