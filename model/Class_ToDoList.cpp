@@ -53,7 +53,9 @@ bool SameLetters(QByteArrayView Text, QByteArrayView Letters) {
 
 int FieldOf(QByteArrayView Name) {
   for (int Field = 0; Field < FieldCount; ++Field) {
-    if (SameLetters(Name, FieldNames[Field]))
+    // The first letter tells the names apart before any whole name is compared.
+    if ((Name.isEmpty() || (Name.front() | 0x20) == (FieldNames[Field].front() | 0x20)) &&
+        SameLetters(Name, FieldNames[Field]))
       return Field;
   }
   return -1;
@@ -67,8 +69,11 @@ public:
 
   void Entry(QByteArrayView Key, QByteArrayView Value) {
     if (SameLetters(Key, CountKey)) {
-      if (!m_CountSeen)
+      if (!m_CountSeen) {
         m_Count = ProfileFile::ReadInteger(Value).value_or(0);
+        // Room for the items a real file of this size can hold, whatever a damaged Count claims.
+        ReserveItems(std::clamp(m_Count, 0, m_Limit / MinimumItemBytes));
+      }
       m_CountSeen = true;
       return;
     }
@@ -85,7 +90,7 @@ public:
     }
     if (Index >= m_Items.size()) {
       if (Index >= m_Items.capacity())
-        m_Items.reserve(std::max<qsizetype>(Index + 1, 2 * m_Items.capacity()));
+        ReserveItems(std::max<qsizetype>(Index + 1, 2 * m_Items.capacity()));
       m_Items.resize(Index + 1);
       m_Seen.resize(Index + 1);
     }
@@ -110,6 +115,14 @@ public:
   }
 
 private:
+  // The fewest bytes an item the program wrote takes in the file: its seven lines.
+  static constexpr int MinimumItemBytes = 64;
+
+  void ReserveItems(qsizetype Count) {
+    m_Items.reserve(Count);
+    m_Seen.reserve(Count);
+  }
+
   // Most items share their category with the one before: they share its text as well.
   QString Category(QByteArrayView Value) {
     if (!m_LastCategoryBytes || Value != *m_LastCategoryBytes) {
