@@ -183,14 +183,13 @@ bool TSingleInstance::FindRunningInstance() {
 }
 
 TSingleInstance::TQuitResult TSingleInstance::QuitRunningInstance() {
-  const QDeadlineTimer StartDeadline(StartingInstanceWaitMs);
-  while (TellRunningInstance(2000, QuitRequest, AnswerWaitMs) == TPartner::Absent) {
-    if (TryLock())
+  switch (TellOrLock(QuitRequest, AnswerWaitMs)) {
+    case TOutcome::Locked:
       return TQuitResult::NotRunning;
-    // Another start holds the lock and does not answer yet: it is starting up.
-    if (StartDeadline.hasExpired())
-      return TQuitResult::Starting;
-    QThread::msleep(50);
+    case TOutcome::TimedOut:
+      return TQuitResult::Starting;  // it holds the lock and does not answer yet
+    case TOutcome::Told:
+      break;
   }
   // The instance holds its lock until its process is gone, after it has saved.
   const QDeadlineTimer Deadline(EndWaitMs);
