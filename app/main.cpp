@@ -1,6 +1,9 @@
 #include <dlfcn.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QSet>
+#include <cstddef>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/ProgramModule.h"
@@ -125,13 +128,40 @@ int RunCommand(int argc, char* argv[], QCommandLineParser& Parser, const TComman
   return 1;
 }
 
+// The program module, looked for where this executable's own library search path leads: the
+// folder beside it, and for a build's copy of it the build's folder. Only absolute folders
+// count, never the current one. Asked of the executable itself, as a sanitizer that stands in
+// for the system's loader would make the search its own.
+void* OpenProgramModule() {
+  void* Self = ::dlopen(nullptr, RTLD_LAZY);
+  Dl_serinfo Size{};
+  if (!Self || ::dlinfo(Self, RTLD_DI_SERINFOSIZE, &Size) != 0)
+    return nullptr;
+  std::vector<std::max_align_t> Buffer(Size.dls_size / sizeof(std::max_align_t) + 1);
+  auto* Folders = reinterpret_cast<Dl_serinfo*>(Buffer.data());
+  *Folders = Size;
+  if (::dlinfo(Self, RTLD_DI_SERINFO, Folders) != 0)
+    return nullptr;
+  for (unsigned int I = 0; I < Folders->dls_cnt; ++I) {
+    const QByteArray Folder = Folders->dls_serpath[I].dls_name;
+    const QByteArray Path = Folder + '/' + TASKLUME_PROGRAM_MODULE;
+    if (Folder.startsWith('/') && ::access(Path.constData(), R_OK) == 0)
+      return ::dlopen(Path.constData(), RTLD_NOW | RTLD_LOCAL);
+  }
+  return nullptr;
+}
+
 // The program itself, from its module beside this executable.
 int RunProgram(int argc, char* argv[], bool OpenManage) {
-  void* Module = ::dlopen(TASKLUME_PROGRAM_MODULE, RTLD_NOW | RTLD_LOCAL);
+  void* Module = OpenProgramModule();
   auto* Run =
       Module ? reinterpret_cast<TRunProgram*>(::dlsym(Module, "TasklumeRunProgram")) : nullptr;
   if (!Run) {
-    PrintError(QStringLiteral("Tasklume cannot start: ") + QString::fromLocal8Bit(::dlerror()));
+    const char* Error = ::dlerror();
+    PrintError(QStringLiteral("Tasklume cannot start: ") +
+               (Error ? QString::fromLocal8Bit(Error)
+                      : QStringLiteral("its program module %1 is missing.")
+                            .arg(QLatin1StringView(TASKLUME_PROGRAM_MODULE))));
     return 1;
   }
   return Run(argc, argv, OpenManage);
