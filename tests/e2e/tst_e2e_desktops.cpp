@@ -232,8 +232,11 @@ private:
   // The program's copy, the desktop's configuration, and all of it the desktop user's own.
   bool PrepareHome() {
     const QString Home = m_X->Home();
-    if (!QDir().mkpath(Home + u"/app"_s) ||
-        !QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), Home + u"/app/tasklume"_s))
+    // The program module goes beside the copy: the desktop's user may not read the build folder.
+    const QString Module = QFileInfo(QStringLiteral(TASKLUME_PROGRAM_MODULE)).fileName();
+    if (!QDir().mkpath(Home + u"/app/lib"_s) ||
+        !QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), Home + u"/app/tasklume"_s) ||
+        !QFile::copy(QStringLiteral(TASKLUME_PROGRAM_MODULE), Home + u"/app/lib/"_s + Module))
       return false;
     if (m_Recipe.Wayland) {
       QDir().mkpath(Home + u"/.config/sway"_s);
