@@ -62,16 +62,16 @@ TCommandAnswer UsageError(const QString& Text, const TCommandInfo& Info) {
 
 TCommandAnswer Refusal(const QString& Text) { return {TCommandAnswer::Refused, {}, Line(Text)}; }
 
-// Digits written straight into the text: "list" writes a few numbers for each of many items.
+// Digits written straight into the text, in one piece: "list" writes a few numbers for each of
+// many items.
 void AppendDigits(QString& Text, quint32 Number, int MinimumDigits = 1) {
   char Digits[10];
-  int Count = 0;
+  int First = int(sizeof Digits);
   do {
-    Digits[Count++] = char('0' + Number % 10);
+    Digits[--First] = char('0' + Number % 10);
     Number /= 10;
-  } while (Number > 0 || Count < MinimumDigits);
-  while (Count > 0)
-    Text += QLatin1Char(Digits[--Count]);
+  } while (Number > 0 || int(sizeof Digits) - First < MinimumDigits);
+  Text += QLatin1StringView(Digits + First, qsizetype(sizeof Digits) - First);
 }
 
 // Day numbers above 0, written out without a date formatter.
@@ -81,10 +81,9 @@ void AppendIsoDate(QString& Text, qint32 Day) {
   int DayOfMonth = 0;
   DayZero.addDays(Day).getDate(&Year, &Month, &DayOfMonth);
   AppendDigits(Text, quint32(Year), 4);
-  Text += QLatin1Char('-');
-  AppendDigits(Text, quint32(Month), 2);
-  Text += QLatin1Char('-');
-  AppendDigits(Text, quint32(DayOfMonth), 2);
+  const char Rest[6] = {'-', char('0' + Month / 10),      char('0' + Month % 10),
+                        '-', char('0' + DayOfMonth / 10), char('0' + DayOfMonth % 10)};
+  Text += QLatin1StringView(Rest, 6);
 }
 
 // JSON written straight into the text: a list of many items in QJsonObjects costs many times
@@ -216,6 +215,8 @@ TCommandAnswer ListItems(const TListCommand& Command) {
            ToDoList->Item(Index)->Category.compare(*Category, Qt::CaseInsensitive) == 0;
   };
   TCommandAnswer Answer;
+  // Room for short items' lines at once, rather than growing by steps through a long list.
+  Answer.Output.reserve(qsizetype(ToDoList->Count()) * (Command.Json ? 160 : 48));
   if (Command.Json)
     Answer.Output += QLatin1Char('[');
   for (int Index = 0; Index < ToDoList->Count(); ++Index) {
