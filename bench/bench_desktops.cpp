@@ -9,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #undef signals  // GLib names struct members "signals"
-#include <gio/gio.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -475,11 +474,9 @@ int Gnome() {
   TPrivateSessionBus Bus;
   if (!Bus.Start())
     return std::printf("gnome    skipped: no private session bus (dbus-daemon)\n"), 0;
-  // The private bus ends before this process does: GLib must not end the process with it.
-  if (GDBusConnection* Connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-    g_dbus_connection_set_exit_on_close(Connection, false);
-    g_object_unref(Connection);
-  }
+  // The private bus ends before this process does, and GLib's connections to it (dconf keeps
+  // one of its own) would end the process with SIGTERM as it goes.
+  signal(SIGTERM, SIG_IGN);
   SetUpProgram(Home.path());
   TDesktopRun Run{"gnome", Home.path(), {}, {}, QStringLiteral("gsettings set")};
   Run.SetPicture = [](const QString& Picture) {
