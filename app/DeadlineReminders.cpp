@@ -1,6 +1,9 @@
 #include "app/DeadlineReminders.h"
 
+#include <QCryptographicHash>
+#include <QSet>
 #include <QSettings>
+#include <QtEndian>
 
 #include "common/Common.h"
 #include "forms/Form_ToDo.h"
@@ -12,7 +15,8 @@
 namespace {
 
 const QString SentDayKey = QStringLiteral("Sent/Day");
-const QString SentItemsKey = QStringLiteral("Sent/Items");
+const QString SentDigestsKey = QStringLiteral("Sent/Digests");
+const QString OldSentItemsKey = QStringLiteral("Sent/Items");
 const QString OpenAction = QStringLiteral("default");
 const QString DoneAction = QStringLiteral("done");
 const QString TomorrowAction = QStringLiteral("tomorrow");
@@ -28,6 +32,37 @@ int IndexOf(const QString& Key) {
       return Index;
   }
   return -1;
+}
+
+// The record of the items reminded of today holds eight bytes of each one's key digest, in one
+// Base64 value: a long list's record then stays small in the file and in QSettings' cache of it,
+// which lasts for the whole run.
+using TSentRecord = QSet<quint64>;
+constexpr qsizetype SentDigestSize = sizeof(quint64);
+
+quint64 SentDigestOf(const QString& Key) {
+  const QByteArray Digest = QCryptographicHash::hash(Key.toUtf8(), QCryptographicHash::Sha256);
+  return qFromLittleEndian<quint64>(Digest.constData());
+}
+
+TSentRecord ReadSentRecord(const QSettings& File) {
+  const QByteArray Packed = QByteArray::fromBase64(File.value(SentDigestsKey).toByteArray());
+  TSentRecord Sent;
+  Sent.reserve(Packed.size() / SentDigestSize);
+  for (qsizetype At = 0; At + SentDigestSize <= Packed.size(); At += SentDigestSize)
+    Sent.insert(qFromLittleEndian<quint64>(Packed.constData() + At));
+  return Sent;
+}
+
+void WriteSentRecord(QSettings& File, const TSentRecord& Sent) {
+  QByteArray Packed(Sent.size() * SentDigestSize, Qt::Uninitialized);
+  qsizetype At = 0;
+  for (const quint64 Digest : Sent) {
+    qToLittleEndian(Digest, Packed.data() + At);
+    At += SentDigestSize;
+  }
+  File.setValue(SentDigestsKey, QString::fromLatin1(Packed.toBase64()));
+  File.remove(OldSentItemsKey);  // an earlier version's record, of whole keys
 }
 
 bool IsDue(const TToDoItem& Item) {
@@ -52,17 +87,19 @@ void TDeadlineReminders::Tick() {
 
 void TDeadlineReminders::RemindDueItems() {
   QSettings File(FileName(), QSettings::IniFormat);
-  QStringList Sent;
+  TSentRecord Sent;
   if (File.value(SentDayKey).toInt() == LastDay)
-    Sent = File.value(SentItemsKey).toStringList();
+    Sent = ReadSentRecord(File);
   QList<const TToDoItem*> Due;
   for (int Index = 0; Index < ToDoList->Count(); ++Index) {
     const TToDoItem& Item = *ToDoList->Item(Index);
-    const QString Key = KeyOf(Item);
-    if (!IsDue(Item) || Sent.contains(Key))
+    if (!IsDue(Item))
+      continue;
+    const quint64 Digest = SentDigestOf(KeyOf(Item));
+    if (Sent.contains(Digest))
       continue;
     Due << &Item;
-    Sent << Key;
+    Sent.insert(Digest);
   }
   if (Due.isEmpty())
     return;
@@ -72,7 +109,7 @@ void TDeadlineReminders::RemindDueItems() {
     for (const TToDoItem* Item : std::as_const(Due))
       Remind(*Item);
   File.setValue(SentDayKey, LastDay);
-  File.setValue(SentItemsKey, Sent);
+  WriteSentRecord(File, Sent);
 }
 
 void TDeadlineReminders::Remind(const TToDoItem& Item) {
