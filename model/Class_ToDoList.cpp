@@ -1,5 +1,6 @@
 #include "model/Class_ToDoList.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QVector>
 #include <algorithm>
@@ -188,7 +189,8 @@ QByteArray Flag(bool Value) { return Value ? QByteArrayLiteral("1") : QByteArray
 
 }  // namespace
 
-TToDoList::TToDoList(const QString& FileName) : m_FileName(FileName) {}
+TToDoList::TToDoList(const QString& FileName)
+    : m_FileName(FileName), m_StoredDigest(ItemsDigest()) {}
 
 QString TToDoList::FileName() const { return m_FileName; }
 
@@ -240,10 +242,31 @@ void TToDoList::Save() {
 
 void TToDoList::RememberStored(const TFileStamp& Stamp) {
   m_StoredStamp = Stamp;
-  m_StoredItems.clear();
-  m_StoredItems.reserve(m_Items.size());
-  for (const TToDoItem* Item : std::as_const(m_Items))
-    m_StoredItems.append(*Item);
+  m_StoredDigest = ItemsDigest();
+}
+
+QByteArray TToDoList::ItemsDigest() const {
+  QCryptographicHash Digest(QCryptographicHash::Sha256);
+  const auto AddNumber = [&Digest](qint64 Number) {
+    Digest.addData(QByteArrayView(reinterpret_cast<const char*>(&Number), sizeof Number));
+  };
+  // Each text led by its length, so that no two different lists give the same bytes.
+  const auto AddText = [&](const QString& Text) {
+    AddNumber(Text.size());
+    Digest.addData(QByteArrayView(reinterpret_cast<const char*>(Text.constData()),
+                                  Text.size() * qsizetype(sizeof(QChar))));
+  };
+  AddNumber(m_Items.size());
+  // Every field of the item, as its operator== compares them.
+  for (const TToDoItem* Item : std::as_const(m_Items)) {
+    AddText(Item->Description);
+    AddText(Item->Category);
+    AddNumber(Item->Show | Item->Highlight << 1);
+    AddNumber(Item->Created);
+    AddNumber(Item->Edited);
+    AddNumber(Item->Deadline);
+  }
+  return Digest.result();
 }
 
 bool TToDoList::FileChangedOnDisk() const {
@@ -251,15 +274,7 @@ bool TToDoList::FileChangedOnDisk() const {
   return m_StoredStamp && Now.Exists && Now != *m_StoredStamp;
 }
 
-bool TToDoList::IsModified() const {
-  if (m_Items.size() != m_StoredItems.size())
-    return true;
-  for (qsizetype Index = 0; Index < m_Items.size(); ++Index) {
-    if (!(*m_Items.at(Index) == m_StoredItems.at(Index)))
-      return true;
-  }
-  return false;
-}
+bool TToDoList::IsModified() const { return ItemsDigest() != m_StoredDigest; }
 
 void TToDoList::LoadFromFile(const QString& Path) {
   ClearItems();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -74,11 +75,13 @@ private:
   void WriteToFile(const QString& Path, TFileStamp* Written);
 
   void RememberStored(const TFileStamp& Stamp);
+  QByteArray ItemsDigest() const;
 
   QString m_FileName;
   QString m_CutFile;
   QList<TToDoItem*> m_Items;
-  // The list file as this list last read or wrote it, and the items it then held.
+  // The list file as this list last read or wrote it, and a digest of the items it then held:
+  // a copy of a long list's items would cost as much memory as the list itself.
   std::optional<TFileStamp> m_StoredStamp;
-  QList<TToDoItem> m_StoredItems;
+  QByteArray m_StoredDigest;
 };
