@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <functional>
@@ -69,7 +70,11 @@ QLabel* AddLinkLabel(QWidget* Parent, const QString& ObjectName, const QString& 
   QFont LinkFont = TahomaFont();
   LinkFont.setUnderline(true);
   Link->setFont(LinkFont);
-  Link->setStyleSheet(QStringLiteral("color: #0000ff"));
+  // A palette, not a style sheet: a style sheet on one label brings the whole style-sheet
+  // machinery, its code and its caches, into the process.
+  QPalette Colors = Link->palette();
+  Colors.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xff));
+  Link->setPalette(Colors);
   Link->adjustSize();
   return Link;
 }
