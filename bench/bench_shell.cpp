@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -183,6 +184,10 @@ TManageRun MeasureManage(TE2eHarness& X, const QString& Program,
                          const QProcessEnvironment& Environment) {
   TManageRun Run;
   QProcess* Process = X.Start(Program, {}, Environment);
+  const auto End = qScopeGuard([Process] {
+    Process->terminate();
+    Process->waitForFinished();
+  });
   const auto Icon = [&] { return ShownWindow(X, Environment, u"--class"_s, u"tasklume"_s); };
   if (!WaitFor([&] { return Icon() != 0; }, 20000))
     return Run;
@@ -199,15 +204,21 @@ TManageRun MeasureManage(TE2eHarness& X, const QString& Program,
   if (!WaitFor(FindManage, 20000))
     return Run;
   QThread::msleep(1000);  // drawn and idle
+  // Asked again while it stays: under Xvfb without a window manager the program sometimes
+  // takes no notice of the first request.
   xcb_connection_t* Connection = xcb_connect(qPrintable(X.Display()), nullptr);
-  AskToClose(Connection, Manage);
+  const bool Closed = WaitFor(
+      [&] {
+        AskToClose(Connection, Manage);
+        return WaitFor([&] { return !ShownWindow(X, Environment, u"--name"_s, u"^Manage"_s); },
+                       1000);
+      },
+      20000);
   xcb_disconnect(Connection);
-  WaitFor([&] { return ShownWindow(X, Environment, u"--name"_s, u"^Manage To-Do List"_s) == 0; },
-          20000);
+  if (!Closed)
+    return Run;
   QThread::msleep(5000);  // the list saved, the desktop composed, the window deleted
   Run.AfterManageKb = StatusValue(Process->processId(), "VmRSS:");
-  Process->terminate();
-  Process->waitForFinished();
   return Run;
 }
 
@@ -273,10 +284,18 @@ int main(int argc, char* argv[]) {
   constexpr int Items = 10000;
   const QString DataDir = X.Home() + u"/app/"_s + LoginName();
   QDir().mkpath(DataDir);
-  WriteList(DataDir + u"/list.cfg"_s, Items);
-  const TManageRun Manage = MeasureManage(X, Program, Environment);
+  std::vector<double> AfterComposingMb, AfterManageMb;
+  for (int Round = 0; Round < Runs; ++Round) {
+    // Each round a first start of the day: the same list, nothing reminded of yet.
+    WriteList(DataDir + u"/list.cfg"_s, Items);
+    QFile::remove(DataDir + u"/reminders.ini"_s);
+    const TManageRun Manage = MeasureManage(X, Program, Environment);
+    AfterComposingMb.push_back(double(Manage.AfterComposingKb) / 1024);
+    AfterManageMb.push_back(double(Manage.AfterManageKb) / 1024);
+  }
   std::printf(
-      "idle resident memory with %d items: after composing %.1f MB, after the Manage window "
-      "was opened and closed once %.1f MB (target: under 40 MB; 0 means it did not open)\n",
-      Items, double(Manage.AfterComposingKb) / 1024, double(Manage.AfterManageKb) / 1024);
+      "idle resident memory with %d items (median of %d): after composing %.1f MB, after the "
+      "Manage window was opened and closed once %.1f MB (target: under 40 MB; 0 means it did "
+      "not open or close)\n",
+      Items, Runs, Median(AfterComposingMb), Median(AfterManageMb));
 }
