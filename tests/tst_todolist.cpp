@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 #include "model/Class_ToDoList.h"
@@ -519,6 +520,40 @@ private slots:
     List.SaveToFile(m_Dir.filePath(QStringLiteral("export.tlm")));
     List.Item(0)->Show = false;
     QVERIFY(List.IsModified());
+  }
+
+  // Every field and the order count as a change, and undoing the change undoes it.
+  void anyChangeShowsAsModified_data() {
+    QTest::addColumn<std::function<void(TToDoList&)>>("Change");
+    using TChange = std::function<void(TToDoList&)>;
+    QTest::newRow("description") << TChange([](TToDoList& L) { L.Item(0)->Description += u'x'; });
+    QTest::newRow("category") << TChange([](TToDoList& L) { L.Item(0)->Category = u"c"_s; });
+    QTest::newRow("show") << TChange([](TToDoList& L) { L.Item(0)->Show ^= true; });
+    QTest::newRow("highlight") << TChange([](TToDoList& L) { L.Item(0)->Highlight ^= true; });
+    QTest::newRow("created") << TChange([](TToDoList& L) { L.Item(0)->Created += 1; });
+    QTest::newRow("edited") << TChange([](TToDoList& L) { L.Item(0)->Edited += 1; });
+    QTest::newRow("deadline") << TChange([](TToDoList& L) { L.Item(0)->Deadline += 1; });
+    QTest::newRow("order") << TChange([](TToDoList& L) { L.Exchange(0, 1); });
+    // The text moves from one field to the next: the same characters, another list.
+    QTest::newRow("text between fields") << TChange([](TToDoList& L) {
+      L.Item(1)->Category = L.Item(1)->Description.right(1);
+      L.Item(1)->Description.chop(1);
+    });
+  }
+
+  void anyChangeShowsAsModified() {
+    QFETCH(std::function<void(TToDoList&)>, Change);
+    TOwnedList List(m_Dir.filePath(u"modified.cfg"_s));
+    List.Add(NewItem(u"first"_s));
+    List.Add(NewItem(u"second"_s));
+    List.Save();
+    TOwnedList Stored(List.FileName());
+    Stored.Load();
+    Change(List);
+    QVERIFY(List.IsModified());
+    for (int Index = 0; Index < List.Count(); ++Index)
+      *List.Item(Index) = *Stored.Item(Index);
+    QVERIFY(!List.IsModified());
   }
 
   void itemKey() {
