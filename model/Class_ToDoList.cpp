@@ -1,10 +1,11 @@
 #include "model/Class_ToDoList.h"
 
 #include <QFileInfo>
-#include <QVector>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "model/ProfileFile.h"
 
@@ -51,14 +52,30 @@ bool SameLetters(QByteArrayView Text, QByteArrayView Letters) {
   return true;
 }
 
-int FieldOf(QByteArrayView Name) {
-  for (int Field = 0; Field < FieldCount; ++Field) {
-    // The first letter tells the names apart before any whole name is compared.
-    if ((Name.isEmpty() || (Name.front() | 0x20) == (FieldNames[Field].front() | 0x20)) &&
-        SameLetters(Name, FieldNames[Field]))
-      return Field;
+// The field a name can only be, by its length and for the two of eight letters its first
+// letter, so that a key is compared with one name at most.
+int CandidateField(QByteArrayView Name) {
+  switch (Name.size()) {
+    case 11:
+      return fDescription;
+    case 8:
+      return (Name.front() | 0x20) == 'c' ? fCategory : fDeadline;
+    case 4:
+      return fShow;
+    case 9:
+      return fHighlight;
+    case 7:
+      return fCreated;
+    case 6:
+      return fEdited;
+    default:
+      return -1;
   }
-  return -1;
+}
+
+int FieldOf(QByteArrayView Name) {
+  const int Field = CandidateField(Name);
+  return Field >= 0 && SameLetters(Name, FieldNames[Field]) ? Field : -1;
 }
 
 // Collects the section's entries into records by index; the first of two equal keys wins.
@@ -88,17 +105,18 @@ public:
       m_LowestDropped = std::min(m_LowestDropped, Index);
       return;
     }
-    if (Index >= m_Items.size()) {
-      if (Index >= m_Items.capacity())
-        ReserveItems(std::max<qsizetype>(Index + 1, 2 * m_Items.capacity()));
-      m_Items.resize(Index + 1);
-      m_Seen.resize(Index + 1);
+    if (size_t(Index) >= m_Items.size()) {
+      m_Items.resize(size_t(Index) + 1);
+      m_Seen.resize(size_t(Index) + 1);
     }
     const quint8 Bit = quint8(1u << Field);
     if (m_Seen[Index] & Bit)
       return;
     m_Seen[Index] |= Bit;
-    Store(m_Items[Index], TField(Field), Value);
+    std::unique_ptr<TToDoItem>& Item = m_Items[Index];
+    if (!Item)
+      Item = std::make_unique<TToDoItem>();
+    Store(*Item, TField(Field), Value);
   }
 
   int ItemCount() const { return std::clamp(m_Count, 0, m_Limit); }
@@ -111,16 +129,17 @@ public:
 
   // The record for an index: what the file holds, each missing or unreadable field its default.
   TToDoItem* TakeItem(int Index) {
-    return Index < m_Items.size() ? new TToDoItem(std::move(m_Items[Index])) : new TToDoItem;
+    return size_t(Index) < m_Items.size() && m_Items[Index] ? m_Items[Index].release()
+                                                            : new TToDoItem;
   }
 
 private:
   // The fewest bytes an item the program wrote takes in the file: its seven lines.
   static constexpr int MinimumItemBytes = 64;
 
-  void ReserveItems(qsizetype Count) {
-    m_Items.reserve(Count);
-    m_Seen.reserve(Count);
+  void ReserveItems(int Count) {
+    m_Items.reserve(size_t(Count));
+    m_Seen.reserve(size_t(Count));
   }
 
   // Most items share their category with the one before: they share its text as well.
@@ -167,8 +186,9 @@ private:
   qint32 m_Count = 0;
   bool m_CountSeen = false;
   int m_LowestDropped = std::numeric_limits<int>::max();
-  QVector<TToDoItem> m_Items;
-  QVector<quint8> m_Seen;
+  // Made where the file first names them, handed over as they are.
+  std::vector<std::unique_ptr<TToDoItem>> m_Items;
+  std::vector<quint8> m_Seen;
   std::optional<QByteArray> m_LastCategoryBytes;
   QString m_LastCategory;
 };
