@@ -27,17 +27,25 @@ enum TField {
 constexpr QByteArrayView FieldNames[FieldCount] = {
     "Description", "Category", "Show", "Highlight", "Created", "Edited", "Deadline"};
 
-// The index of a key "N.Name" as the writer spells it ("%d": no sign, no leading zero), or -1.
-int KeyIndex(QByteArrayView Digits) {
-  if (Digits.isEmpty() || Digits.size() > 9 || (Digits.size() > 1 && Digits.front() == '0'))
-    return -1;
+// A key "N.Name" as the writer spells it ("%d": no sign, no leading zero): the item's index,
+// or -1, and the field's name. Read in one pass, as the first dot must follow the digits.
+struct TItemKey {
+  int Index = -1;
+  QByteArrayView Name;
+};
+
+TItemKey SplitItemKey(QByteArrayView Key) {
+  constexpr qsizetype MostDigits = 9;
   int Index = 0;
-  for (const char C : Digits) {
-    if (C < '0' || C > '9')
-      return -1;
-    Index = Index * 10 + (C - '0');
+  qsizetype Digits = 0;
+  for (; Digits < Key.size() && Key[Digits] >= '0' && Key[Digits] <= '9'; ++Digits) {
+    if (Digits == MostDigits)
+      return {};
+    Index = Index * 10 + (Key[Digits] - '0');
   }
-  return Index;
+  if (Digits == 0 || Digits == Key.size() || Key[Digits] != '.' || (Digits > 1 && Key[0] == '0'))
+    return {};
+  return {Index, Key.sliced(Digits + 1)};
 }
 
 // ProfileFile::SameName for a name of ASCII letters, as the field names are, at the speed the
@@ -94,12 +102,10 @@ public:
       m_CountSeen = true;
       return;
     }
-    const qsizetype Dot = ProfileFile::FindByte(Key, '.');
-    if (Dot < 0)
-      return;
-    const int Index = KeyIndex(Key.first(Dot));
-    const int Field = FieldOf(Key.sliced(Dot + 1));
-    if (Index < 0 || Field < 0)
+    const TItemKey ItemKey = SplitItemKey(Key);
+    const int Index = ItemKey.Index;
+    const int Field = Index < 0 ? -1 : FieldOf(ItemKey.Name);
+    if (Field < 0)
       return;
     if (Index >= m_Limit) {
       m_LowestDropped = std::min(m_LowestDropped, Index);

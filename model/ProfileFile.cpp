@@ -63,7 +63,8 @@ private:
   }
 
   void Entry(const TLine& Line, QByteArrayView Text) {
-    const qsizetype Equals = FindByte(Text, '=');
+    const auto* EqualsSign = static_cast<const char*>(std::memchr(Text.data(), '=', Text.size()));
+    const qsizetype Equals = EqualsSign ? EqualsSign - Text.data() : -1;
     if (Equals <= 0)
       return;
     const QByteArrayView Key = Trimmed(Text.first(Equals));
