@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 TCommandLine::TCommandLine() {
@@ -26,9 +27,26 @@ int RejectArguments(const QCommandLineParser& Parser) {
   return 2;
 }
 
+namespace {
+
+// Converted and written piece by piece, so that a long list's answer is never held a second
+// time; a piece never ends between the two halves of a surrogate pair.
+void PrintText(QStringView Text, FILE* Stream) {
+  constexpr qsizetype PieceLength = 16 << 10;
+  while (!Text.isEmpty()) {
+    qsizetype Length = std::min(PieceLength, Text.size());
+    if (Length < Text.size() && Text.at(Length - 1).isHighSurrogate())
+      ++Length;
+    const QByteArray Piece = Text.first(Length).toLocal8Bit();
+    std::fwrite(Piece.constData(), 1, size_t(Piece.size()), Stream);
+    Text = Text.sliced(Length);
+  }
+}
+
+}  // namespace
+
 int PrintAnswer(const TCommandAnswer& Answer) {
-  const QByteArray Output = Answer.Output.toLocal8Bit();
-  std::fwrite(Output.constData(), 1, size_t(Output.size()), stdout);
-  std::fputs(Answer.Error.toLocal8Bit().constData(), stderr);
+  PrintText(Answer.Output, stdout);
+  PrintText(Answer.Error, stderr);
   return Answer.Status;
 }

@@ -2,10 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QVector>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "model/ProfileFile.h"
 
@@ -27,17 +28,25 @@ enum TField {
 constexpr QByteArrayView FieldNames[FieldCount] = {
     "Description", "Category", "Show", "Highlight", "Created", "Edited", "Deadline"};
 
-// The index of a key "N.Name" as the writer spells it ("%d": no sign, no leading zero), or -1.
-int KeyIndex(QByteArrayView Digits) {
-  if (Digits.isEmpty() || Digits.size() > 9 || (Digits.size() > 1 && Digits.front() == '0'))
-    return -1;
+// A key "N.Name" as the writer spells it ("%d": no sign, no leading zero): the item's index,
+// or -1, and the field's name. Read in one pass, as the first dot must follow the digits.
+struct TItemKey {
+  int Index = -1;
+  QByteArrayView Name;
+};
+
+TItemKey SplitItemKey(QByteArrayView Key) {
+  constexpr qsizetype MostDigits = 9;
   int Index = 0;
-  for (const char C : Digits) {
-    if (C < '0' || C > '9')
-      return -1;
-    Index = Index * 10 + (C - '0');
+  qsizetype Digits = 0;
+  for (; Digits < Key.size() && Key[Digits] >= '0' && Key[Digits] <= '9'; ++Digits) {
+    if (Digits == MostDigits)
+      return {};
+    Index = Index * 10 + (Key[Digits] - '0');
   }
-  return Index;
+  if (Digits == 0 || Digits == Key.size() || Key[Digits] != '.' || (Digits > 1 && Key[0] == '0'))
+    return {};
+  return {Index, Key.sliced(Digits + 1)};
 }
 
 // ProfileFile::SameName for a name of ASCII letters, as the field names are, at the speed the
@@ -52,14 +61,30 @@ bool SameLetters(QByteArrayView Text, QByteArrayView Letters) {
   return true;
 }
 
-int FieldOf(QByteArrayView Name) {
-  for (int Field = 0; Field < FieldCount; ++Field) {
-    // The first letter tells the names apart before any whole name is compared.
-    if ((Name.isEmpty() || (Name.front() | 0x20) == (FieldNames[Field].front() | 0x20)) &&
-        SameLetters(Name, FieldNames[Field]))
-      return Field;
+// The field a name can only be, by its length and for the two of eight letters its first
+// letter, so that a key is compared with one name at most.
+int CandidateField(QByteArrayView Name) {
+  switch (Name.size()) {
+    case 11:
+      return fDescription;
+    case 8:
+      return (Name.front() | 0x20) == 'c' ? fCategory : fDeadline;
+    case 4:
+      return fShow;
+    case 9:
+      return fHighlight;
+    case 7:
+      return fCreated;
+    case 6:
+      return fEdited;
+    default:
+      return -1;
   }
-  return -1;
+}
+
+int FieldOf(QByteArrayView Name) {
+  const int Field = CandidateField(Name);
+  return Field >= 0 && SameLetters(Name, FieldNames[Field]) ? Field : -1;
 }
 
 // Collects the section's entries into records by index; the first of two equal keys wins.
@@ -78,28 +103,27 @@ public:
       m_CountSeen = true;
       return;
     }
-    const qsizetype Dot = ProfileFile::FindByte(Key, '.');
-    if (Dot < 0)
-      return;
-    const int Index = KeyIndex(Key.first(Dot));
-    const int Field = FieldOf(Key.sliced(Dot + 1));
-    if (Index < 0 || Field < 0)
+    const TItemKey ItemKey = SplitItemKey(Key);
+    const int Index = ItemKey.Index;
+    const int Field = Index < 0 ? -1 : FieldOf(ItemKey.Name);
+    if (Field < 0)
       return;
     if (Index >= m_Limit) {
       m_LowestDropped = std::min(m_LowestDropped, Index);
       return;
     }
-    if (Index >= m_Items.size()) {
-      if (Index >= m_Items.capacity())
-        ReserveItems(std::max<qsizetype>(Index + 1, 2 * m_Items.capacity()));
-      m_Items.resize(Index + 1);
-      m_Seen.resize(Index + 1);
+    if (size_t(Index) >= m_Items.size()) {
+      m_Items.resize(size_t(Index) + 1);
+      m_Seen.resize(size_t(Index) + 1);
     }
     const quint8 Bit = quint8(1u << Field);
     if (m_Seen[Index] & Bit)
       return;
     m_Seen[Index] |= Bit;
-    Store(m_Items[Index], TField(Field), Value);
+    std::unique_ptr<TToDoItem>& Item = m_Items[Index];
+    if (!Item)
+      Item = std::make_unique<TToDoItem>();
+    Store(*Item, TField(Field), Value);
   }
 
   int ItemCount() const { return std::clamp(m_Count, 0, m_Limit); }
@@ -112,16 +136,17 @@ public:
 
   // The record for an index: what the file holds, each missing or unreadable field its default.
   TToDoItem* TakeItem(int Index) {
-    return Index < m_Items.size() ? new TToDoItem(std::move(m_Items[Index])) : new TToDoItem;
+    return size_t(Index) < m_Items.size() && m_Items[Index] ? m_Items[Index].release()
+                                                            : new TToDoItem;
   }
 
 private:
   // The fewest bytes an item the program wrote takes in the file: its seven lines.
   static constexpr int MinimumItemBytes = 64;
 
-  void ReserveItems(qsizetype Count) {
-    m_Items.reserve(Count);
-    m_Seen.reserve(Count);
+  void ReserveItems(int Count) {
+    m_Items.reserve(size_t(Count));
+    m_Seen.reserve(size_t(Count));
   }
 
   // Most items share their category with the one before: they share its text as well.
@@ -168,8 +193,9 @@ private:
   qint32 m_Count = 0;
   bool m_CountSeen = false;
   int m_LowestDropped = std::numeric_limits<int>::max();
-  QVector<TToDoItem> m_Items;
-  QVector<quint8> m_Seen;
+  // Made where the file first names them, handed over as they are.
+  std::vector<std::unique_ptr<TToDoItem>> m_Items;
+  std::vector<quint8> m_Seen;
   std::optional<QByteArray> m_LastCategoryBytes;
   QString m_LastCategory;
 };

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <cstring>
 
 #include "model/AtomicFile.h"
 
@@ -10,16 +11,20 @@ namespace {
 
 // Longest part of a line that is kept: room for a cut text value in any encoding and its key.
 constexpr qsizetype LineKeep = 4 * MaxTextLength + 256;
-constexpr qsizetype ChunkSize = 1 << 20;
+// Pieces a file is read in: small enough to stay in the processor's cache while parsed.
+constexpr qsizetype ChunkSize = 256 << 10;
 
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\v' || C == '\f'; }
 
-QByteArrayView Trimmed(QByteArrayView Text) {
-  while (!Text.isEmpty() && IsBlank(Text.front()))
-    Text = Text.sliced(1);
-  while (!Text.isEmpty() && IsBlank(Text.back()))
-    Text.chop(1);
-  return Text;
+// Run for every line of a long list: the bounds move, the view is made once.
+inline QByteArrayView Trimmed(QByteArrayView Text) {
+  const char* Begin = Text.data();
+  const char* End = Begin + Text.size();
+  while (Begin < End && IsBlank(*Begin))
+    ++Begin;
+  while (End > Begin && IsBlank(End[-1]))
+    --End;
+  return QByteArrayView(Begin, End - Begin);
 }
 
 bool IsQuote(char C) { return C == '"' || C == '\''; }
@@ -58,7 +63,8 @@ private:
   }
 
   void Entry(const TLine& Line, QByteArrayView Text) {
-    const qsizetype Equals = FindByte(Text, '=');
+    const auto* EqualsSign = static_cast<const char*>(std::memchr(Text.data(), '=', Text.size()));
+    const qsizetype Equals = EqualsSign ? EqualsSign - Text.data() : -1;
     if (Equals <= 0)
       return;
     const QByteArrayView Key = Trimmed(Text.first(Equals));
@@ -86,7 +92,8 @@ public:
 
   bool Feed(QByteArrayView Chunk) {
     while (!Chunk.isEmpty()) {
-      const qsizetype NewLine = Chunk.indexOf('\n');
+      const auto* End = static_cast<const char*>(std::memchr(Chunk.data(), '\n', Chunk.size()));
+      const qsizetype NewLine = End ? End - Chunk.data() : -1;
       const QByteArrayView Piece = NewLine < 0 ? Chunk : Chunk.first(NewLine);
       Chunk = NewLine < 0 ? QByteArrayView() : Chunk.sliced(NewLine + 1);
       if (NewLine < 0) {
@@ -150,18 +157,38 @@ QByteArrayView WithoutByteOrderMark(QByteArrayView Chunk) {
 
 enum class TEncoding { Utf8, Windows1252, Utf16 };
 
+// How many bytes at the end of Bytes begin a character that the end cuts short.
+qsizetype CutCharacterAtEnd(QByteArrayView Bytes) {
+  for (qsizetype Back = 1; Back <= std::min<qsizetype>(3, Bytes.size()); ++Back) {
+    const auto Byte = static_cast<uchar>(Bytes[Bytes.size() - Back]);
+    if ((Byte & 0xC0) == 0x80)
+      continue;
+    const int Length = Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : Byte >= 0xC0 ? 2 : 1;
+    return Length > Back ? Back : 0;
+  }
+  return 0;
+}
+
 // A UTF-16 file starts with its byte order mark. Any other file is UTF-8 when all of it is, and
 // otherwise comes from Windows, where the program wrote its files in the ANSI code page.
+// Checked piece by piece in one buffer; a character that a piece's end cuts short is checked
+// with the next piece, and one that the end of the file cuts short leaves the file UTF-8.
 TEncoding FileEncoding(QFile& File) {
   const QByteArray Head = File.peek(2);
   if (Head == "\xFF\xFE" || Head == "\xFE\xFF")
     return TEncoding::Utf16;
-  QStringDecoder Utf8(QStringDecoder::Utf8);
-  QByteArray Chunk(ChunkSize, Qt::Uninitialized);
-  for (qint64 Got; !Utf8.hasError() && (Got = File.read(Chunk.data(), ChunkSize)) > 0;)
-    QString(Utf8.decode(QByteArrayView(Chunk.constData(), Got)));
+  constexpr qsizetype LongestCut = 3;
+  QByteArray Chunk(ChunkSize + LongestCut, Qt::Uninitialized);
+  qsizetype Carried = 0;
+  bool Valid = true;
+  for (qint64 Got; Valid && (Got = File.read(Chunk.data() + Carried, ChunkSize)) > 0;) {
+    const QByteArrayView Bytes(Chunk.constData(), Carried + Got);
+    Carried = CutCharacterAtEnd(Bytes);
+    Valid = Bytes.chopped(Carried).isValidUtf8();
+    std::memmove(Chunk.data(), Bytes.data() + Bytes.size() - Carried, size_t(Carried));
+  }
   File.seek(0);
-  return Utf8.hasError() ? TEncoding::Windows1252 : TEncoding::Utf8;
+  return Valid ? TEncoding::Utf8 : TEncoding::Windows1252;
 }
 
 // Windows-1252 is Latin-1 but for these 32 codes; the five it leaves undefined keep their value,
@@ -221,24 +248,7 @@ std::optional<qint32> ShortDecimal(QByteArrayView Digits) {
   return Number;
 }
 
-// A file of a usual size is read in one piece, checked for its encoding in one pass and parsed
-// where it lies; a larger one is streamed in chunks, in bounded memory.
-constexpr qint64 WholeReadLimit = 64 << 20;
-
-// How many bytes at the end of Bytes begin a character that the end cuts short.
-qsizetype CutCharacterAtEnd(QByteArrayView Bytes) {
-  for (qsizetype Back = 1; Back <= std::min<qsizetype>(3, Bytes.size()); ++Back) {
-    const auto Byte = static_cast<uchar>(Bytes[Bytes.size() - Back]);
-    if ((Byte & 0xC0) == 0x80)
-      continue;
-    const int Length = Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : Byte >= 0xC0 ? 2 : 1;
-    return Length > Back ? Back : 0;
-  }
-  return 0;
-}
-
-// As FileEncoding decides, on the whole content: a character cut short by the end of the file
-// leaves it UTF-8, as it leaves a decoder that reads the file chunk by chunk without error.
+// As FileEncoding decides, on the whole content.
 TEncoding ContentEncoding(QByteArrayView Content) {
   if (Content.startsWith("\xFF\xFE") || Content.startsWith("\xFE\xFF"))
     return TEncoding::Utf16;
@@ -251,17 +261,6 @@ void ToUtf8(QByteArray& Content) {
   const TEncoding Encoding = ContentEncoding(Content);
   if (Encoding != TEncoding::Utf8)
     Content = TUtf8Feed(Encoding)(Content).toByteArray();
-}
-
-// The whole file as UTF-8; false when it cannot be read in one piece.
-bool ReadWhole(QFile& File, QByteArray& Content) {
-  Content.resize(File.size());
-  const qint64 Got = File.read(Content.data(), Content.size());
-  if (Got < 0)
-    return false;
-  Content.truncate(Got);
-  ToUtf8(Content);
-  return true;
 }
 
 // The content of an existing file as UTF-8, for rewriting it; empty when there is no file.
@@ -298,15 +297,6 @@ void ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandle
     return;
   TSectionParser Parser(Section, Handler);
   TLineSplitter Splitter(Parser);
-  if (!File.isSequential() && File.size() > 0 && File.size() <= WholeReadLimit) {
-    QByteArray Content;
-    if (ReadWhole(File, Content)) {
-      if (Splitter.Feed(WithoutByteOrderMark(Content)))
-        Splitter.Finish();
-      return;
-    }
-    File.seek(0);
-  }
   TUtf8Feed ToUtf8(FileEncoding(File));
   QByteArray Chunk(ChunkSize, Qt::Uninitialized);
   bool First = true;

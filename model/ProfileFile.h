@@ -32,16 +32,6 @@ std::optional<qint32> ReadInteger(QByteArrayView Value);
 
 bool SameName(QByteArrayView A, QByteArrayView B);
 
-// The first position of Byte in Text, or -1: a plain scan, quicker than a library search over
-// the few bytes of a key.
-inline qsizetype FindByte(QByteArrayView Text, char Byte) {
-  for (qsizetype I = 0; I < Text.size(); ++I) {
-    if (Text[I] == Byte)
-      return I;
-  }
-  return -1;
-}
-
 // Appends one "Key=Value" line to the body of a section being written.
 void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value);
 

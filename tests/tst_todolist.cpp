@@ -207,6 +207,12 @@ private slots:
         << QByteArray("  0.Description  =k") << "k" << true << false << 0 << -1;
     QTest::newRow("leading zero is another key")
         << QByteArray("00.Description=no") << "" << true << false << 0 << -1;
+    QTest::newRow("index followed by more than its dot")
+        << QByteArray("0x.Description=no\n0.1.Description=no") << "" << true << false << 0 << -1;
+    QTest::newRow("no index") << QByteArray(".Description=no\nDescription.0=no") << "" << true
+                              << false << 0 << -1;
+    QTest::newRow("index of ten digits")
+        << QByteArray("0000000000.Description=no") << "" << true << false << 0 << -1;
     QTest::newRow("second section ignored")
         << QByteArray("0.Created=1\n[ToDoList]\n0.Created=2\n0.Description=late") << "" << true
         << false << 1 << -1;

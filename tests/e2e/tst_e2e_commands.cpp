@@ -74,6 +74,36 @@ private slots:
     QCOMPARE(Items.at(0)[u"number"_s].toInt(), 1);
   }
 
+  // A long answer reaches standard output whole, however its characters fall: a character
+  // outside the Basic Multilingual Plane is two UTF-16 units, and a shift by one puts the pair
+  // on the other side of any boundary the output is written in.
+  void aLongListPrintsWhole_data() {
+    QTest::addColumn<QString>("Lead");
+    QTest::newRow("even") << QString();
+    QTest::newRow("odd") << u"x"_s;
+  }
+
+  void aLongListPrintsWhole() {
+    QFETCH(QString, Lead);
+    m_Environment.remove(u"DISPLAY"_s);
+    const QString Description = Lead + QString(u"\U0001F600"_s).repeated(1000);
+    constexpr int Items = 20;
+    QByteArray List = "[ToDoList]\r\nCount=" + QByteArray::number(Items) + "\r\n";
+    QByteArray Expected;
+    for (int Index = 0; Index < Items; ++Index) {
+      List += QByteArray::number(Index) + ".Description=" + Description.toUtf8() + "\r\n";
+      Expected += QByteArray::number(Index + 1) + ". [ ] " + Description.toUtf8() + '\n';
+    }
+    QVERIFY(QDir().mkpath(QFileInfo(m_ListFile).path()));
+    QFile File(m_ListFile);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(List);
+    File.close();
+    const TRun Listed = Command({u"list"_s});
+    QCOMPARE(Listed.Status, 0);
+    QCOMPARE(Listed.Output, Expected);
+  }
+
   // Usage errors give status 2 and refusals status 1, with the reason on standard error, and
   // change nothing; against the files and against a running instance alike.
   void badCommandsChangeNothing_data() {
