@@ -1,7 +1,7 @@
 #include "model/Class_ToDoList.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -271,28 +271,16 @@ void TToDoList::RememberStored(const TFileStamp& Stamp) {
   m_StoredDigest = ItemsDigest();
 }
 
-QByteArray TToDoList::ItemsDigest() const {
-  QCryptographicHash Digest(QCryptographicHash::Sha256);
-  const auto AddNumber = [&Digest](qint64 Number) {
-    Digest.addData(QByteArrayView(reinterpret_cast<const char*>(&Number), sizeof Number));
-  };
-  // Each text led by its length, so that no two different lists give the same bytes.
-  const auto AddText = [&](const QString& Text) {
-    AddNumber(Text.size());
-    Digest.addData(QByteArrayView(reinterpret_cast<const char*>(Text.constData()),
-                                  Text.size() * qsizetype(sizeof(QChar))));
-  };
-  AddNumber(m_Items.size());
+// Tells an edited list from the stored one, nothing more: a 64-bit hash, field by field so that
+// text moved from one field to the next still differs, costs a few milliseconds for a long list
+// where a cryptographic digest of the same fields cost tens.
+size_t TToDoList::ItemsDigest() const {
+  size_t Digest = qHash(m_Items.size());
   // Every field of the item, as its operator== compares them.
-  for (const TToDoItem* Item : std::as_const(m_Items)) {
-    AddText(Item->Description);
-    AddText(Item->Category);
-    AddNumber(Item->Show | Item->Highlight << 1);
-    AddNumber(Item->Created);
-    AddNumber(Item->Edited);
-    AddNumber(Item->Deadline);
-  }
-  return Digest.result();
+  for (const TToDoItem* Item : std::as_const(m_Items))
+    Digest = qHashMulti(Digest, Item->Description, Item->Category, Item->Show, Item->Highlight,
+                        Item->Created, Item->Edited, Item->Deadline);
+  return Digest;
 }
 
 bool TToDoList::FileChangedOnDisk() const {

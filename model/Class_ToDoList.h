@@ -75,7 +75,7 @@ private:
   void WriteToFile(const QString& Path, TFileStamp* Written);
 
   void RememberStored(const TFileStamp& Stamp);
-  QByteArray ItemsDigest() const;
+  size_t ItemsDigest() const;
 
   QString m_FileName;
   QString m_CutFile;
@@ -83,5 +83,5 @@ private:
   // The list file as this list last read or wrote it, and a digest of the items it then held:
   // a copy of a long list's items would cost as much memory as the list itself.
   std::optional<TFileStamp> m_StoredStamp;
-  QByteArray m_StoredDigest;
+  size_t m_StoredDigest = 0;
 };
