@@ -252,8 +252,11 @@ void TFrmMain::TimerTimer() {
     Pending = true;
   }
   Reminders->Tick();
-  if (Pending)
+  if (Pending) {
     ComposeDesktop();
+    // A desktop still starting is asked again on the next tick.
+    ComposePending = ComposePending || DesktopBackend().IsStarting();
+  }
 }
 
 void TFrmMain::WmSecondInstance() {

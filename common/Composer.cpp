@@ -335,6 +335,10 @@ void InstallWallpaper(const QString& Path, const QImage& Picture, const QString&
 }
 
 void ComposeDesktop() {
+  // Read now, a desktop still starting would give no wallpaper or refuse ours: it is composed on
+  // a later tick, and the remembered wallpaper keeps meanwhile.
+  if (DesktopBackend().IsStarting())
+    return;
   const TGiveBackMemory GiveBackMemory;
   const bool Active = IsActiveDesktopOn();
   const QString Own = UserDir + QStringLiteral("tolistbk.bmp");

@@ -9,6 +9,8 @@ std::unique_ptr<TDesktopBackend>& CurrentBackend() {
 }
 }  // namespace
 
+bool TDesktopBackend::IsStarting() const { return !m_StartWait.hasExpired() && !IsReady(); }
+
 TDesktopBackend& DesktopBackend() {
   auto& Backend = CurrentBackend();
   if (!Backend)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -48,6 +49,11 @@ public:
 
   // Whether this backend can read and set the wallpaper of the running desktop.
   virtual bool IsAvailable() const = 0;
+  // Whether the desktop has come up far enough to be read and set: at a session's first login
+  // its shell, or the settings the shell writes, may come some seconds after this program.
+  virtual bool IsReady() const { return true; }
+  // Whether compositions wait for the desktop: not ready yet, and this soon after start-up.
+  bool IsStarting() const;
   // Only the Windows-values test desktop knows an Active Desktop; all others report false.
   virtual bool IsActiveDesktopOn() const { return false; }
   // Never fails outward: a failure gives what was read so far (empty path, style stretch).
@@ -76,6 +82,11 @@ public:
 signals:
   // The user (or another program) changed the wallpaper; our own installs are not reported.
   void WallpaperChanged();
+
+private:
+  // A desktop not ready by then will not come by itself: composing then says what is wrong.
+  static constexpr int StartWaitMs = 60000;
+  QDeadlineTimer m_StartWait{StartWaitMs};
 };
 
 // The backend in use: chosen from the running desktop on first use.

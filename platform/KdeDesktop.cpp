@@ -152,11 +152,14 @@ QString TKdeDesktop::ConfigPath() {
          QStringLiteral("/plasma-org.kde.plasma.desktop-appletsrc");
 }
 
-// plasmashell may start after us; its configuration tells that this is a Plasma session.
-bool TKdeDesktop::IsAvailable() const {
+// The session names Plasma; a shell that starts after us is waited for, not taken for none.
+bool TKdeDesktop::IsAvailable() const { return true; }
+
+// The shell is on the bus and has saved a desktop: its picture can be read and ours set.
+bool TKdeDesktop::IsReady() const {
   const QDBusConnection Bus = QDBusConnection::sessionBus();
-  return QFileInfo::exists(ConfigPath()) ||
-         (Bus.isConnected() && Bus.interface()->isServiceRegistered(Service));
+  return Bus.isConnected() && Bus.interface()->isServiceRegistered(Service) &&
+         !ShownContainment(ReadKeyFile(ConfigPath())).isEmpty();
 }
 
 TWallpaper TKdeDesktop::ReadWallpaper(bool) const { return Shown().Wallpaper; }
@@ -165,8 +168,11 @@ TKdeDesktop::TShown TKdeDesktop::Shown() const {
   TShown Now;
   const TKeyFileGroups Groups = ReadKeyFile(ConfigPath());
   const QString Containment = ShownContainment(Groups);
-  if (Containment.isEmpty())
-    return Now;  // Plasma has not saved a desktop yet: its default picture is unknown
+  if (Containment.isEmpty()) {
+    // Plasma has not saved a desktop yet: what it will show is unknown.
+    Now.Wallpaper.Origin = TWallpaperOrigin::Unknown;
+    return Now;
+  }
   const QString Plugin =
       Groups.value(Containment).value(QStringLiteral("wallpaperplugin"), ImagePlugin);
   const QHash<QString, QString> Settings = Groups.value(

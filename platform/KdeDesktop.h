@@ -16,6 +16,7 @@ public:
   explicit TKdeDesktop(QObject* Parent = nullptr);
 
   bool IsAvailable() const override;
+  bool IsReady() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,

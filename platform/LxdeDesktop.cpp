@@ -20,12 +20,17 @@ struct TDesktopSettings {
   QString Described() const { return Wallpaper + u'\n' + Mode + u'\n' + Color; }
 };
 
-// The user's file, else the system's defaults (XDG_CONFIG_DIRS) that pcmanfm starts from.
+// The user's file, else the system's defaults (XDG_CONFIG_DIRS) that pcmanfm starts from; empty
+// when neither is there yet.
+QString SettingsFile() {
+  const QString Path = TLxdeDesktop::SettingsPath();
+  return QFileInfo::exists(Path)
+             ? Path
+             : QStandardPaths::locate(QStandardPaths::GenericConfigLocation, SettingsName);
+}
+
 TDesktopSettings ReadSettings() {
-  QString Path = TLxdeDesktop::SettingsPath();
-  if (!QFileInfo::exists(Path))
-    Path = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, SettingsName);
-  const QHash<QString, QString> Group = ReadKeyFile(Path).value(QStringLiteral("*"));
+  const QHash<QString, QString> Group = ReadKeyFile(SettingsFile()).value(QStringLiteral("*"));
   return {Group.value(QStringLiteral("wallpaper")), Group.value(QStringLiteral("wallpaper_mode")),
           Group.value(QStringLiteral("desktop_bg"))};
 }
@@ -55,9 +60,16 @@ QString TLxdeDesktop::SettingsPath() {
 
 bool TLxdeDesktop::IsAvailable() const { return !QStandardPaths::findExecutable(Tool).isEmpty(); }
 
+// Before the desktop first saves its settings, and without defaults, what it shows is unknown.
+bool TLxdeDesktop::IsReady() const { return !SettingsFile().isEmpty(); }
+
 TWallpaper TLxdeDesktop::ReadWallpaper(bool) const {
-  const TDesktopSettings Settings = ReadSettings();
   TWallpaper Wallpaper;
+  if (!IsReady()) {
+    Wallpaper.Origin = TWallpaperOrigin::Unknown;
+    return Wallpaper;
+  }
+  const TDesktopSettings Settings = ReadSettings();
   for (const TMode& Mode : Modes)
     if (Settings.Mode == Mode.Name && !Settings.Wallpaper.isEmpty()) {
       Wallpaper.Path = Settings.Wallpaper;

@@ -18,13 +18,18 @@ struct TDesktopSettings {
   QString Color;
 };
 
-// The user's file, else the profile's defaults that pcmanfm-qt starts from.
+// The user's file, else the profile's defaults that pcmanfm-qt starts from; empty when neither
+// is there yet.
+QString SettingsFile() {
+  const QString Path = TLxqtDesktop::SettingsPath();
+  return QFileInfo::exists(Path)
+             ? Path
+             : QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                      QStringLiteral("pcmanfm-qt/%1/settings.conf").arg(Profile));
+}
+
 TDesktopSettings ReadSettings() {
-  QString Path = TLxqtDesktop::SettingsPath();
-  if (!QFileInfo::exists(Path))
-    Path = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                  QStringLiteral("pcmanfm-qt/%1/settings.conf").arg(Profile));
-  QSettings File(Path, QSettings::IniFormat);
+  QSettings File(SettingsFile(), QSettings::IniFormat);
   File.beginGroup(QStringLiteral("Desktop"));
   return {File.value(QStringLiteral("Wallpaper")).toString(),
           File.value(QStringLiteral("WallpaperMode")).toString(),
@@ -55,9 +60,16 @@ QString TLxqtDesktop::SettingsPath() {
 
 bool TLxqtDesktop::IsAvailable() const { return !QStandardPaths::findExecutable(Tool).isEmpty(); }
 
+// Before the desktop first saves its settings, and without defaults, what it shows is unknown.
+bool TLxqtDesktop::IsReady() const { return !SettingsFile().isEmpty(); }
+
 TWallpaper TLxqtDesktop::ReadWallpaper(bool) const {
-  const TDesktopSettings Settings = ReadSettings();
   TWallpaper Wallpaper;
+  if (!IsReady()) {
+    Wallpaper.Origin = TWallpaperOrigin::Unknown;
+    return Wallpaper;
+  }
+  const TDesktopSettings Settings = ReadSettings();
   for (const TMode& Mode : Modes)
     if (Settings.Mode == Mode.Name && !Settings.Wallpaper.isEmpty()) {
       Wallpaper.Path = Settings.Wallpaper;

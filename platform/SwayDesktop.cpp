@@ -195,6 +195,9 @@ bool TSwayDesktop::IsAvailable() const {
          !QStandardPaths::findExecutable(Tool).isEmpty();
 }
 
+// sway starts swaybg for its configured background a moment after it starts itself.
+bool TSwayDesktop::IsReady() const { return !RunningSwaybg().isEmpty(); }
+
 TWallpaper TSwayDesktop::ReadWallpaper(bool) const {
   const TSwayBackground Background = CurrentBackground();
   TWallpaper Wallpaper;

@@ -23,6 +23,7 @@ public:
   explicit TSwayDesktop(QObject* Parent = nullptr);
 
   bool IsAvailable() const override;
+  bool IsReady() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;

@@ -119,6 +119,12 @@ TXfceDesktop::~TXfceDesktop() {
 
 bool TXfceDesktop::IsAvailable() const { return m_Available; }
 
+// xfdesktop names its pictures once it has come up; before that, nothing shown is known.
+bool TXfceDesktop::IsReady() const {
+  QVariantMap Properties;
+  return m_Available && Backdrop(Properties) && !PicturePrefixes(Properties).isEmpty();
+}
+
 TWallpaper TXfceDesktop::ReadWallpaper(bool) const {
   TWallpaper Wallpaper;
   QVariantMap Properties;

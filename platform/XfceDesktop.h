@@ -22,6 +22,7 @@ public:
   ~TXfceDesktop() override;
 
   bool IsAvailable() const override;
+  bool IsReady() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,

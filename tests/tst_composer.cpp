@@ -98,6 +98,7 @@ private slots:
   void unwritableUserDirInstallsNothing();
   void noUsableBackendWritesThenFails();
   void unreadableDesktopKeepsRememberedPicture();
+  void desktopStillStartingIsComposedOnceReady();
   void pictureNamedNowhereIsCopied();
   void pictureThatCannotBeCopiedIsLeftAlone();
   void composedPictureIsNeverTheUsers_data();
@@ -391,6 +392,22 @@ void TestComposer::unreadableDesktopKeepsRememberedPicture() {
   Settings->SetWindowsBk(Red);
   QVERIFY_THROWS_EXCEPTION(std::runtime_error, ComposeDesktop());
   QCOMPARE(Settings->WindowsBk(), Red);
+  QCOMPARE(::Look(Composed()), QStringLiteral("stretch"));
+}
+
+// A desktop still starting reads as no picture and may refuse ours: nothing is composed, and the
+// remembered picture keeps, until it is ready.
+void TestComposer::desktopStillStartingIsComposedOnceReady() {
+  const QString Red = Expand(QStringLiteral("$red"));
+  Settings->SetWindowsBk(Red);
+  Desktop->Ready = false;
+  ComposeDesktop();
+  QVERIFY(Desktop->Installs.isEmpty());
+  QCOMPARE(Settings->WindowsBk(), Red);
+  Desktop->Ready = true;
+  Desktop->Values[QStringLiteral("Wallpaper")] = Red;
+  ComposeDesktop();
+  QCOMPARE(Desktop->Installs.size(), 1);
   QCOMPARE(::Look(Composed()), QStringLiteral("stretch"));
 }
 

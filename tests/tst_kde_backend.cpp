@@ -3,6 +3,7 @@
 #include <QDBusError>
 #include <QtTest>
 
+#include "platform/DesktopBackendChoice.h"
 #include "platform/DesktopTool.h"
 #include "platform/KdeDesktop.h"
 #include "support/DesktopToolFixture.h"
@@ -57,6 +58,7 @@ private slots:
   void installsOursOnThePrimaryScreenOnly();
   void refusalNamesTheDesktop();
   void reportsUserChangesOnly();
+  void shellThatComesAfterStartIsWaitedFor();
 
 private:
   void WriteConfig(const QByteArray& Text) {
@@ -255,6 +257,30 @@ void TestKdeBackend::reportsUserChangesOnly() {
   WriteConfig(Panel(3) + Desktop(2, "FillMode=6\nImage=/p/new.png"));
   QVERIFY(Changed.wait());
   QCOMPARE(Kde.ReadWallpaper(false).Path, u"/p/new.png"_s);
+}
+
+// At a first login the program may start before plasmashell is on the bus and has saved its
+// desktops: the Plasma backend is kept and waits for it, knowing nothing of the wallpaper yet.
+void TestKdeBackend::shellThatComesAfterStartIsWaitedFor() {
+  QDBusConnection Shell(u"plasmashell"_s);
+  QVERIFY(Shell.unregisterService(u"org.kde.plasmashell"_s));
+  const auto Reregister = qScopeGuard([&] { Shell.registerService(u"org.kde.plasmashell"_s); });
+  const QByteArray SavedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+  qputenv("XDG_CURRENT_DESKTOP", "KDE");
+  const std::unique_ptr<TDesktopBackend> Backend = CreateDesktopBackend();
+  qputenv("XDG_CURRENT_DESKTOP", SavedDesktop);
+  QVERIFY(qobject_cast<TKdeDesktop*>(Backend.get()));
+  QVERIFY(Backend->IsStarting());
+  QCOMPARE(Backend->ReadWallpaper(false).Origin, TWallpaperOrigin::Unknown);
+  QSignalSpy Changed(Backend.get(), &TDesktopBackend::WallpaperChanged);
+  WriteConfig(Desktop(1, "Image=/p/a.png"));
+  QVERIFY(Changed.wait());
+  QVERIFY(Backend->IsStarting());  // saved, but the shell is not on the bus yet
+  QVERIFY(Shell.registerService(u"org.kde.plasmashell"_s));
+  QVERIFY(!Backend->IsStarting());
+  QCOMPARE(Backend->ReadWallpaper(false).Path, u"/p/a.png"_s);
+  Backend->InstallWallpaper(Picture(), false);
+  QVERIFY(m_Shell->Scripts().constLast().contains(u"tolistbk-a.bmp"_s));
 }
 
 QTEST_GUILESS_MAIN(TestKdeBackend)

@@ -26,10 +26,23 @@ private slots:
   void failureNamesTheDesktop();
   void reportsUserChangesOnly_data();
   void reportsUserChangesOnly();
+  void settingsWrittenAfterStartAreWaitedFor_data();
+  void settingsWrittenAfterStartAreWaitedFor();
 
 private:
   void WriteLxqt(const QString& Wallpaper, const QString& Mode);
   void WriteLxde(const QString& Wallpaper, const QString& Mode);
+  void Write(bool Lxqt, const QString& Wallpaper) {
+    if (Lxqt)
+      WriteLxqt(Wallpaper, u"fit"_s);
+    else
+      WriteLxde(Wallpaper, u"fit"_s);
+  }
+  static std::unique_ptr<TDesktopBackend> Backend(bool Lxqt) {
+    if (Lxqt)
+      return std::make_unique<TLxqtDesktop>();
+    return std::make_unique<TLxdeDesktop>();
+  }
   QString Picture() const { return m_Fixture->Path(u"data/tolistbk.bmp"_s); }
 
   std::unique_ptr<TDesktopToolFixture> m_Fixture;
@@ -212,18 +225,8 @@ void TestPcmanfmBackends::reportsUserChangesOnly_data() {
 
 void TestPcmanfmBackends::reportsUserChangesOnly() {
   QFETCH(bool, lxqt);
-  const auto Write = [&](const QString& Wallpaper) {
-    if (lxqt)
-      WriteLxqt(Wallpaper, u"fit"_s);
-    else
-      WriteLxde(Wallpaper, u"fit"_s);
-  };
-  Write(u"/p/user.png"_s);
-  std::unique_ptr<TDesktopBackend> Desktop;
-  if (lxqt)
-    Desktop = std::make_unique<TLxqtDesktop>();
-  else
-    Desktop = std::make_unique<TLxdeDesktop>();
+  Write(lxqt, u"/p/user.png"_s);
+  const std::unique_ptr<TDesktopBackend> Desktop = Backend(lxqt);
   QSignalSpy Changed(Desktop.get(), &TDesktopBackend::WallpaperChanged);
   Desktop->InstallWallpaper(Picture(), false);
   const QString Path = lxqt ? TLxqtDesktop::SettingsPath() : TLxdeDesktop::SettingsPath();
@@ -232,13 +235,41 @@ void TestPcmanfmBackends::reportsUserChangesOnly() {
   // backend's has too.
   TSettingsFileWatch Seen(Path);
   QSignalSpy SeenSpy(&Seen, &TSettingsFileWatch::Changed);
-  Write(Own);
+  Write(lxqt, Own);
   QVERIFY(SeenSpy.wait());
   QCoreApplication::processEvents();
   QCOMPARE(Changed.count(), 0);
-  Write(u"/p/new.png"_s);
+  Write(lxqt, u"/p/new.png"_s);
   QVERIFY(Changed.wait());
   QCOMPARE(Desktop->ReadWallpaper(false).Path, u"/p/new.png"_s);
+}
+
+void TestPcmanfmBackends::settingsWrittenAfterStartAreWaitedFor_data() {
+  reportsUserChangesOnly_data();
+}
+
+// At a first login the desktop may save its settings after we start, with no defaults installed:
+// nothing is known then, which must not count as a plain colour the user chose.
+void TestPcmanfmBackends::settingsWrittenAfterStartAreWaitedFor() {
+  QFETCH(bool, lxqt);
+  const QByteArray NoDefaults = QFile::encodeName(m_Fixture->Path(u"none"_s));
+  const QByteArray SavedData = qgetenv("XDG_DATA_DIRS"), SavedConfig = qgetenv("XDG_CONFIG_DIRS");
+  qputenv("XDG_DATA_DIRS", NoDefaults);
+  qputenv("XDG_CONFIG_DIRS", NoDefaults);
+  const auto Restore = qScopeGuard([&] {
+    qputenv("XDG_DATA_DIRS", SavedData);
+    qputenv("XDG_CONFIG_DIRS", SavedConfig);
+  });
+  const std::unique_ptr<TDesktopBackend> Desktop = Backend(lxqt);
+  QVERIFY(Desktop->IsStarting());
+  QCOMPARE(Desktop->ReadWallpaper(false).Origin, TWallpaperOrigin::Unknown);
+  QSignalSpy Changed(Desktop.get(), &TDesktopBackend::WallpaperChanged);
+  Write(lxqt, u"/p/user.png"_s);
+  QVERIFY(Changed.wait());
+  QVERIFY(!Desktop->IsStarting());
+  const TWallpaper Wallpaper = Desktop->ReadWallpaper(false);
+  QCOMPARE(Wallpaper.Origin, TWallpaperOrigin::Named);
+  QCOMPARE(Wallpaper.Path, u"/p/user.png"_s);
 }
 
 QTEST_GUILESS_MAIN(TestPcmanfmBackends)

@@ -18,6 +18,7 @@ private slots:
   void readsThePrimaryMonitorsWorkspace_data();
   void readsThePrimaryMonitorsWorkspace();
   void noPictureNamedIsLeftAlone();
+  void picturesNamedAfterStartAreWaitedFor();
   void installsEveryPicture();
   void installsOursOnThePrimaryMonitorOnly();
   void backgroundColor();
@@ -220,6 +221,17 @@ void TestXfceBackend::reportsUserChangesOnly() {
   QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/p/new.png"_s);
   Monitor.kill();
   Monitor.waitForFinished();
+}
+
+// At a first login xfdesktop names its pictures a moment after we start: until then it is waited
+// for rather than taken for a desktop whose picture cannot be read.
+void TestXfceBackend::picturesNamedAfterStartAreWaitedFor() {
+  const TXfceDesktop Desktop;
+  QVERIFY(Desktop.IsAvailable());
+  QVERIFY(Desktop.IsStarting());
+  SetPicture(Primary() + u"/workspace0"_s, u"/p/a.png"_s, 5);
+  QVERIFY(!Desktop.IsStarting());
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/p/a.png"_s);
 }
 
 QTEST_MAIN(TestXfceBackend)

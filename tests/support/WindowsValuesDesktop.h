@@ -28,8 +28,10 @@ public:
   QList<TInstall> Installs;      // every install, in order
   // When set, what every read gives instead: a picture shown but named nowhere, or no answer.
   std::optional<TWallpaper> Shown;
+  bool Ready = true;  // false: a desktop that is still starting
 
   bool IsAvailable() const override;
+  bool IsReady() const override { return Ready; }
   bool IsActiveDesktopOn() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
