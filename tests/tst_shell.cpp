@@ -247,6 +247,20 @@ private slots:
     QCOMPARE(m_Desktop->Installs.size(), 4);
   }
 
+  // A desktop still starting is asked again on every tick, and composed on the first one that
+  // finds it ready, with no new reason to compose.
+  void timerComposesOnceTheDesktopIsReady() {
+    m_Desktop->Ready = false;
+    m_Main->TimerTimer();  // the first tick after start-up
+    m_Main->TimerTimer();
+    QVERIFY(m_Desktop->Installs.isEmpty());
+    m_Desktop->Ready = true;
+    m_Main->TimerTimer();
+    QCOMPARE(m_Desktop->Installs.size(), 1);
+    m_Main->TimerTimer();
+    QCOMPARE(m_Desktop->Installs.size(), 1);
+  }
+
   // The list reaches the desktop at once; the notice waits for nobody, and counts as given only
   // once the user has closed it.
   void withoutATrayTheUserIsToldOnceWithoutWaiting() {
