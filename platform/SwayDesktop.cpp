@@ -195,8 +195,9 @@ bool TSwayDesktop::IsAvailable() const {
          !QStandardPaths::findExecutable(Tool).isEmpty();
 }
 
-// sway starts swaybg for its configured background a moment after it starts itself.
-bool TSwayDesktop::IsReady() const { return !RunningSwaybg().isEmpty(); }
+// sway starts swaybg a moment after itself; its background may come from a configuration file
+// we do not read (the system's), which only that swaybg tells.
+bool TSwayDesktop::IsReady() const { return !CurrentBackground().Mode.isEmpty(); }
 
 TWallpaper TSwayDesktop::ReadWallpaper(bool) const {
   const TSwayBackground Background = CurrentBackground();

@@ -27,6 +27,7 @@ private slots:
   void reportsConfigurationChanges();
   void readsTheSwaybgOfThisSway();
   void reportsBackgroundsSetWithSwaymsg();
+  void backgroundShownAfterStartIsWaitedFor();
   void cleanup();
 
 private:
@@ -240,6 +241,16 @@ void TestSwayBackend::reportsBackgroundsSetWithSwaymsg() {
   QVERIFY(StartSwaybg({u"-o"_s, u"*"_s, u"-i"_s, u"/w/b.png"_s, u"-m"_s, u"fill"_s}, OwnSocket()));
   QVERIFY(Changed.wait());
   QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/w/b.png"_s);
+}
+
+// Without a configuration of the user's, the background is known only once sway has started
+// its swaybg: until then nothing is read as the user's.
+void TestSwayBackend::backgroundShownAfterStartIsWaitedFor() {
+  const TSwayDesktop Desktop;
+  QVERIFY(Desktop.IsStarting());
+  QVERIFY(StartSwaybg({u"-o"_s, u"*"_s, u"-i"_s, u"/w/a.png"_s, u"-m"_s, u"fit"_s}, OwnSocket()));
+  QVERIFY(!Desktop.IsStarting());
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/w/a.png"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSwayBackend)
