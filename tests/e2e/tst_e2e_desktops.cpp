@@ -166,12 +166,18 @@ class TestE2eDesktops : public QObject {
 private slots:
   void panelOnTheDesktop_data() {
     QTest::addColumn<TDesktopRecipe>("recipe");
-    for (const TDesktopRecipe& Recipe : Recipes())
-      QTest::newRow(qPrintable(Recipe.Name)) << Recipe;
+    QTest::addColumn<bool>("programFirst");  // started before the desktop, as autostart may
+    for (const TDesktopRecipe& Recipe : Recipes()) {
+      QTest::newRow(qPrintable(Recipe.Name)) << Recipe << false;
+      // A first login: the shell comes on the bus and saves its desktops after the program.
+      if (Recipe.Name == u"KDE")
+        QTest::newRow("KDE, the program first") << Recipe << true;
+    }
   }
 
   void panelOnTheDesktop() {
     QFETCH(TDesktopRecipe, recipe);
+    QFETCH(bool, programFirst);
     // A whole desktop takes half a minute and its own moods; the ordinary test run leaves them
     // to their script even where the desktops happen to be installed.
     if (qEnvironmentVariableIsEmpty("TASKLUME_WHOLE_DESKTOPS"))
@@ -194,10 +200,25 @@ private slots:
     const TSessionSweep Sweep(X.Home());
     QVERIFY(PrepareHome());
     StartSession();
+    if (programFirst && !QTest::currentTestFailed())
+      Start(X.Home() + u"/app/tasklume"_s, {});
+    if (!QTest::currentTestFailed())
+      StartDesktop();
     if (!QTest::currentTestFailed())
       WaitForDesktop();
     if (QTest::currentTestFailed())
       return;
+    if (programFirst) {
+      // On the desktop's own first picture, whatever that is.
+      QVERIFY2(ScreenShows(
+                   [](const QImage& Screen) {
+                     return E2e::IsPanelBand(Screen.pixelColor(PanelCorner + QPoint(20, 5)));
+                   },
+                   u"first"_s),
+               "no panel once the desktop had come up");
+      Shown().save(ShotPath(u"first"_s));
+      return;
+    }
 
     QVERIFY2(SetUntilShown(Red), "the desktop did not show the user's picture");
 
@@ -278,11 +299,14 @@ private:
       QVERIFY2(QTest::qWaitFor([this] { return HasWindowManager(); }, DesktopStartMs),
                "the window manager did not come up");
     }
-    for (const QStringList& Line : m_Recipe.StartLines)
-      Start(Line.first(), Line.mid(1));
     if (!m_Recipe.Wayland)
       Start(u"trayer"_s, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s, u"--widthtype"_s,
                           u"pixel"_s, u"--width"_s, u"100"_s, u"--height"_s, u"24"_s});
+  }
+
+  void StartDesktop() {
+    for (const QStringList& Line : m_Recipe.StartLines)
+      Start(Line.first(), Line.mid(1));
   }
 
   bool HasWindowManager() {
