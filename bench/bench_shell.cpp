@@ -147,8 +147,10 @@ quint32 ShownWindow(TE2eHarness& X, const QProcessEnvironment& Environment, cons
   return Found.split('\n').constFirst().trimmed().toUInt();
 }
 
-// What a window manager sends when the user clicks a window's close button.
-void AskToClose(xcb_connection_t* Connection, quint32 Window) {
+// What a window manager sends when the user clicks a window's close button. Checked, so the
+// server has dealt it out before the caller hangs up: the X server drops the requests a client
+// closed its connection on before the server read them.
+bool AskToClose(xcb_connection_t* Connection, quint32 Window) {
   xcb_client_message_event_t Message{};
   Message.response_type = XCB_CLIENT_MESSAGE;
   Message.format = 32;
@@ -156,9 +158,13 @@ void AskToClose(xcb_connection_t* Connection, quint32 Window) {
   Message.type = InternAtom(Connection, "WM_PROTOCOLS", false);
   Message.data.data32[0] = InternAtom(Connection, "WM_DELETE_WINDOW", false);
   Message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(Connection, 0, Window, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&Message));
-  xcb_flush(Connection);
+  xcb_generic_error_t* Error =
+      xcb_request_check(Connection, xcb_send_event_checked(Connection, 0, Window,
+                                                           XCB_EVENT_MASK_NO_EVENT,
+                                                           reinterpret_cast<const char*>(&Message)));
+  const bool Sent = Error == nullptr;
+  std::free(Error);
+  return Sent;
 }
 
 template <class TCondition>
@@ -204,17 +210,12 @@ TManageRun MeasureManage(TE2eHarness& X, const QString& Program,
   if (!WaitFor(FindManage, 20000))
     return Run;
   QThread::msleep(1000);  // drawn and idle
-  // Asked again while it stays: under Xvfb without a window manager the program sometimes
-  // takes no notice of the first request.
   xcb_connection_t* Connection = xcb_connect(qPrintable(X.Display()), nullptr);
-  const bool Closed = WaitFor(
-      [&] {
-        AskToClose(Connection, Manage);
-        return WaitFor([&] { return !ShownWindow(X, Environment, u"--name"_s, u"^Manage"_s); },
-                       1000);
-      },
-      20000);
+  const bool Asked = AskToClose(Connection, Manage);
   xcb_disconnect(Connection);
+  const bool Closed =
+      Asked &&
+      WaitFor([&] { return !ShownWindow(X, Environment, u"--name"_s, u"^Manage"_s); }, 20000);
   if (!Closed)
     return Run;
   QThread::msleep(5000);  // the list saved, the desktop composed, the window deleted
