@@ -158,10 +158,9 @@ bool AskToClose(xcb_connection_t* Connection, quint32 Window) {
   Message.type = InternAtom(Connection, "WM_PROTOCOLS", false);
   Message.data.data32[0] = InternAtom(Connection, "WM_DELETE_WINDOW", false);
   Message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_generic_error_t* Error =
-      xcb_request_check(Connection, xcb_send_event_checked(Connection, 0, Window,
-                                                           XCB_EVENT_MASK_NO_EVENT,
-                                                           reinterpret_cast<const char*>(&Message)));
+  xcb_generic_error_t* Error = xcb_request_check(
+      Connection, xcb_send_event_checked(Connection, 0, Window, XCB_EVENT_MASK_NO_EVENT,
+                                         reinterpret_cast<const char*>(&Message)));
   const bool Sent = Error == nullptr;
   std::free(Error);
   return Sent;
