@@ -3,22 +3,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
+#include "platform/PcmanfmSettings.h"
 
 namespace {
 const QString Desktop = QStringLiteral("LXDE");
 const QString Tool = QStringLiteral("pcmanfm");
 const QString Profile = QStringLiteral("LXDE");
 const QString SettingsName = QStringLiteral("pcmanfm/%1/desktop-items-0.conf").arg(Profile);
-
-struct TDesktopSettings {
-  QString Wallpaper;
-  QString Mode;
-  QString Color;
-
-  QString Described() const { return Wallpaper + u'\n' + Mode + u'\n' + Color; }
-};
 
 // The user's file, else the system's defaults (XDG_CONFIG_DIRS) that pcmanfm starts from; empty
 // when neither is there yet.
@@ -29,18 +21,14 @@ QString SettingsFile() {
              : QStandardPaths::locate(QStandardPaths::GenericConfigLocation, SettingsName);
 }
 
-TDesktopSettings ReadSettings() {
+TPcmanfmSettings ReadSettings() {
   const QHash<QString, QString> Group = ReadKeyFile(SettingsFile()).value(QStringLiteral("*"));
   return {Group.value(QStringLiteral("wallpaper")), Group.value(QStringLiteral("wallpaper_mode")),
           Group.value(QStringLiteral("desktop_bg"))};
 }
 
 // pcmanfm's modes; "color" shows the colour alone.
-struct TMode {
-  QLatin1String Name;
-  quint8 Style;
-};
-constexpr TMode Modes[] = {
+constexpr TPcmanfmMode Modes[] = {
     {QLatin1String("stretch"), wsStretch}, {QLatin1String("fit"), wsFit},
     {QLatin1String("crop"), wsFill},       {QLatin1String("center"), wsCenter},
     {QLatin1String("tile"), wsTile},       {QLatin1String("screen"), wsSpan},
@@ -69,23 +57,13 @@ TWallpaper TLxdeDesktop::ReadWallpaper(bool) const {
     Wallpaper.Origin = TWallpaperOrigin::Unknown;
     return Wallpaper;
   }
-  const TDesktopSettings Settings = ReadSettings();
-  for (const TMode& Mode : Modes)
-    if (Settings.Mode == Mode.Name && !Settings.Wallpaper.isEmpty()) {
-      Wallpaper.Path = Settings.Wallpaper;
-      Wallpaper.Style = Mode.Style;
-    }
-  return Wallpaper;
+  return WallpaperOfSettings(ReadSettings(), Modes);
 }
 
-// pcmanfm reloads a picture that is set again under the same path. The user's mode is handed
-// on, as it is what the next read reports; with the colour alone ours would stay hidden.
+// pcmanfm reloads a picture that is set again under the same path.
 void TLxdeDesktop::InstallWallpaper(const QString& Path, bool) {
-  TDesktopSettings Settings = ReadSettings();
-  QString Mode = QStringLiteral("stretch");
-  for (const TMode& Known : Modes)
-    if (Settings.Mode == Known.Name)
-      Mode = Known.Name;
+  TPcmanfmSettings Settings = ReadSettings();
+  const QString Mode = ModeToInstallIn(Settings, Modes);
   const QString File = QFileInfo(Path).absoluteFilePath();
   RunDesktopToolOrThrow(
       Desktop, Tool,
@@ -96,10 +74,7 @@ void TLxdeDesktop::InstallWallpaper(const QString& Path, bool) {
   m_Known = Settings.Described();
 }
 
-TColor TLxdeDesktop::BackgroundColor() const {
-  const QColor Color(ReadSettings().Color);
-  return Color.isValid() ? ToDesktopColor(Color) : 0;
-}
+TColor TLxdeDesktop::BackgroundColor() const { return ColorOfSettings(ReadSettings()); }
 
 // pcmanfm draws each monitor on its own; its "screen" mode lays one picture over all.
 TMonitorLayout TLxdeDesktop::MonitorLayout(quint8 Style) const {

@@ -4,19 +4,13 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
+#include "platform/PcmanfmSettings.h"
 
 namespace {
 const QString Desktop = QStringLiteral("LXQt");
 const QString Tool = QStringLiteral("pcmanfm-qt");
 const QString Profile = QStringLiteral("lxqt");
-
-struct TDesktopSettings {
-  QString Wallpaper;
-  QString Mode;
-  QString Color;
-};
 
 // The user's file, else the profile's defaults that pcmanfm-qt starts from; empty when neither
 // is there yet.
@@ -28,7 +22,7 @@ QString SettingsFile() {
                                       QStringLiteral("pcmanfm-qt/%1/settings.conf").arg(Profile));
 }
 
-TDesktopSettings ReadSettings() {
+TPcmanfmSettings ReadSettings() {
   QSettings File(SettingsFile(), QSettings::IniFormat);
   File.beginGroup(QStringLiteral("Desktop"));
   return {File.value(QStringLiteral("Wallpaper")).toString(),
@@ -37,11 +31,7 @@ TDesktopSettings ReadSettings() {
 }
 
 // pcmanfm-qt's modes; "none" shows the colour alone.
-struct TMode {
-  QLatin1String Name;
-  quint8 Style;
-};
-constexpr TMode Modes[] = {
+constexpr TPcmanfmMode Modes[] = {
     {QLatin1String("stretch"), wsStretch}, {QLatin1String("fit"), wsFit},
     {QLatin1String("center"), wsCenter},   {QLatin1String("tile"), wsTile},
     {QLatin1String("zoom"), wsFill},
@@ -69,12 +59,8 @@ TWallpaper TLxqtDesktop::ReadWallpaper(bool) const {
     Wallpaper.Origin = TWallpaperOrigin::Unknown;
     return Wallpaper;
   }
-  const TDesktopSettings Settings = ReadSettings();
-  for (const TMode& Mode : Modes)
-    if (Settings.Mode == Mode.Name && !Settings.Wallpaper.isEmpty()) {
-      Wallpaper.Path = Settings.Wallpaper;
-      Wallpaper.Style = Mode.Style;
-    }
+  const TPcmanfmSettings Settings = ReadSettings();
+  Wallpaper = WallpaperOfSettings(Settings, Modes);
   // Before 1.4 (Debian 12 has 1.2) a mode given on the command line is not stored and "none"
   // stays, while the picture is shown: a named picture that exists is taken as shown, stretched.
   if (Settings.Mode == u"none" && QFileInfo(Settings.Wallpaper).isFile())
@@ -83,16 +69,13 @@ TWallpaper TLxqtDesktop::ReadWallpaper(bool) const {
 }
 
 // pcmanfm-qt loads a picture only when its path or its mode differs from the stored ones: a new
-// name each time. The user's mode is handed on, as it is what the next read reports. Before 1.4
-// pcmanfm-qt took only the first four modes from its command line (zoom was ignored and kept).
+// name each time. Before 1.4 pcmanfm-qt took only the first four modes from its command line
+// (zoom was ignored and kept).
 void TLxqtDesktop::InstallWallpaper(const QString& Path, bool) {
-  const TDesktopSettings Settings = ReadSettings();
+  const TPcmanfmSettings Settings = ReadSettings();
   const QString Link =
       AlternateLink(Desktop, QFileInfo(Path).absoluteFilePath(), Settings.Wallpaper);
-  QString Mode = QStringLiteral("stretch");
-  for (const TMode& Known : Modes)
-    if (Settings.Mode == Known.Name)
-      Mode = Known.Name;
+  const QString Mode = ModeToInstallIn(Settings, Modes);
   RunDesktopToolOrThrow(
       Desktop, Tool,
       {QStringLiteral("--profile=%1").arg(Profile), QStringLiteral("--set-wallpaper"), Link,
@@ -101,18 +84,12 @@ void TLxqtDesktop::InstallWallpaper(const QString& Path, bool) {
            Link + u'\n' + Settings.Mode + u'\n' + Settings.Color};
 }
 
-TColor TLxqtDesktop::BackgroundColor() const {
-  const QColor Color(ReadSettings().Color);
-  return Color.isValid() ? ToDesktopColor(Color) : 0;
-}
+TColor TLxqtDesktop::BackgroundColor() const { return ColorOfSettings(ReadSettings()); }
 
 // pcmanfm-qt shows the one picture on every screen.
 TMonitorLayout TLxqtDesktop::MonitorLayout(quint8) const { return TMonitorLayout::EachMonitor; }
 
-QString TLxqtDesktop::Described() const {
-  const TDesktopSettings Settings = ReadSettings();
-  return Settings.Wallpaper + u'\n' + Settings.Mode + u'\n' + Settings.Color;
-}
+QString TLxqtDesktop::Described() const { return ReadSettings().Described(); }
 
 // pcmanfm-qt before 1.4 never stores the mode it was given: our own picture under the old mode
 // is ours as well.
