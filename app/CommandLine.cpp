@@ -45,6 +45,8 @@ void PrintText(QStringView Text, FILE* Stream) {
 
 }  // namespace
 
+void PrintOutput(QStringView Text) { PrintText(Text, stdout); }
+
 int PrintAnswer(const TCommandAnswer& Answer) {
   PrintText(Answer.Output, stdout);
   PrintText(Answer.Error, stderr);

@@ -72,6 +72,11 @@ QStringList WithoutQtOptions(const QStringList& Arguments) {
 // command works on the files as the running program would, and shows no window.
 TCommandAnswer RunOnFiles(const TListCommand& Command) {
   FindUserData();
+  // Printed as the file is read: a long list is never held whole.
+  if (Command.Kind == TListCommand::TKind::List) {
+    ListFileItems(Command, UserDir + QStringLiteral("list.cfg"), PrintOutput);
+    return {};
+  }
   Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
   Settings->Load();
   ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));

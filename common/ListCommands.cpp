@@ -142,8 +142,7 @@ QLatin1StringView JsonBool(bool Value) {
 }
 
 // The item as one JSON object, its names in alphabetical order.
-void AppendItemObject(QString& Text, int Index) {
-  const TToDoItem& Item = *ToDoList->Item(Index);
+void AppendItemObject(QString& Text, const TToDoItem& Item, int Number) {
   Text += QLatin1StringView("{\"category\":");
   AppendJsonString(Text, Item.Category);
   Text += QLatin1StringView(",\"created\":");
@@ -157,16 +156,15 @@ void AppendItemObject(QString& Text, int Index) {
   Text += QLatin1StringView(",\"highlight\":");
   Text += JsonBool(Item.Highlight);
   Text += QLatin1StringView(",\"number\":");
-  AppendDigits(Text, quint32(Index + 1));
+  AppendDigits(Text, quint32(Number));
   Text += QLatin1StringView(",\"text\":");
   AppendJsonString(Text, Item.Description);
   Text += QLatin1Char('}');
 }
 
 // "3. [ ] Buy milk  (Home; due 2027-01-31; highlighted)": the box is ticked once done.
-void AppendItemLine(QString& Text, int Index) {
-  const TToDoItem& Item = *ToDoList->Item(Index);
-  AppendDigits(Text, quint32(Index + 1));
+void AppendItemLine(QString& Text, const TToDoItem& Item, int Number) {
+  AppendDigits(Text, quint32(Number));
   Text += Item.Show ? QLatin1StringView(". [ ] ") : QLatin1StringView(". [x] ");
   Text += Item.Description;
   QLatin1StringView Separator("  (");
@@ -193,46 +191,76 @@ void AppendItemLine(QString& Text, int Index) {
 }
 
 TCommandAnswer ItemAnswer(const TListCommand& Command, int Index, const QString& What) {
+  const TToDoItem& Item = *ToDoList->Item(Index);
   QString Text;
   if (Command.Json) {
-    AppendItemObject(Text, Index);
+    AppendItemObject(Text, Item, Index + 1);
     Text += QLatin1Char('\n');
   } else {
     Text = What;
-    AppendItemLine(Text, Index);
+    AppendItemLine(Text, Item, Index + 1);
   }
   return {TCommandAnswer::Done, Text, {}};
 }
 
 QString CategoryOf(const QString& Value) { return CategoryFromCaption(TrimText(Value)); }
 
-TCommandAnswer ListItems(const TListCommand& Command) {
-  std::optional<QString> Category;
-  if (Command.Category)
-    Category = CategoryOf(*Command.Category);
-  const auto Listed = [&Category](int Index) {
-    return !Category ||
-           ToDoList->Item(Index)->Category.compare(*Category, Qt::CaseInsensitive) == 0;
-  };
-  TCommandAnswer Answer;
-  // Room for short items' lines at once, rather than growing by steps through a long list.
-  Answer.Output.reserve(qsizetype(ToDoList->Count()) * (Command.Json ? 160 : 48));
-  if (Command.Json)
-    Answer.Output += QLatin1Char('[');
-  for (int Index = 0; Index < ToDoList->Count(); ++Index) {
-    if (!Listed(Index))
-      continue;
-    if (!Command.Json) {
-      AppendItemLine(Answer.Output, Index);
-      continue;
-    }
-    if (Answer.Output.size() > 1)
-      Answer.Output += QLatin1Char(',');
-    AppendItemObject(Answer.Output, Index);
+// The text "list" answers with, made item by item: lines, or one JSON array. With a writer, the
+// text goes to it piece by piece as it is made, so that a long list is never held whole.
+class TListText {
+public:
+  TListText(const TListCommand& Command, const TListTextWriter& Write)
+      : m_Json(Command.Json), m_Write(Write) {
+    if (Command.Category)
+      m_Category = CategoryOf(*Command.Category);
+    if (m_Json)
+      m_Text += QLatin1Char('[');
   }
-  if (Command.Json)
-    Answer.Output += QLatin1StringView("]\n");
-  return Answer;
+
+  void Item(const TToDoItem& Item, int Number) {
+    if (m_Category && Item.Category.compare(*m_Category, Qt::CaseInsensitive) != 0)
+      return;
+    if (!m_Json) {
+      AppendItemLine(m_Text, Item, Number);
+    } else {
+      if (m_Listed)
+        m_Text += QLatin1Char(',');
+      AppendItemObject(m_Text, Item, Number);
+    }
+    m_Listed = true;
+    if (m_Write && m_Text.size() >= PieceLength)
+      WritePiece();
+  }
+
+  // What is left of the text once every item was given; empty when a writer took it all.
+  QString Finish() {
+    if (m_Json)
+      m_Text += QLatin1StringView("]\n");
+    if (m_Write)
+      WritePiece();
+    return std::move(m_Text);
+  }
+
+private:
+  static constexpr qsizetype PieceLength = 32 << 10;
+
+  void WritePiece() {
+    m_Write(m_Text);
+    m_Text.resize(0);  // keeps the room for the next piece
+  }
+
+  bool m_Json;
+  const TListTextWriter& m_Write;
+  std::optional<QString> m_Category;
+  bool m_Listed = false;
+  QString m_Text;
+};
+
+TCommandAnswer ListItems(const TListCommand& Command) {
+  TListText Text(Command, {});
+  for (int Index = 0; Index < ToDoList->Count(); ++Index)
+    Text.Item(*ToDoList->Item(Index), Index + 1);
+  return {TCommandAnswer::Done, Text.Finish(), {}};
 }
 
 void SaveList(TListCommandResult& Result) {
@@ -411,4 +439,12 @@ TListCommandResult ApplyListCommand(const TListCommand& Command) {
       break;
   }
   return {};
+}
+
+void ListFileItems(const TListCommand& Command, const QString& Path, const TListTextWriter& Write) {
+  TListText Text(Command, Write);
+  int Number = 0;
+  TToDoList::ReadFileItems(
+      Path, [&Text, &Number](std::unique_ptr<TToDoItem>& Item) { Text.Item(*Item, ++Number); });
+  Text.Finish();
 }

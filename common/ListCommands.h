@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -39,6 +41,13 @@ std::optional<qint32> ParseDeadline(const QString& Text, qint32 Today);
 // Whether the command changes the list or the settings.
 bool ChangesData(const TListCommand& Command);
 
+// Takes a piece of a long answer as it is made.
+using TListTextWriter = std::function<void(QStringView Text)>;
+
 // Applies a command to Settings and ToDoList and saves the list file, as Apply does; "show" is
 // left to the caller, which has the windows.
 TListCommandResult ApplyListCommand(const TListCommand& Command);
+
+// "list" of the list file at Path, as Load reads it, for when no instance holds the list: the
+// answer goes to Write piece by piece as the file is read.
+void ListFileItems(const TListCommand& Command, const QString& Path, const TListTextWriter& Write);

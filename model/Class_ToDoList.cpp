@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
 #include "model/ProfileFile.h"
 
@@ -14,6 +14,8 @@ namespace {
 
 constexpr QByteArrayView SectionName("ToDoList");
 constexpr QByteArrayView CountKey("Count");
+// The fewest bytes an item the program wrote takes in the file: its seven lines.
+constexpr int MinimumItemBytes = 64;
 
 enum TField {
   fDescription,
@@ -87,20 +89,21 @@ int FieldOf(QByteArrayView Name) {
   return Field >= 0 && SameLetters(Name, FieldNames[Field]) ? Field : -1;
 }
 
-// Collects the section's entries into records by index; the first of two equal keys wins.
+// Collects the section's entries into records by index and hands the records over in list
+// order, each as soon as nothing later in the file can change it: once all its fields have been
+// read, as the first of two equal keys wins, or at the end of the file. A file as the program
+// writes it names an item's fields together, so the reader then holds one record at a time.
 // Holds at most Limit records, however large a number "Count" or a key claims.
 class TListReader {
 public:
-  explicit TListReader(int Limit) : m_Limit(Limit) {}
+  TListReader(int Limit, const TToDoList::TItemTaker& Take) : m_Limit(Limit), m_Take(Take) {}
 
   void Entry(QByteArrayView Key, QByteArrayView Value) {
     if (SameLetters(Key, CountKey)) {
-      if (!m_CountSeen) {
+      if (!m_CountSeen)
         m_Count = ProfileFile::ReadInteger(Value).value_or(0);
-        // Room for the items a real file of this size can hold, whatever a damaged Count claims.
-        ReserveItems(std::clamp(m_Count, 0, m_Limit / MinimumItemBytes));
-      }
       m_CountSeen = true;
+      HandOverFinished();
       return;
     }
     const TItemKey ItemKey = SplitItemKey(Key);
@@ -112,21 +115,40 @@ public:
       m_LowestDropped = std::min(m_LowestDropped, Index);
       return;
     }
-    if (size_t(Index) >= m_Items.size()) {
-      m_Items.resize(size_t(Index) + 1);
-      m_Seen.resize(size_t(Index) + 1);
+    // An item handed over had all its fields, so this is a second key for one of them; and an
+    // item at or past "Count" is never listed.
+    if (Index < m_Next || (m_CountSeen && Index >= ItemCount()))
+      return;
+    const size_t Slot = size_t(Index - m_Next);
+    if (Slot >= m_Held.size()) {
+      m_Held.resize(Slot + 1);
+      m_Seen.resize(Slot + 1);
     }
     const quint8 Bit = quint8(1u << Field);
-    if (m_Seen[Index] & Bit)
+    if (m_Seen[Slot] & Bit)
       return;
-    m_Seen[Index] |= Bit;
-    std::unique_ptr<TToDoItem>& Item = m_Items[Index];
+    m_Seen[Slot] |= Bit;
+    std::unique_ptr<TToDoItem>& Item = m_Held[Slot];
     if (!Item)
-      Item = std::make_unique<TToDoItem>();
+      Item = NewItem();
     Store(*Item, TField(Field), Value);
+    if (Slot == 0)
+      HandOverFinished();
   }
 
-  int ItemCount() const { return std::clamp(m_Count, 0, m_Limit); }
+  // The end of the file: every item below "Count" is handed over, each missing or unreadable
+  // field its default.
+  void Finish() {
+    for (; m_Next < ItemCount(); ++m_Next) {
+      std::unique_ptr<TToDoItem> Item;
+      if (!m_Held.empty()) {
+        Item = std::move(m_Held.front());
+        m_Held.pop_front();
+        m_Seen.pop_front();
+      }
+      HandOver(Item ? Item : (Item = NewItem()));
+    }
+  }
 
   // True when the file names items the reader did not keep: keys of items below "Count" beyond
   // the limit, or more items than the program holds in a file large enough to hold them.
@@ -134,19 +156,31 @@ public:
     return m_LowestDropped < m_Count || (LimitIsCeiling && m_Count > m_Limit);
   }
 
-  // The record for an index: what the file holds, each missing or unreadable field its default.
-  TToDoItem* TakeItem(int Index) {
-    return size_t(Index) < m_Items.size() && m_Items[Index] ? m_Items[Index].release()
-                                                            : new TToDoItem;
+private:
+  static constexpr quint8 AllFields = (1u << FieldCount) - 1;
+
+  int ItemCount() const { return std::clamp(m_Count, 0, m_Limit); }
+
+  void HandOverFinished() {
+    while (m_CountSeen && m_Next < ItemCount() && !m_Held.empty() && m_Seen.front() == AllFields) {
+      HandOver(m_Held.front());
+      m_Held.pop_front();
+      m_Seen.pop_front();
+      ++m_Next;
+    }
   }
 
-private:
-  // The fewest bytes an item the program wrote takes in the file: its seven lines.
-  static constexpr int MinimumItemBytes = 64;
+  // A record the taker left is used again for a later item.
+  void HandOver(std::unique_ptr<TToDoItem>& Item) {
+    m_Take(Item);
+    if (Item) {
+      *Item = TToDoItem();
+      m_Spare = std::move(Item);
+    }
+  }
 
-  void ReserveItems(int Count) {
-    m_Items.reserve(size_t(Count));
-    m_Seen.reserve(size_t(Count));
+  std::unique_ptr<TToDoItem> NewItem() {
+    return m_Spare ? std::move(m_Spare) : std::make_unique<TToDoItem>();
   }
 
   // Most items share their category with the one before: they share its text as well.
@@ -190,12 +224,15 @@ private:
   }
 
   int m_Limit;
+  const TToDoList::TItemTaker& m_Take;
   qint32 m_Count = 0;
   bool m_CountSeen = false;
   int m_LowestDropped = std::numeric_limits<int>::max();
-  // Made where the file first names them, handed over as they are.
-  std::vector<std::unique_ptr<TToDoItem>> m_Items;
-  std::vector<quint8> m_Seen;
+  // The first item not handed over yet, and the records from it on that the file has named.
+  int m_Next = 0;
+  std::deque<std::unique_ptr<TToDoItem>> m_Held;
+  std::deque<quint8> m_Seen;
+  std::unique_ptr<TToDoItem> m_Spare;
   std::optional<QByteArray> m_LastCategoryBytes;
   QString m_LastCategory;
 };
@@ -304,19 +341,24 @@ void TToDoList::LoadFromFile(const QString& Path) {
 bool TToDoList::IsCut() const { return !m_CutFile.isEmpty(); }
 
 void TToDoList::ReadItems(const QString& Path) {
+  // Room for as many items as the file could hold, claimed as the list grows into it.
+  m_Items.reserve(
+      qsizetype(std::min<qint64>(QFileInfo(Path).size() / MinimumItemBytes, MaxItemCount)));
+  if (!ReadFileItems(Path,
+                     [this](std::unique_ptr<TToDoItem>& Item) { m_Items.append(Item.release()); }))
+    m_CutFile = Path;
+}
+
+bool TToDoList::ReadFileItems(const QString& Path, const TItemTaker& Take) {
   // Every item needs at least one line of the file, so a file cannot hold more items than bytes.
   const qint64 FileSize = QFileInfo(Path).size();
   const bool LimitIsCeiling = FileSize > MaxItemCount;
-  TListReader Reader(int(std::min<qint64>(FileSize, MaxItemCount)));
+  TListReader Reader(int(std::min<qint64>(FileSize, MaxItemCount)), Take);
   ProfileFile::ReadSection(Path, SectionName, [&Reader](QByteArrayView Key, QByteArrayView Value) {
     Reader.Entry(Key, Value);
   });
-  const int Items = Reader.ItemCount();
-  m_Items.reserve(Items);
-  for (int Index = 0; Index < Items; ++Index)
-    m_Items.append(Reader.TakeItem(Index));
-  if (Reader.Cut(LimitIsCeiling))
-    m_CutFile = Path;
+  Reader.Finish();
+  return !Reader.Cut(LimitIsCeiling);
 }
 
 void TToDoList::SaveToFile(const QString& Path) { WriteToFile(Path, nullptr); }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "model/AtomicFile.h"
@@ -66,6 +68,13 @@ public:
   void DeleteItem(int Index);
 
   static QString ItemKey(int Index, const QString& Name);
+
+  // Takes one record of a list file; it may keep the record by moving it out of the pointer.
+  using TItemTaker = std::function<void(std::unique_ptr<TToDoItem>& Item)>;
+  // Hands the items of a list file to Take in list order, as Load reads them, each as soon as
+  // the rest of the file can no longer change it: a reader that only looks at each item holds
+  // one at a time. False when the file holds items that were left out (see IsCut).
+  static bool ReadFileItems(const QString& Path, const TItemTaker& Take);
   // Whether the file holds a list section with its item count, even one of no items.
   static bool IsListFile(const QString& Path);
 

@@ -126,6 +126,43 @@ private slots:
     }
   }
 
+  // With no instance, "list" prints from the file as it reads it, in pieces; what it prints is
+  // what the running program answers for the same list, for a list far longer than a piece.
+  void listFromTheFileAnswersAsTheProgram_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::newRow("lines") << QStringList{u"list"_s};
+    QTest::newRow("json") << QStringList{u"list"_s, u"--json"_s};
+    QTest::newRow("one category") << QStringList{u"list"_s, u"--category"_s, u"home"_s};
+    QTest::newRow("one category in json")
+        << QStringList{u"list"_s, u"--category"_s, u"Home"_s, u"--json"_s};
+    QTest::newRow("no items listed") << QStringList{u"list"_s, u"--category"_s, u"none"_s};
+    QTest::newRow("no items listed in json")
+        << QStringList{u"list"_s, u"--category"_s, u"none"_s, u"--json"_s};
+  }
+  void listFromTheFileAnswersAsTheProgram() {
+    QFETCH(QStringList, Arguments);
+    for (int I = 0; I < 3000; ++I) {
+      auto* Item = new TToDoItem;
+      Item->Description = u"Item \u00E9 %1 \"q\""_s.arg(I);
+      Item->Category = I % 3 ? u"Work"_s : u"Home"_s;
+      Item->Show = I % 5 != 0;
+      Item->Highlight = I % 7 == 0;
+      Item->Created = Today - I;
+      Item->Deadline = I % 2 ? Today + I : -1;
+      ToDoList->Add(Item);
+    }
+    ToDoList->Save();
+    const TListCommand Command = std::get<TListCommand>(ParseListCommand(Arguments, Today));
+    QString Printed;
+    int Pieces = 0;
+    ListFileItems(Command, ToDoList->FileName(), [&](QStringView Piece) {
+      Printed += Piece;
+      ++Pieces;
+    });
+    QCOMPARE(Printed, ApplyListCommand(Command).Answer.Output);
+    QVERIFY(Pieces > (Command.Category ? 0 : 1));
+  }
+
   void addFollowsTheSettings_data() {
     QTest::addColumn<bool>("AddToFront");
     QTest::addColumn<QString>("Category");

@@ -277,6 +277,56 @@ private slots:
     }
   }
 
+  // Items are handed over as soon as they are whole; a file that names an item's fields apart,
+  // or twice, must read as if it were read whole first.
+  void fieldsInAnyOrder_data() {
+    QTest::addColumn<QByteArray>("Entries");
+    QTest::addColumn<QStringList>("Descriptions");
+    QTest::addColumn<QList<bool>>("Shown");
+    const auto Whole = [](int Index, const char* Description) {
+      const QByteArray Key = QByteArray::number(Index) + '.';
+      return Key + "Description=" + Description + "\n" + Key + "Category=c\n" + Key + "Show=1\n" +
+             Key + "Highlight=0\n" + Key + "Created=5\n" + Key + "Edited=-1\n" + Key +
+             "Deadline=-1\n";
+    };
+    QTest::newRow("a field of a whole item named again")
+        << "Count=2\n" + Whole(0, "a") + "0.Description=late\n0.Show=0\n" + Whole(1, "b")
+        << QStringList{u"a"_s, u"b"_s} << QList<bool>{true, true};
+    QTest::newRow("the first item's last field after the second item")
+        << "Count=2\n" + Whole(0, "a").replace("0.Show=1\n", "") + Whole(1, "b") + "0.Show=0\n"
+        << QStringList{u"a"_s, u"b"_s} << QList<bool>{false, true};
+    QTest::newRow("items backwards") << "Count=2\n" + Whole(1, "b") + Whole(0, "a")
+                                     << QStringList{u"a"_s, u"b"_s} << QList<bool>{true, true};
+    QTest::newRow("count after whole items")
+        << Whole(0, "a") + Whole(1, "b") + "Count=2\n0.Description=late\n"
+        << QStringList{u"a"_s, u"b"_s} << QList<bool>{true, true};
+    QTest::newRow("an item missing between whole ones")
+        << "Count=3\n" + Whole(0, "a") + Whole(2, "c") << QStringList{u"a"_s, QString(), u"c"_s}
+        << QList<bool>{true, true, true};
+  }
+
+  void fieldsInAnyOrder() {
+    QFETCH(QByteArray, Entries);
+    const QString Path = m_Dir.filePath(QStringLiteral("order.cfg"));
+    WriteBytes(Path, "[ToDoList]\n" + Entries);
+    QStringList Descriptions;
+    QList<bool> Shown;
+    // The taker keeps nothing: every record it sees is one the reader uses again.
+    QVERIFY(TToDoList::ReadFileItems(Path, [&](std::unique_ptr<TToDoItem>& Item) {
+      Descriptions << Item->Description;
+      Shown << Item->Show;
+    }));
+    QTEST(Descriptions, "Descriptions");
+    QTEST(Shown, "Shown");
+    TOwnedList List(Path);
+    List.Load();
+    QCOMPARE(List.Count(), Descriptions.size());
+    for (int Index = 0; Index < List.Count(); ++Index) {
+      QCOMPARE(List.Item(Index)->Description, Descriptions.at(Index));
+      QCOMPARE(List.Item(Index)->Show, Shown.at(Index));
+    }
+  }
+
   void countDecidesTheNumberOfItems_data() {
     QTest::addColumn<QByteArray>("Content");
     QTest::addColumn<int>("Expected");
