@@ -86,44 +86,52 @@ void AppendIsoDate(QString& Text, qint32 Day) {
   Text += QLatin1StringView(Rest, 6);
 }
 
+// A character JSON strings must not hold as it is, escaped.
+void AppendJsonEscape(QString& Text, char16_t C) {
+  switch (C) {
+    case u'"':
+      Text += QLatin1StringView("\\\"");
+      break;
+    case u'\\':
+      Text += QLatin1StringView("\\\\");
+      break;
+    case u'\b':
+      Text += QLatin1StringView("\\b");
+      break;
+    case u'\f':
+      Text += QLatin1StringView("\\f");
+      break;
+    case u'\n':
+      Text += QLatin1StringView("\\n");
+      break;
+    case u'\r':
+      Text += QLatin1StringView("\\r");
+      break;
+    case u'\t':
+      Text += QLatin1StringView("\\t");
+      break;
+    default:
+      Text += QLatin1StringView("\\u00");
+      Text += QLatin1Char("0123456789abcdef"[C >> 4]);
+      Text += QLatin1Char("0123456789abcdef"[C & 0xF]);
+  }
+}
+
 // JSON written straight into the text: a list of many items in QJsonObjects costs many times
 // more. Strings keep their characters but for the quotation mark, the backslash and the
-// control characters, which are escaped.
+// control characters, which are escaped; the runs between them go in whole.
 void AppendJsonString(QString& Text, QStringView Value) {
   Text += QLatin1Char('"');
-  for (const QChar C : Value) {
-    switch (C.unicode()) {
-      case u'"':
-        Text += QLatin1StringView("\\\"");
-        break;
-      case u'\\':
-        Text += QLatin1StringView("\\\\");
-        break;
-      case u'\b':
-        Text += QLatin1StringView("\\b");
-        break;
-      case u'\f':
-        Text += QLatin1StringView("\\f");
-        break;
-      case u'\n':
-        Text += QLatin1StringView("\\n");
-        break;
-      case u'\r':
-        Text += QLatin1StringView("\\r");
-        break;
-      case u'\t':
-        Text += QLatin1StringView("\\t");
-        break;
-      default:
-        if (C.unicode() < 0x20) {
-          Text += QLatin1StringView("\\u00");
-          Text += QLatin1Char("0123456789abcdef"[C.unicode() >> 4]);
-          Text += QLatin1Char("0123456789abcdef"[C.unicode() & 0xF]);
-        } else {
-          Text += C;
-        }
-    }
+  qsizetype RunStart = 0;
+  for (qsizetype I = 0; I < Value.size(); ++I) {
+    const char16_t C = Value[I].unicode();
+    if (C >= 0x20 && C != u'"' && C != u'\\')
+      continue;
+    Text += Value.sliced(RunStart, I - RunStart);
+    AppendJsonEscape(Text, C);
+    RunStart = I + 1;
   }
+  Text += Value.sliced(RunStart);
   Text += QLatin1Char('"');
 }
 
