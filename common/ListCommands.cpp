@@ -258,7 +258,7 @@ private:
   }
 
   bool m_Json;
-  const TListTextWriter& m_Write;
+  TListTextWriter m_Write;
   std::optional<QString> m_Category;
   bool m_Listed = false;
   QString m_Text;
