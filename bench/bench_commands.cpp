@@ -112,6 +112,26 @@ void AddFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironmen
   Instance->waitForFinished(10000);
 }
 
+// The least any reader of list.cfg does, in this process: find each line's end and its equals
+// sign, and nothing more.
+double LineSplitMs(const QString& Path) {
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly))
+    return 0;
+  const QByteArray Content = File.readAll();
+  return TimeMs([&Content, &Path] {
+    qsizetype Entries = 0;
+    for (QByteArrayView Rest(Content); !Rest.isEmpty();) {
+      const qsizetype End = Rest.indexOf('\n');
+      const QByteArrayView Line = End < 0 ? Rest : Rest.first(End);
+      Entries += Line.contains('=');
+      Rest = End < 0 ? QByteArrayView() : Rest.sliced(End + 1);
+    }
+    if (Entries == 0)
+      std::fprintf(stderr, "no entries in %s\n", qPrintable(Path));
+  });
+}
+
 void ListFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironment& Environment,
                  const QString& Dir) {
   const QString ListFile = Dir + u"list.cfg"_s;
@@ -119,7 +139,11 @@ void ListFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironme
   QList<double> Lists;
   QList<double> Reads;
   QList<double> Loads;
+  QList<double> Splits;
+  QList<double> Starts;
   for (int I = 0; I < Rounds / 3; ++I) {
+    Splits << LineSplitMs(ListFile);
+    Starts << RunMs(X, Program, {u"--version"_s}, Environment);
     Lists << RunMs(X, Program, {u"list"_s}, Environment);
     Reads << RunMs(X, u"cat"_s, {ListFile}, Environment);
     Loads << TimeMs([&ListFile] {
@@ -138,6 +162,10 @@ void ListFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironme
               Load);
   std::printf("ratio to the plain read: %.2f, to the program's read: %.2f (aim: at most 2)\n",
               List / Read, List / Load);
+  std::printf(
+      "  beside the least such a command pays: the executable's start (--version) %.1f ms,"
+      "\n  and the file's lines found in memory, nothing parsed: %.1f ms\n",
+      Median(Starts), Median(Splits));
 }
 
 }  // namespace
