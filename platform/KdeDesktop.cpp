@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +123,22 @@ QString OtherScreenScript(const QString& Picture, const QString& Others) {
       .arg(QString::fromUtf8(QJsonDocument(Ours).toJson(QJsonDocument::Compact)),
            ScriptString(Others.isEmpty() ? QString() : FileUrl(Others)));
 }
+// Why the shell did not take the script, in words for the user: the bus's own text names
+// services and files a user has never heard of.
+QString ShellFailure(const QDBusMessage& Reply) {
+  const QDBusError Error(Reply);
+  switch (Error.type()) {
+    case QDBusError::ServiceUnknown:
+      return QStringLiteral("the Plasma shell is not running");
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+      return QStringLiteral("the Plasma shell did not answer");
+    default:
+      return Error.message().isEmpty() ? Error.name() : Error.message();
+  }
+}
+
 }  // namespace
 
 quint8 StyleFromKdeFillMode(int FillMode) {
@@ -223,7 +240,7 @@ void TKdeDesktop::Install(const QString& Path, const std::optional<QString>& Oth
   const QDBusMessage Reply =
       QDBusConnection::sessionBus().call(Call, QDBus::Block, DesktopToolTimeoutMs);
   if (Reply.type() == QDBusMessage::ErrorMessage)
-    ThrowNotSet(Desktop, Reply.errorMessage().isEmpty() ? Reply.errorName() : Reply.errorMessage());
+    ThrowNotSet(Desktop, ShellFailure(Reply));
   // The shell saves its configuration a moment later; that change is ours.
   Expected.Wallpaper = {Link, Expected.Wallpaper.Style};
   m_Known = Described(Expected);

@@ -56,6 +56,7 @@ private slots:
   void backgroundColor();
   void installsAlternateNames();
   void installsOursOnThePrimaryScreenOnly();
+  void refusalNamesTheDesktop_data();
   void refusalNamesTheDesktop();
   void reportsUserChangesOnly();
   void shellThatComesAfterStartIsWaitedFor();
@@ -227,16 +228,33 @@ void TestKdeBackend::installsOursOnThePrimaryScreenOnly() {
     QVERIFY2(Script.contains(Part), qPrintable(Part + u" is not in "_s + Script));
 }
 
+void TestKdeBackend::refusalNamesTheDesktop_data() {
+  QTest::addColumn<bool>("ShellOnTheBus");
+  QTest::addColumn<QString>("Message");
+  QTest::newRow("the shell's own reason")
+      << true << u"The wallpaper could not be set on KDE Plasma: Widgets are locked."_s;
+  QTest::newRow("no shell on the bus")
+      << false
+      << u"The wallpaper could not be set on KDE Plasma: the Plasma shell is not running."_s;
+}
+
 void TestKdeBackend::refusalNamesTheDesktop() {
+  QFETCH(bool, ShellOnTheBus);
   WriteConfig(Desktop(1, "Image=/p/a.png"));
   m_Shell->Refuse(u"Widgets are locked"_s);
+  QDBusConnection Shell(u"plasmashell"_s);
+  if (!ShellOnTheBus)
+    QVERIFY(Shell.unregisterService(u"org.kde.plasmashell"_s));
+  const auto Reregister = qScopeGuard([&] {
+    if (!ShellOnTheBus)
+      Shell.registerService(u"org.kde.plasmashell"_s);
+  });
   TKdeDesktop Kde;
   try {
     Kde.InstallWallpaper(Picture(), false);
     QFAIL("a refused install counted as done");
   } catch (const std::runtime_error& Error) {
-    QCOMPARE(QString::fromUtf8(Error.what()),
-             u"The wallpaper could not be set on KDE Plasma: Widgets are locked."_s);
+    QTEST(QString::fromUtf8(Error.what()), "Message");
   }
 }
 
