@@ -33,6 +33,7 @@ TFehBg CurrentFehBg() { return ParseFehBg(QString::fromUtf8(ReadFehBgFile())); }
 TX11Desktop::TX11Desktop(QObject* Parent) : TDesktopBackend(Parent) {
   m_KnownFehBg = ReadFehBgFile();
   WatchRootPixmap();
+  RememberRootColor();
   WatchFehBg();
 }
 
@@ -63,9 +64,7 @@ TWallpaper TX11Desktop::ReadRootPicture() const {
   TWallpaper Wallpaper;
   if (!m_Watch)
     return Wallpaper;
-  quint32 Pixmap = RootPixmapProperty(m_Watch, m_Root, m_RootPixmapAtom);
-  if (Pixmap == 0)
-    Pixmap = RootPixmapProperty(m_Watch, m_Root, InternAtom(m_Watch, "ESETROOT_PMAP_ID", true));
+  const quint32 Pixmap = PublishedRootPixmap();
   if (Pixmap == 0)
     return Wallpaper;  // a plain colour
   if (Pixmap == m_OwnPixmap) {
@@ -83,6 +82,20 @@ TWallpaper TX11Desktop::ReadRootPicture() const {
   Wallpaper.Origin = TWallpaperOrigin::Copied;
   Wallpaper.Style = wsCenter;
   return Wallpaper;
+}
+
+quint32 TX11Desktop::PublishedRootPixmap() const {
+  const quint32 Pixmap = RootPixmapProperty(m_Watch, m_Root, m_RootPixmapAtom);
+  if (Pixmap != 0)
+    return Pixmap;
+  return RootPixmapProperty(m_Watch, m_Root, InternAtom(m_Watch, "ESETROOT_PMAP_ID", true));
+}
+
+// Read once, before our first install: from then on the root shows our picture, and a root
+// pixmap left by an earlier run of ours may be one too. Neither is the user's colour.
+void TX11Desktop::RememberRootColor() {
+  if (m_Watch && PublishedRootPixmap() == 0)
+    m_RootColor = ReadRootColor(m_Watch, m_Root);
 }
 
 void TX11Desktop::InstallWallpaper(const QString& Path, bool) {
@@ -114,7 +127,7 @@ void TX11Desktop::Install(const QImage& Picture, const QString& Path) {
 
 TColor TX11Desktop::BackgroundColor() const {
   const QColor ImageBg(CurrentFehBg().ImageBg);
-  return ImageBg.isValid() ? ToDesktopColor(ImageBg) : 0;
+  return ImageBg.isValid() ? ToDesktopColor(ImageBg) : m_RootColor.value_or(0);
 }
 
 // Names our picture in ~/.fehbg in the user's mode, so the next read sees our own file and a new
@@ -195,8 +208,10 @@ bool TX11Desktop::IsOwnRootChange() {
     return true;
   }
   m_PendingOwnNotices = 0;
-  // Even in our pixmap (xwallpaper draws into the one it finds), the picture now is another's.
+  // Even in our pixmap (xwallpaper draws into the one it finds), the picture now is another's,
+  // and what lies around it is that setter's choice, not the colour the root showed before.
   m_OwnPixmap = 0;
+  m_RootColor.reset();
   return false;
 }
 

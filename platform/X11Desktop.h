@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/DesktopBackend.h"
 
@@ -21,13 +22,17 @@ public:
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
                                 const QString& UsersPicture, bool ActiveDesktop) override;
-  // The --image-bg colour of ~/.fehbg, else black: what feh shows around a picture.
+  // The --image-bg colour of ~/.fehbg: what feh shows around a picture. Else the colour the root
+  // window showed of itself at start-up (xsetroot -solid), until another setter's picture came;
+  // else black, as feh draws it.
   TColor BackgroundColor() const override;
 
   static QString FehBgPath();
 
 private:
   TWallpaper ReadRootPicture() const;
+  quint32 PublishedRootPixmap() const;
+  void RememberRootColor();
   void Install(const QImage& Picture, const QString& Path);
   void WatchRootPixmap();
   void WatchFehBg();
@@ -46,4 +51,5 @@ private:
   quint32 m_OwnPixmap = 0;               // the pixmap our last install published
   int m_PendingOwnNotices = 0;           // _XROOTPMAP_ID notices our installs have yet to cause
   mutable quint32 m_ReportedPixmap = 0;  // the unreadable root pixmap the user was told of
+  std::optional<TColor> m_RootColor;     // the root's own colour, read before any picture hid it
 };

@@ -332,6 +332,62 @@ QImage ReadRootPixmap(xcb_connection_t* Connection, quint32 Pixmap) {
   return DecodePixels(xcb_get_image_data(Image.get()), Geometry->width, Geometry->height, *Layout);
 }
 
+std::optional<TColor> ReadRootColor(xcb_connection_t* Connection, quint32 Root) {
+  const xcb_screen_t* Screen = ScreenOfRoot(Connection, Root);
+  const std::optional<TPixelLayout> Layout = Screen ? FindLayout(Connection, Screen) : std::nullopt;
+  if (!Layout)
+    return std::nullopt;
+  // A grid over the screen, so that a panel or a window over some points leaves the others.
+  constexpr int PerSide = 5;
+  constexpr int Count = PerSide * PerSide;
+  // Each point is copied onto a black and onto a white pixel. The copy is clipped by the windows
+  // over the root, which leave both as they were: only the root's own pixels come out alike.
+  const xcb_pixmap_t Samples = xcb_generate_id(Connection);
+  const xcb_void_cookie_t Created =
+      xcb_create_pixmap_checked(Connection, Screen->root_depth, Samples, Root, quint16(Count), 2);
+  const xcb_gcontext_t Gc = xcb_generate_id(Connection);
+  const quint32 Clipped[] = {XCB_SUBWINDOW_MODE_CLIP_BY_CHILDREN, 0};
+  xcb_create_gc(Connection, Gc, Samples, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES,
+                Clipped);
+  const quint32 Backdrops[] = {0, Layout->RedMask | Layout->GreenMask | Layout->BlueMask};
+  for (qint16 Row = 0; Row < 2; ++Row) {
+    xcb_change_gc(Connection, Gc, XCB_GC_FOREGROUND, &Backdrops[Row]);
+    const xcb_rectangle_t Line{0, Row, quint16(Count), 1};
+    xcb_poly_fill_rectangle(Connection, Samples, Gc, 1, &Line);
+  }
+  for (int I = 0; I < Count; ++I) {
+    const auto X = qint16(Screen->width_in_pixels * (2 * (I % PerSide) + 1) / (2 * PerSide));
+    const auto Y = qint16(Screen->height_in_pixels * (2 * (I / PerSide) + 1) / (2 * PerSide));
+    for (qint16 Row = 0; Row < 2; ++Row)
+      xcb_copy_area(Connection, Root, Samples, Gc, X, Y, qint16(I), Row, 1, 1);
+  }
+  const xcb_get_image_cookie_t Asked =
+      xcb_get_image(Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Samples, 0, 0, Count, 2, ~0u);
+  xcb_free_gc(Connection, Gc);
+  xcb_free_pixmap(Connection, Samples);
+  xcb_generic_error_t* Error = nullptr;
+  const TReply<xcb_get_image_reply_t> Image{xcb_get_image_reply(Connection, Asked, &Error)};
+  std::free(Error);
+  // Answered already by the reply that came after it: no further round trip.
+  std::free(xcb_request_check(Connection, Created));
+  if (!Image || std::size_t(xcb_get_image_data_length(Image.get())) <
+                    std::size_t(RowStride(Count, *Layout)) * 2)
+    return std::nullopt;
+  const QImage Pixels = DecodePixels(xcb_get_image_data(Image.get()), Count, 2, *Layout);
+  std::optional<QRgb> Found;
+  for (int I = 0; I < Count; ++I) {
+    const QRgb Pixel = Pixels.pixel(I, 0);
+    if (Pixel != Pixels.pixel(I, 1))
+      continue;  // under a window
+    if (Found && *Found != Pixel)
+      return std::nullopt;  // no plain colour: the server's own pattern, say
+    Found = Pixel;
+  }
+  if (!Found)
+    return std::nullopt;
+  return ToDesktopColor(QColor(*Found));
+}
+
 quint32 PaintRootPixmap(const QImage& Picture, TColor Background) {
   int ScreenNumber = 0;
   const TConnection Connection{xcb_connect(nullptr, &ScreenNumber)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <optional>
 
 #include "model/Class_Settings.h"
 
@@ -17,6 +18,11 @@ quint32 RootPixmapProperty(xcb_connection_t* Connection, quint32 Root, quint32 A
 // The picture a pixmap on the root window's screen holds, at its own size; null when the id names
 // no pixmap of the root's depth or its pixels cannot be read.
 QImage ReadRootPixmap(xcb_connection_t* Connection, quint32 Pixmap);
+
+// The colour the root window shows of itself where no window covers it (its background pixel,
+// as xsetroot -solid sets it), sampled in one round trip; empty when no point of the samples is
+// uncovered, they differ, or the pixels cannot be read. Under a root pixmap, its pixels.
+std::optional<TColor> ReadRootColor(xcb_connection_t* Connection, quint32 Root);
 
 // Paints Picture 1:1 from the top-left corner of the root window of $DISPLAY's default screen,
 // on Background where it does not reach, as a pixmap that outlives this process, and publishes

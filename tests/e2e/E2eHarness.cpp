@@ -217,4 +217,18 @@ bool TE2eHarness::PixmapExists(quint32 Pixmap) const {
   return Exists;
 }
 
+void TE2eHarness::ShowWindow(QRect Area, QColor Color) const {
+  const xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(m_Connection)).data;
+  const xcb_window_t Window = xcb_generate_id(m_Connection);
+  // Xvfb's 24-bit pixels are 0xRRGGBB; no window manager runs to place the window elsewhere.
+  const quint32 Values[] = {Color.rgb() & 0xFFFFFFu, 1};
+  xcb_create_window(m_Connection, XCB_COPY_FROM_PARENT, Window, Screen->root, qint16(Area.x()),
+                    qint16(Area.y()), quint16(Area.width()), quint16(Area.height()), 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, Values);
+  xcb_map_window(m_Connection, Window);
+  // Once answered, the server has mapped and painted it for every client.
+  std::free(xcb_get_input_focus_reply(m_Connection, xcb_get_input_focus(m_Connection), nullptr));
+}
+
 bool E2e::IsPanelBand(const QColor& Color) { return Color.blue() > 180 && Color.red() < 100; }

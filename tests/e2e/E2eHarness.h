@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QTemporaryDir>
 #include <memory>
@@ -61,6 +62,9 @@ public:
   void SetRootPixmapId(const char* Atom, quint32 Pixmap) const;
   // Whether a pixmap with this id still exists on the server.
   bool PixmapExists(quint32 Pixmap) const;
+  // Shows a window of one colour over Area, as a panel or an open window lies over the desktop,
+  // until the harness goes.
+  void ShowWindow(QRect Area, QColor Color) const;
 
 private:
   void Stop(QProcess& Process);

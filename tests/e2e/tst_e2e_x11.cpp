@@ -21,6 +21,8 @@ private slots:
   void readsRootPictureNotNamedInFehBg();
   void ownPictureIsNotReadBackAsUsers();
   void laterPictureOverOurRecordIsRead();
+  void solidRootColourIsTheDesktopColour_data();
+  void solidRootColourIsTheDesktopColour();
 
 private:
   QString MakePicture(const QString& Name, QColor Left, QColor Right);
@@ -280,6 +282,41 @@ void TestE2eX11::laterPictureOverOurRecordIsRead() {
   // Once ours is installed again, ~/.fehbg names it rightly.
   Desktop.InstallWallpaper(Own, false);
   QCOMPARE(Desktop.ReadWallpaper(false).Path, Own);
+}
+
+void TestE2eX11::solidRootColourIsTheDesktopColour_data() {
+  QTest::addColumn<QList<QRect>>("Windows");
+  QTest::newRow("nothing over the root") << QList<QRect>{};
+  QTest::newRow("a panel and a window over it")
+      << QList<QRect>{{0, 0, 640, 50}, {100, 100, 440, 300}};
+}
+
+void TestE2eX11::solidRootColourIsTheDesktopColour() {
+  QFETCH(QList<QRect>, Windows);
+  QCOMPARE(m_X->Run(u"xsetroot"_s, {u"-solid"_s, u"#336699"_s}), 0);
+  for (const QRect& Area : Windows)
+    m_X->ShowWindow(Area, Yellow);
+  TX11Desktop Desktop;
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, QString());
+  QCOMPARE(uint(Desktop.BackgroundColor()), 0x996633u);
+
+  const QString Small = MakePicture(u"small.png"_s, Red, Green);
+  Desktop.InstallWallpaper(Small, false);
+  QCOMPARE(PixelAt(m_X->RootPixels(), 620, 460), QColor(0x33, 0x66, 0x99));
+  // Our own picture over the whole root is not read back as the user's colour.
+  QImage Whole(Screen, QImage::Format_RGB32);
+  Whole.fill(Red);
+  Desktop.InstallComposedWallpaper(QDir(m_X->Home()).filePath(u"whole.bmp"_s), Whole, QString(),
+                                   false);
+  QCOMPARE(uint(Desktop.BackgroundColor()), 0x996633u);
+  // Started again over it, nothing tells our old picture from a user's: black, as feh draws.
+  QCOMPARE(uint(TX11Desktop().BackgroundColor()), 0u);
+
+  // Another setter's picture, drawn on feh's black, now decides what lies around it.
+  QSignalSpy Spy(&Desktop, &TDesktopBackend::WallpaperChanged);
+  QCOMPARE(m_X->Run(u"feh"_s, {u"--no-fehbg"_s, u"--bg-center"_s, Small}), 0);
+  QTRY_COMPARE(Spy.count(), 1);
+  QCOMPARE(uint(Desktop.BackgroundColor()), 0u);
 }
 
 QTEST_GUILESS_MAIN(TestE2eX11)
