@@ -92,10 +92,14 @@ quint32 TX11Desktop::PublishedRootPixmap() const {
 }
 
 // Read once, before our first install: from then on the root shows our picture, and a root
-// pixmap left by an earlier run of ours may be one too. Neither is the user's colour.
+// pixmap left by an earlier run of ours may be one too. Neither is the user's colour; under the
+// latter, only that run's record knows it.
 void TX11Desktop::RememberRootColor() {
-  if (m_Watch && PublishedRootPixmap() == 0)
-    m_RootColor = ReadRootColor(m_Watch, m_Root);
+  if (!m_Watch)
+    return;
+  const quint32 Pixmap = PublishedRootPixmap();
+  m_RootColor =
+      Pixmap == 0 ? ReadRootColor(m_Watch, m_Root) : RecordedRootColor(m_Watch, m_Root, Pixmap);
 }
 
 void TX11Desktop::InstallWallpaper(const QString& Path, bool) {
@@ -122,6 +126,7 @@ void TX11Desktop::Install(const QImage& Picture, const QString& Path) {
     --m_PendingOwnNotices;
     throw;
   }
+  RecordRootColor(m_Watch, m_Root, m_OwnPixmap, m_RootColor);
   RecordFehBg(Path);
 }
 
@@ -212,6 +217,7 @@ bool TX11Desktop::IsOwnRootChange() {
   // and what lies around it is that setter's choice, not the colour the root showed before.
   m_OwnPixmap = 0;
   m_RootColor.reset();
+  RecordRootColor(m_Watch, m_Root, 0, std::nullopt);
   return false;
 }
 

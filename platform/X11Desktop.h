@@ -23,8 +23,9 @@ public:
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
                                 const QString& UsersPicture, bool ActiveDesktop) override;
   // The --image-bg colour of ~/.fehbg: what feh shows around a picture. Else the colour the root
-  // window showed of itself at start-up (xsetroot -solid), until another setter's picture came;
-  // else black, as feh draws it.
+  // window showed of itself (xsetroot -solid) before our first picture hid it, in this run or an
+  // earlier one of the same X session, until another setter's picture came; else black, as feh
+  // draws it.
   TColor BackgroundColor() const override;
 
   static QString FehBgPath();

@@ -278,6 +278,71 @@ void FreePreviousPixmap(xcb_connection_t* Connection, xcb_window_t Root) {
     std::free(xcb_request_check(Connection, xcb_kill_client_checked(Connection, Old)));
 }
 
+// Up to Count 32-bit values of a root-window property of Type; none when it is of another.
+std::vector<quint32> RootProperty(xcb_connection_t* Connection, quint32 Root, quint32 Atom,
+                                  xcb_atom_t Type, quint32 Count) {
+  const TReply<xcb_get_property_reply_t> Reply{xcb_get_property_reply(
+      Connection, xcb_get_property(Connection, false, Root, Atom, Type, 0, Count), nullptr)};
+  if (!Reply || Reply->type != Type || Reply->format != 32)
+    return {};
+  const auto* Values = static_cast<const quint32*>(xcb_get_property_value(Reply.get()));
+  return {Values, Values + xcb_get_property_value_length(Reply.get()) / 4};
+}
+
+// Where the root's own colour is looked for: a grid over the screen, so that a panel or a window
+// over some points leaves the others.
+constexpr int SamplesPerSide = 5;
+constexpr int SampleCount = SamplesPerSide * SamplesPerSide;
+
+// Asks for the root's pixels at the sample points, each copied onto a black pixel in row 0 and a
+// white one in row 1 of a small pixmap. The copies are clipped by the windows over the root,
+// which leave both as they were: only the root's own pixels come out alike.
+xcb_get_image_cookie_t AskRootSamples(xcb_connection_t* Connection, const xcb_screen_t* Screen,
+                                      const TPixelLayout& Layout) {
+  const xcb_pixmap_t Samples = xcb_generate_id(Connection);
+  xcb_create_pixmap(Connection, Screen->root_depth, Samples, Screen->root, SampleCount, 2);
+  const xcb_gcontext_t Gc = xcb_generate_id(Connection);
+  const quint32 Clipped[] = {XCB_SUBWINDOW_MODE_CLIP_BY_CHILDREN, 0};
+  xcb_create_gc(Connection, Gc, Samples, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES,
+                Clipped);
+  const quint32 Backdrops[] = {0, Layout.RedMask | Layout.GreenMask | Layout.BlueMask};
+  for (qint16 Row = 0; Row < 2; ++Row) {
+    xcb_change_gc(Connection, Gc, XCB_GC_FOREGROUND, &Backdrops[Row]);
+    const xcb_rectangle_t Line{0, Row, SampleCount, 1};
+    xcb_poly_fill_rectangle(Connection, Samples, Gc, 1, &Line);
+  }
+  for (int I = 0; I < SampleCount; ++I) {
+    const auto X =
+        qint16(Screen->width_in_pixels * (2 * (I % SamplesPerSide) + 1) / (2 * SamplesPerSide));
+    const auto Y =
+        qint16(Screen->height_in_pixels * (2 * (I / SamplesPerSide) + 1) / (2 * SamplesPerSide));
+    for (qint16 Row = 0; Row < 2; ++Row)
+      xcb_copy_area(Connection, Screen->root, Samples, Gc, X, Y, qint16(I), Row, 1, 1);
+  }
+  const xcb_get_image_cookie_t Asked =
+      xcb_get_image(Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Samples, 0, 0, SampleCount, 2, ~0u);
+  xcb_free_gc(Connection, Gc);
+  xcb_free_pixmap(Connection, Samples);
+  return Asked;
+}
+
+// The one colour of the samples that are the root's own; empty when none is or they differ (the
+// server's own pattern, say).
+std::optional<QRgb> AgreedColor(const QImage& Samples) {
+  std::optional<QRgb> Found;
+  for (int I = 0; I < Samples.width(); ++I) {
+    const QRgb Pixel = Samples.pixel(I, 0);
+    if (Pixel != Samples.pixel(I, 1))
+      continue;  // under a window
+    if (Found && *Found != Pixel)
+      return std::nullopt;
+    Found = Pixel;
+  }
+  return Found;
+}
+
+constexpr char RootColorRecord[] = "_TASKLUME_ROOT_COLOR";
+
 void PublishPixmap(xcb_connection_t* Connection, xcb_window_t Root, xcb_pixmap_t Pixmap) {
   for (const char* Name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
     xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Root,
@@ -295,12 +360,8 @@ quint32 InternAtom(xcb_connection_t* Connection, const char* Name, bool OnlyIfEx
 }
 
 quint32 RootPixmapProperty(xcb_connection_t* Connection, quint32 Root, quint32 Atom) {
-  const TReply<xcb_get_property_reply_t> Reply{xcb_get_property_reply(
-      Connection, xcb_get_property(Connection, false, Root, Atom, XCB_ATOM_PIXMAP, 0, 1), nullptr)};
-  if (!Reply || Reply->type != XCB_ATOM_PIXMAP || Reply->format != 32 ||
-      xcb_get_property_value_length(Reply.get()) < 4)
-    return 0;
-  return *static_cast<const quint32*>(xcb_get_property_value(Reply.get()));
+  const std::vector<quint32> Values = RootProperty(Connection, Root, Atom, XCB_ATOM_PIXMAP, 1);
+  return Values.empty() ? 0 : Values.front();
 }
 
 QImage ReadRootPixmap(xcb_connection_t* Connection, quint32 Pixmap) {
@@ -337,55 +398,44 @@ std::optional<TColor> ReadRootColor(xcb_connection_t* Connection, quint32 Root) 
   const std::optional<TPixelLayout> Layout = Screen ? FindLayout(Connection, Screen) : std::nullopt;
   if (!Layout)
     return std::nullopt;
-  // A grid over the screen, so that a panel or a window over some points leaves the others.
-  constexpr int PerSide = 5;
-  constexpr int Count = PerSide * PerSide;
-  // Each point is copied onto a black and onto a white pixel. The copy is clipped by the windows
-  // over the root, which leave both as they were: only the root's own pixels come out alike.
-  const xcb_pixmap_t Samples = xcb_generate_id(Connection);
-  const xcb_void_cookie_t Created =
-      xcb_create_pixmap_checked(Connection, Screen->root_depth, Samples, Root, quint16(Count), 2);
-  const xcb_gcontext_t Gc = xcb_generate_id(Connection);
-  const quint32 Clipped[] = {XCB_SUBWINDOW_MODE_CLIP_BY_CHILDREN, 0};
-  xcb_create_gc(Connection, Gc, Samples, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES,
-                Clipped);
-  const quint32 Backdrops[] = {0, Layout->RedMask | Layout->GreenMask | Layout->BlueMask};
-  for (qint16 Row = 0; Row < 2; ++Row) {
-    xcb_change_gc(Connection, Gc, XCB_GC_FOREGROUND, &Backdrops[Row]);
-    const xcb_rectangle_t Line{0, Row, quint16(Count), 1};
-    xcb_poly_fill_rectangle(Connection, Samples, Gc, 1, &Line);
-  }
-  for (int I = 0; I < Count; ++I) {
-    const auto X = qint16(Screen->width_in_pixels * (2 * (I % PerSide) + 1) / (2 * PerSide));
-    const auto Y = qint16(Screen->height_in_pixels * (2 * (I / PerSide) + 1) / (2 * PerSide));
-    for (qint16 Row = 0; Row < 2; ++Row)
-      xcb_copy_area(Connection, Root, Samples, Gc, X, Y, qint16(I), Row, 1, 1);
-  }
-  const xcb_get_image_cookie_t Asked =
-      xcb_get_image(Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Samples, 0, 0, Count, 2, ~0u);
-  xcb_free_gc(Connection, Gc);
-  xcb_free_pixmap(Connection, Samples);
+  const xcb_get_image_cookie_t Asked = AskRootSamples(Connection, Screen, *Layout);
   xcb_generic_error_t* Error = nullptr;
   const TReply<xcb_get_image_reply_t> Image{xcb_get_image_reply(Connection, Asked, &Error)};
   std::free(Error);
-  // Answered already by the reply that came after it: no further round trip.
-  std::free(xcb_request_check(Connection, Created));
   if (!Image || std::size_t(xcb_get_image_data_length(Image.get())) <
-                    std::size_t(RowStride(Count, *Layout)) * 2)
+                    std::size_t(RowStride(SampleCount, *Layout)) * 2)
     return std::nullopt;
-  const QImage Pixels = DecodePixels(xcb_get_image_data(Image.get()), Count, 2, *Layout);
-  std::optional<QRgb> Found;
-  for (int I = 0; I < Count; ++I) {
-    const QRgb Pixel = Pixels.pixel(I, 0);
-    if (Pixel != Pixels.pixel(I, 1))
-      continue;  // under a window
-    if (Found && *Found != Pixel)
-      return std::nullopt;  // no plain colour: the server's own pattern, say
-    Found = Pixel;
+  const std::optional<QRgb> Color =
+      AgreedColor(DecodePixels(xcb_get_image_data(Image.get()), SampleCount, 2, *Layout));
+  if (!Color)
+    return std::nullopt;
+  return ToDesktopColor(QColor(*Color));
+}
+
+void RecordRootColor(xcb_connection_t* Connection, quint32 Root, quint32 Pixmap,
+                     std::optional<TColor> Color) {
+  const quint32 Atom = InternAtom(Connection, RootColorRecord, !Color);
+  if (Atom == 0)
+    return;  // nothing recorded, nothing to forget
+  if (Color) {
+    const quint32 Record[] = {Pixmap, quint32(*Color)};
+    xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Root, Atom, XCB_ATOM_CARDINAL, 32, 2,
+                        Record);
+  } else {
+    xcb_delete_property(Connection, Root, Atom);
   }
-  if (!Found)
+  xcb_flush(Connection);
+}
+
+std::optional<TColor> RecordedRootColor(xcb_connection_t* Connection, quint32 Root,
+                                        quint32 Pixmap) {
+  const quint32 Atom = InternAtom(Connection, RootColorRecord, true);
+  const std::vector<quint32> Record =
+      Atom ? RootProperty(Connection, Root, Atom, XCB_ATOM_CARDINAL, 2) : std::vector<quint32>();
+  // A record left under a picture that has been replaced since tells nothing.
+  if (Record.size() != 2 || Record[0] != Pixmap)
     return std::nullopt;
-  return ToDesktopColor(QColor(*Found));
+  return TColor(Record[1]);
 }
 
 quint32 PaintRootPixmap(const QImage& Picture, TColor Background) {

@@ -24,6 +24,14 @@ QImage ReadRootPixmap(xcb_connection_t* Connection, quint32 Pixmap);
 // uncovered, they differ, or the pixels cannot be read. Under a root pixmap, its pixels.
 std::optional<TColor> ReadRootColor(xcb_connection_t* Connection, quint32 Root);
 
+// The root colour a run of ours read before its picture Pixmap hid it, kept on the root window
+// for the later runs of the same X session: that pixmap outlives the run, and the colour under it
+// cannot be read again. Recording no colour forgets an earlier record.
+void RecordRootColor(xcb_connection_t* Connection, quint32 Root, quint32 Pixmap,
+                     std::optional<TColor> Color);
+// The colour recorded under Pixmap; empty when none is, or only under another pixmap.
+std::optional<TColor> RecordedRootColor(xcb_connection_t* Connection, quint32 Root, quint32 Pixmap);
+
 // Paints Picture 1:1 from the top-left corner of the root window of $DISPLAY's default screen,
 // on Background where it does not reach, as a pixmap that outlives this process, and publishes
 // it as feh does, freeing the previous setter's pixmap. Returns the new pixmap's id. The rows go

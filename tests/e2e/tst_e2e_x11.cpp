@@ -23,6 +23,7 @@ private slots:
   void laterPictureOverOurRecordIsRead();
   void solidRootColourIsTheDesktopColour_data();
   void solidRootColourIsTheDesktopColour();
+  void rootColourLeftUnderOthersPictureIsNotTaken();
 
 private:
   QString MakePicture(const QString& Name, QColor Left, QColor Right);
@@ -309,14 +310,27 @@ void TestE2eX11::solidRootColourIsTheDesktopColour() {
   Desktop.InstallComposedWallpaper(QDir(m_X->Home()).filePath(u"whole.bmp"_s), Whole, QString(),
                                    false);
   QCOMPARE(uint(Desktop.BackgroundColor()), 0x996633u);
-  // Started again over it, nothing tells our old picture from a user's: black, as feh draws.
-  QCOMPARE(uint(TX11Desktop().BackgroundColor()), 0u);
+  // Started again over it in the same session, still the colour read before it came.
+  QCOMPARE(uint(TX11Desktop().BackgroundColor()), 0x996633u);
 
   // Another setter's picture, drawn on feh's black, now decides what lies around it.
   QSignalSpy Spy(&Desktop, &TDesktopBackend::WallpaperChanged);
   QCOMPARE(m_X->Run(u"feh"_s, {u"--no-fehbg"_s, u"--bg-center"_s, Small}), 0);
   QTRY_COMPARE(Spy.count(), 1);
   QCOMPARE(uint(Desktop.BackgroundColor()), 0u);
+  QCOMPARE(uint(TX11Desktop().BackgroundColor()), 0u);
+}
+
+void TestE2eX11::rootColourLeftUnderOthersPictureIsNotTaken() {
+  QCOMPARE(m_X->Run(u"xsetroot"_s, {u"-solid"_s, u"#336699"_s}), 0);
+  QImage Whole(Screen, QImage::Format_RGB32);
+  Whole.fill(Red);
+  TX11Desktop().InstallComposedWallpaper(QDir(m_X->Home()).filePath(u"whole.bmp"_s), Whole,
+                                         QString(), false);
+  // Replaced while no run of ours watched: what was recorded under our picture is no more.
+  const QString Users = MakePicture(u"users.png"_s, Blue, Yellow);
+  QCOMPARE(m_X->Run(u"feh"_s, {u"--no-fehbg"_s, u"--bg-center"_s, Users}), 0);
+  QCOMPARE(uint(TX11Desktop().BackgroundColor()), 0u);
 }
 
 QTEST_GUILESS_MAIN(TestE2eX11)
