@@ -146,7 +146,9 @@ public:
         m_Held.pop_front();
         m_Seen.pop_front();
       }
-      HandOver(Item ? Item : (Item = NewItem()));
+      if (!Item)
+        Item = NewItem();
+      HandOver(Item);
     }
   }
 
