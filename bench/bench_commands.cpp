@@ -1,6 +1,7 @@
 // The list commands of the real program on a private X server: "tasklume add" against a running
 // instance, to the new wallpaper installed, beside the composition alone in the same run; and
 // "tasklume list" of 100,000 items with no instance, beside a plain read of list.cfg.
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -82,22 +83,49 @@ void WriteList(const QString& Path, int Count) {
     File.write(Text);
 }
 
+QByteArray FileBytes(const QString& Path) {
+  QFile File(Path);
+  return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// The instance takes the lock some time after its process starts, and a command that comes
+// first runs on the files instead; its first composition, at its first tick, shows it is up.
+bool WaitForFirstComposition(const QString& Picture, QProcess* Instance) {
+  const QDeadlineTimer Deadline(60000);
+  while (!QFile::exists(Picture)) {
+    if (Deadline.hasExpired() || Instance->state() != QProcess::Running)
+      return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
 void AddFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironment& Environment,
                 const QString& Dir) {
+  const QString Picture = Dir + u"tolistbk.bmp"_s;
   QProcess* Instance = X.Start(Program, {}, Environment);
-  Instance->waitForStarted();
-  // Running and answering: the first command waits for it.
-  RunMs(X, Program, {u"list"_s}, Environment);
+  if (!Instance->waitForStarted() || !WaitForFirstComposition(Picture, Instance)) {
+    std::fprintf(stderr, "The instance did not come up.\n");
+    return;
+  }
   QList<double> Adds;
   QList<double> Compositions;
   QList<double> Saves;
   for (int I = 0; I < Rounds; ++I)
     Adds << RunMs(X, Program, {u"add"_s, u"Item %1"_s.arg(I)}, Environment);
-  // Afterwards, so that neither waits on the other's work at the X server.
+  const QByteArray Composed = FileBytes(Picture);
+  // The instance keeps the user's own wallpaper in memory and writes it to pref.cfg as it ends:
+  // ended first, the compositions below start from the same picture as its commands did, and
+  // neither waits on the other's work at the X server.
+  X.Run(Program, {u"--quit"_s}, Environment, 30000, nullptr);
+  Instance->waitForFinished(10000);
   for (int I = 0; I < Rounds; ++I) {
     Compositions << ComposeMs(Dir);
     Saves << SaveMs(Dir);
   }
+  if (FileBytes(Picture) != Composed)
+    std::fprintf(stderr, "The composition alone made another picture than the last add did: "
+                         "the figures below compare different work.\n");
   const double Add = Median(Adds);
   const double Compose = Median(Compositions);
   std::printf("tasklume add, instance running, to the wallpaper installed: median %.1f ms\n", Add);
@@ -108,8 +136,6 @@ void AddFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironmen
               Median(Saves));
   std::printf("  and the start of the tasklume executable (--version): %.1f ms\n",
               RunMs(X, Program, {u"--version"_s}, Environment));
-  X.Run(Program, {u"--quit"_s}, Environment, 30000, nullptr);
-  Instance->waitForFinished(10000);
 }
 
 // The least any reader of list.cfg does, in this process: find each line's end and its equals
