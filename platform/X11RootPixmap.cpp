@@ -222,10 +222,12 @@ public:
     const int Stride = RowStride(Width, m_Layout);
     const bool AsTheyAre = Picture.format() == QImage::Format_RGB32 && IsRgb32(m_Layout) &&
                            Width == Picture.width() && Picture.bytesPerLine() == Stride;
-    // One request may carry only so much; the header of PutImage takes 24 bytes of it.
+    // One request may carry only so much; the header of PutImage takes 24 bytes of it. The
+    // server reads each request whole before it handles it: the picture in one request would
+    // have it take and fault in a buffer the picture's size at every install.
     const quint64 MaxBytes = quint64(xcb_get_maximum_request_length(m_Connection)) * 4 - 24;
-    constexpr quint64 BufferBytes = 4 * 1024 * 1024;
-    const quint64 ChunkBytes = AsTheyAre ? MaxBytes : std::min(MaxBytes, BufferBytes);
+    constexpr quint64 RequestBytes = 1024 * 1024;
+    const quint64 ChunkBytes = std::min(MaxBytes, RequestBytes);
     const int RowsPerChunk = std::max(1, int(ChunkBytes / quint64(Stride)));
     const TPixelTables Tables(m_Layout);
     std::vector<quint8> Buffer;
