@@ -124,8 +124,9 @@ void AddFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironmen
     Saves << SaveMs(Dir);
   }
   if (FileBytes(Picture) != Composed)
-    std::fprintf(stderr, "The composition alone made another picture than the last add did: "
-                         "the figures below compare different work.\n");
+    std::fprintf(stderr,
+                 "The composition alone made another picture than the last add did: "
+                 "the figures below compare different work.\n");
   const double Add = Median(Adds);
   const double Compose = Median(Compositions);
   std::printf("tasklume add, instance running, to the wallpaper installed: median %.1f ms\n", Add);
