@@ -114,9 +114,9 @@ void AddFigures(TE2eHarness& X, const QString& Program, const QProcessEnvironmen
   for (int I = 0; I < Rounds; ++I)
     Adds << RunMs(X, Program, {u"add"_s, u"Item %1"_s.arg(I)}, Environment);
   const QByteArray Composed = FileBytes(Picture);
-  // The instance keeps the user's own wallpaper in memory and writes it to pref.cfg as it ends:
-  // ended first, the compositions below start from the same picture as its commands did, and
-  // neither waits on the other's work at the X server.
+  // The instance ended first: the compositions below start from pref.cfg as it left it, with the
+  // user's own wallpaper, as its commands did, and neither waits on the other's work at the X
+  // server.
   X.Run(Program, {u"--quit"_s}, Environment, 30000, nullptr);
   Instance->waitForFinished(10000);
   for (int I = 0; I < Rounds; ++I) {

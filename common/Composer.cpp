@@ -35,11 +35,27 @@ bool IsOwnPicture(const QString& Path, const QString& Own) {
   return !Canonical.isEmpty() && Canonical == QFileInfo(Own).canonicalFilePath();
 }
 
+// On disk at once, not only as the program ends: the desktop names our picture from now on, and
+// a program that ended any other way would no longer know the user's. A change another program
+// made to the file is left for the reload to take first, and a failure for the save at the end
+// to report.
+void KeepRemembered() {
+  if (Settings->FileChangedOnDisk())
+    return;
+  try {
+    Settings->Save();
+  } catch (const std::exception&) {
+  }
+}
+
 void Remember(bool Active, const QString& Path) {
+  if (Path == (Active ? Settings->ActiveBk() : Settings->WindowsBk()))
+    return;
   if (Active)
     Settings->SetActiveBk(Path);
   else
     Settings->SetWindowsBk(Path);
+  KeepRemembered();
 }
 
 // Our copy of the pixels a setter left on the whole desktop, which no file names.

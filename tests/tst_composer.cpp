@@ -90,6 +90,7 @@ private slots:
 
   void composeBranches_data();
   void composeBranches();
+  void rememberedPictureLeavesAnotherProgramsChange();
   void ownFileSpeltOtherwise_data();
   void ownFileSpeltOtherwise();
   void panelIsBlendedWhereTheSettingsPutIt();
@@ -263,9 +264,35 @@ void TestComposer::composeBranches() {
   QCOMPARE(::Look(Screen), Look);
   QCOMPARE(Settings->WindowsBk(), Expand(NewWindowsBk));
   QCOMPARE(Settings->ActiveBk(), Expand(NewActiveBk));
+  // A newly remembered picture is on disk at once: a program that ends without its last save
+  // still knows it, though the desktop now names ours.
+  TSettings Stored(Settings->FileName());
+  Stored.Load();
+  if (NewWindowsBk != WindowsBk || NewActiveBk != ActiveBk) {
+    QCOMPARE(Stored.WindowsBk(), Expand(NewWindowsBk));
+    QCOMPARE(Stored.ActiveBk(), Expand(NewActiveBk));
+  } else {
+    QVERIFY(!QFile::exists(Settings->FileName()));
+  }
   QCOMPARE(Desktop->Installs, (QList<TWindowsValuesDesktop::TInstall>{{Own(), Active}}));
   // Installing records the own file, so the next read sees it and uses the remembered path.
   QCOMPARE(Desktop->ReadWallpaper(Active).Path, Own());
+}
+
+// The file another program changed since it was read is not written over with the remembered
+// picture: the reload takes that change first.
+void TestComposer::rememberedPictureLeavesAnotherProgramsChange() {
+  Settings->Load();
+  const QByteArray Theirs = "object TSettings\r\n  BorderWidth = 7\r\nend\r\n";
+  QFile File(Settings->FileName());
+  QVERIFY(File.open(QIODevice::WriteOnly));
+  File.write(Theirs);
+  File.close();
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), Expand(QStringLiteral("$red")));
+  ComposeDesktop();
+  QCOMPARE(Settings->WindowsBk(), Expand(QStringLiteral("$red")));
+  QVERIFY(File.open(QIODevice::ReadOnly));
+  QCOMPARE(File.readAll(), Theirs);
 }
 
 void TestComposer::ownFileSpeltOtherwise_data() {
