@@ -2,9 +2,9 @@
 #include <QDBusConnectionInterface>
 #include <QtTest>
 
-#include "platform/DesktopBackendChoice.h"
 #include "platform/DesktopTool.h"
 #include "platform/XfceDesktop.h"
+#include "support/SessionBackend.h"
 
 using namespace Qt::StringLiterals;
 
@@ -290,10 +290,7 @@ void TestXfceBackend::picturesNamedAfterStartAreWaitedFor() {
 // backend, which waits for xfconfd without holding anyone up, then reads, sets and watches.
 void TestXfceBackend::xfconfdThatComesAfterStartIsWaitedFor() {
   StopXfconfd();
-  const QByteArray SavedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
-  qputenv("XDG_CURRENT_DESKTOP", "XFCE");
-  const std::unique_ptr<TDesktopBackend> Backend = CreateDesktopBackend();
-  qputenv("XDG_CURRENT_DESKTOP", SavedDesktop);
+  const std::unique_ptr<TDesktopBackend> Backend = SessionBackend("XFCE");
   QVERIFY(qobject_cast<TXfceDesktop*>(Backend.get()));
   QVERIFY(Backend->IsStarting());
   QCOMPARE(Backend->ReadWallpaper(false).Origin, TWallpaperOrigin::Unknown);
