@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
@@ -23,6 +25,9 @@ const QString StyleName = QStringLiteral("/image-style");
 // xfdesktop's default style for a property it has not written yet.
 constexpr int DefaultImageStyle = 5;
 constexpr int SpanStyle = 6;
+// How soon xfconfd is asked again while it has not answered: as often as the program looks at a
+// desktop still starting. An absent one costs the bus little.
+constexpr int AskAgainMs = 5000;
 
 // The monitor's part of a prefix: /backdrop/screen0/monitorHDMI-1 of .../monitorHDMI-1/workspace0.
 QString MonitorOf(const QString& Prefix) { return Prefix.left(Prefix.lastIndexOf(u'/')); }
@@ -38,6 +43,13 @@ QDBusMessage XfconfCall(const QString& Method) {
                                         QStringLiteral("org.xfce.Xfconf"), Method);
 }
 
+// All of xfdesktop's properties in one call to xfconfd, rather than a tool run for each.
+QDBusMessage BackdropCall() {
+  QDBusMessage Call = XfconfCall(QStringLiteral("GetAllProperties"));
+  Call << Channel << QStringLiteral("/backdrop");
+  return Call;
+}
+
 // A value as xfconfd sends it, with an array (the colours; xfconf's arrays hold variants) as a
 // list of its items. Read in place: a copy of the argument would leak its reader.
 QVariant Plain(const QVariant& Value) {
@@ -48,6 +60,25 @@ QVariant Plain(const QVariant& Value) {
 
 // A value as xfconf-query's monitor prints it.
 QString Text(const QVariant& Value) { return Value.toString(); }
+
+// The properties in xfconfd's Reply; false when xfconfd did not answer.
+bool ReadBackdrop(const QDBusMessage& Reply, QVariantMap& Properties) {
+  // A channel without the properties yet is an answer too.
+  if (Reply.type() == QDBusMessage::ErrorMessage)
+    return Reply.errorName() == u"org.xfce.Xfconf.Error.PropertyNotFound" ||
+           Reply.errorName() == u"org.xfce.Xfconf.Error.InvalidChannel";
+  const QVariantMap Raw = qdbus_cast<QVariantMap>(Reply.arguments().value(0));
+  for (auto It = Raw.begin(); It != Raw.end(); ++It)
+    Properties.insert(It.key(), Plain(It.value()));
+  return true;
+}
+
+// Waits for xfconfd's answer, as long as a desktop tool is given.
+bool AskForBackdrop(QVariantMap& Properties) {
+  return ReadBackdrop(
+      QDBusConnection::sessionBus().call(BackdropCall(), QDBus::Block, DesktopToolTimeoutMs),
+      Properties);
+}
 
 QStringList PicturePrefixes(const QVariantMap& Properties) {
   static const QRegularExpression Picture(
@@ -98,14 +129,15 @@ quint8 StyleFromXfceImageStyle(int ImageStyle) {
 }
 
 TXfceDesktop::TXfceDesktop(QObject* Parent) : TDesktopBackend(Parent) {
-  QVariantMap Properties;
-  m_Available = !QStandardPaths::findExecutable(Tool).isEmpty() && Backdrop(Properties);
+  m_Available = !QStandardPaths::findExecutable(Tool).isEmpty();
   if (!m_Available)
     return;
-  for (const QString& Prefix : PicturePrefixes(Properties))
-    for (const QString& Name : {PictureName, StyleName})
-      if (Properties.contains(Prefix + Name))
-        m_Known.insert(Prefix + Name, Text(Properties.value(Prefix + Name)));
+  QVariantMap Properties;
+  if (AskForBackdrop(Properties))
+    Answered(Properties);
+  else
+    QTimer::singleShot(AskAgainMs, this, &TXfceDesktop::AskInBackground);
+  // xfconf-query's monitor hears xfconfd's changes once it comes, however late.
   WatchChannel();
 }
 
@@ -117,18 +149,19 @@ TXfceDesktop::~TXfceDesktop() {
   m_Monitor->waitForFinished();
 }
 
+// The session names Xfce; an xfconfd that answers after us is waited for, not taken for none.
 bool TXfceDesktop::IsAvailable() const { return m_Available; }
 
 // xfdesktop names its pictures once it has come up; before that, nothing shown is known.
 bool TXfceDesktop::IsReady() const {
   QVariantMap Properties;
-  return m_Available && Backdrop(Properties) && !PicturePrefixes(Properties).isEmpty();
+  return Backdrop(Properties) && !PicturePrefixes(Properties).isEmpty();
 }
 
 TWallpaper TXfceDesktop::ReadWallpaper(bool) const {
   TWallpaper Wallpaper;
   QVariantMap Properties;
-  const bool Answered = m_Available && Backdrop(Properties);
+  const bool Answered = Backdrop(Properties);
   const QStringList Prefixes = PicturePrefixes(Properties);
   m_ForeignReported = m_ForeignReported && Prefixes.isEmpty();
   if (!Answered || Prefixes.isEmpty()) {
@@ -164,7 +197,7 @@ void TXfceDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
 // shows ours gets that instead, and one that shows the user's own keeps it.
 void TXfceDesktop::Install(const QString& Path, const std::optional<QString>& OthersPicture) {
   QVariantMap Properties;
-  if (!m_Available || !Backdrop(Properties))
+  if (!Backdrop(Properties))
     ThrowNotSet(Desktop, QStringLiteral("xfconf cannot be reached"));
   const QStringList Prefixes = PicturePrefixes(Properties);
   if (Prefixes.isEmpty())
@@ -191,7 +224,7 @@ void TXfceDesktop::Install(const QString& Path, const std::optional<QString>& Ot
 
 TColor TXfceDesktop::BackgroundColor() const {
   QVariantMap Properties;
-  if (!m_Available || !Backdrop(Properties))
+  if (!Backdrop(Properties))
     return 0;
   const QStringList Prefixes = PicturePrefixes(Properties);
   if (Prefixes.isEmpty())
@@ -210,20 +243,34 @@ TMonitorLayout TXfceDesktop::MonitorLayout(quint8 Style) const {
   return Style == wsSpan ? TMonitorLayout::BoundingBox : TMonitorLayout::EachMonitor;
 }
 
-// All of xfdesktop's properties in one call to xfconfd, rather than a tool run for each.
+// Until xfconfd has answered, it is not waited for here: false at once.
 bool TXfceDesktop::Backdrop(QVariantMap& Properties) const {
-  QDBusMessage Call = XfconfCall(QStringLiteral("GetAllProperties"));
-  Call << Channel << QStringLiteral("/backdrop");
-  const QDBusMessage Reply =
-      QDBusConnection::sessionBus().call(Call, QDBus::Block, DesktopToolTimeoutMs);
-  // A channel without the properties yet is an answer too.
-  if (Reply.type() == QDBusMessage::ErrorMessage)
-    return Reply.errorName() == u"org.xfce.Xfconf.Error.PropertyNotFound" ||
-           Reply.errorName() == u"org.xfce.Xfconf.Error.InvalidChannel";
-  const QVariantMap Raw = qdbus_cast<QVariantMap>(Reply.arguments().value(0));
-  for (auto It = Raw.begin(); It != Raw.end(); ++It)
-    Properties.insert(It.key(), Plain(It.value()));
-  return true;
+  return m_Answered && AskForBackdrop(Properties);
+}
+
+// An absent xfconfd is asked again a moment later; a busy one, once it answered or timed out.
+void TXfceDesktop::AskInBackground() {
+  auto* Call = new QDBusPendingCallWatcher(
+      QDBusConnection::sessionBus().asyncCall(BackdropCall(), DesktopToolTimeoutMs), this);
+  connect(Call, &QDBusPendingCallWatcher::finished, this, [this, Call] {
+    Call->deleteLater();
+    QVariantMap Properties;
+    if (!ReadBackdrop(Call->reply(), Properties)) {
+      QTimer::singleShot(AskAgainMs, this, &TXfceDesktop::AskInBackground);
+      return;
+    }
+    Answered(Properties);
+    // What xfdesktop shows can be known now: a composition put off or refused meanwhile is due.
+    emit WallpaperChanged();
+  });
+}
+
+void TXfceDesktop::Answered(const QVariantMap& Properties) {
+  m_Answered = true;
+  for (const QString& Prefix : PicturePrefixes(Properties))
+    for (const QString& Name : {PictureName, StyleName})
+      if (Properties.contains(Prefix + Name))
+        m_Known.insert(Prefix + Name, Text(Properties.value(Prefix + Name)));
 }
 
 void TXfceDesktop::Set(const QString& Property, const QVariant& Value) {

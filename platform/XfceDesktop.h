@@ -15,6 +15,8 @@ quint8 StyleFromXfceImageStyle(int ImageStyle);
 // Xfce: xfdesktop's properties in the xfce4-desktop channel of xfconf, read and written on
 // xfconfd's D-Bus interface and watched through xfconf-query's monitor.
 // Each monitor and workspace has a picture of its own; ours goes into the primary monitor's.
+// At a login xfconfd may come after us, or be too busy to answer: it is asked in the background
+// until it does, and no one waits for it meanwhile.
 class TXfceDesktop : public TDesktopBackend {
   Q_OBJECT
 public:
@@ -33,11 +35,14 @@ public:
 private:
   void Install(const QString& Path, const std::optional<QString>& OthersPicture);
   bool Backdrop(QVariantMap& Properties) const;
+  void AskInBackground();
+  void Answered(const QVariantMap& Properties);
   void Set(const QString& Property, const QVariant& Value);
   void WatchChannel();
   void MonitorOutput();
 
-  bool m_Available = false;
+  bool m_Available = false;         // xfconf-query is installed
+  bool m_Answered = false;          // xfconfd has answered once: it is asked directly from then on
   QHash<QString, QString> m_Known;  // picture and style properties, last seen or written
   QProcess* m_Monitor = nullptr;
   mutable bool m_ForeignReported = false;  // the user was told that no picture is named

@@ -3,10 +3,10 @@
 #include <QDBusError>
 #include <QtTest>
 
-#include "platform/DesktopBackendChoice.h"
 #include "platform/DesktopTool.h"
 #include "platform/KdeDesktop.h"
 #include "support/DesktopToolFixture.h"
+#include "support/SessionBackend.h"
 
 using namespace Qt::StringLiterals;
 
@@ -283,10 +283,7 @@ void TestKdeBackend::shellThatComesAfterStartIsWaitedFor() {
   QDBusConnection Shell(u"plasmashell"_s);
   QVERIFY(Shell.unregisterService(u"org.kde.plasmashell"_s));
   const auto Reregister = qScopeGuard([&] { Shell.registerService(u"org.kde.plasmashell"_s); });
-  const QByteArray SavedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
-  qputenv("XDG_CURRENT_DESKTOP", "KDE");
-  const std::unique_ptr<TDesktopBackend> Backend = CreateDesktopBackend();
-  qputenv("XDG_CURRENT_DESKTOP", SavedDesktop);
+  const std::unique_ptr<TDesktopBackend> Backend = SessionBackend("KDE");
   QVERIFY(qobject_cast<TKdeDesktop*>(Backend.get()));
   QVERIFY(Backend->IsStarting());
   QCOMPARE(Backend->ReadWallpaper(false).Origin, TWallpaperOrigin::Unknown);

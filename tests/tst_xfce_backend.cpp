@@ -1,13 +1,16 @@
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QtTest>
 
 #include "platform/DesktopTool.h"
 #include "platform/XfceDesktop.h"
-#include "support/PrivateSessionBus.h"
+#include "support/SessionBackend.h"
 
 using namespace Qt::StringLiterals;
 
-// Xfce's desktop through the real xfconfd, activated on a private session bus, as xfdesktop
-// leaves the xfce4-desktop channel.
+// Xfce's desktop through the real xfconfd on a private session bus, as xfdesktop leaves the
+// xfce4-desktop channel. The test starts xfconfd itself, as the bus would activate it, so that a
+// case can start it after the backend.
 class TestXfceBackend : public QObject {
   Q_OBJECT
 private slots:
@@ -19,14 +22,20 @@ private slots:
   void readsThePrimaryMonitorsWorkspace();
   void noPictureNamedIsLeftAlone();
   void picturesNamedAfterStartAreWaitedFor();
+  void xfconfdThatComesAfterStartIsWaitedFor();
   void installsEveryPicture();
   void installsOursOnThePrimaryMonitorOnly();
   void backgroundColor();
   void reportsUserChangesOnly();
+  void cleanupTestCase();
 
 private:
+  void StartXfconfd();
+  void StopXfconfd();
+
   QTemporaryDir m_Folder;
-  TPrivateSessionBus m_Bus;
+  QString m_XfconfdProgram;
+  QProcess m_Xfconfd;
 };
 
 namespace {
@@ -43,6 +52,33 @@ void Set(const QString& Property, const QString& Type, const QString& Value) {
 }
 
 QString Get(const QString& Property) { return Xfconf({u"-p"_s, Property}); }
+
+const QString XfconfService = u"org.xfce.Xfconf"_s;
+
+bool XfconfdIsOnTheBus() {
+  return QDBusConnection::sessionBus().interface()->isServiceRegistered(XfconfService);
+}
+
+// xfconfd as the bus starts it: the program its activation file names.
+QString XfconfdProgram() {
+  QFile File(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                    u"dbus-1/services/%1.service"_s.arg(XfconfService)));
+  if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
+    return {};
+  for (const QByteArray& Line : File.readAll().split('\n'))
+    if (Line.startsWith("Exec="))
+      return QString::fromUtf8(Line.mid(5)).trimmed();
+  return {};
+}
+
+QString EmptyPicture(const QTemporaryDir& Folder) {
+  const QString Picture = Folder.filePath(u"data/tolistbk.bmp"_s);
+  QDir().mkpath(Folder.filePath(u"data"_s));
+  QFile File(Picture);
+  if (!File.open(QIODevice::WriteOnly))
+    qWarning() << "cannot write" << Picture;
+  return Picture;
+}
 
 // What xfdesktop calls the monitor Qt calls primary.
 QString Primary() {
@@ -66,15 +102,39 @@ void SetPicture(const QString& Prefix, const QString& Path, int Style) {
 }  // namespace
 
 void TestXfceBackend::initTestCase() {
-  for (const QString& Tool : {u"xfconf-query"_s, u"dbus-daemon"_s})
-    if (QStandardPaths::findExecutable(Tool).isEmpty())
-      QSKIP(qPrintable(Tool + u" is not installed (scripts/deps.sh installs it)"_s));
-  // xfconfd keeps the channel under the bus's XDG_CONFIG_HOME.
+  // CTest runs this on a session bus of its own.
+  if (!QDBusConnection::sessionBus().isConnected())
+    QSKIP("no session bus: run this test through ctest");
+  m_XfconfdProgram = XfconfdProgram();
+  if (QStandardPaths::findExecutable(u"xfconf-query"_s).isEmpty() || m_XfconfdProgram.isEmpty())
+    QSKIP("xfconf is not installed (scripts/deps.sh installs it)");
+  // xfconfd keeps the channel under its XDG_CONFIG_HOME.
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_Folder.filePath(u"config"_s)));
-  QVERIFY(m_Bus.Start());
 }
 
-void TestXfceBackend::init() { Xfconf({u"-p"_s, u"/backdrop"_s, u"-r"_s, u"-R"_s}); }
+void TestXfceBackend::init() {
+  // A case that stopped xfconfd and failed before starting it again leaves it to the next.
+  if (m_Xfconfd.state() == QProcess::NotRunning)
+    StartXfconfd();
+  Xfconf({u"-p"_s, u"/backdrop"_s, u"-r"_s, u"-R"_s});
+}
+
+void TestXfceBackend::cleanupTestCase() { StopXfconfd(); }
+
+void TestXfceBackend::StartXfconfd() {
+  m_Xfconfd.start(m_XfconfdProgram, {});
+  QVERIFY(m_Xfconfd.waitForStarted());
+  QTRY_VERIFY(XfconfdIsOnTheBus());
+}
+
+// xfconfd saves its channels as it leaves.
+void TestXfceBackend::StopXfconfd() {
+  if (m_Xfconfd.state() == QProcess::NotRunning)
+    return;
+  m_Xfconfd.terminate();
+  QVERIFY(m_Xfconfd.waitForFinished());
+  QTRY_VERIFY(!XfconfdIsOnTheBus());
+}
 
 void TestXfceBackend::readsStyle_data() {
   QTest::addColumn<int>("imageStyle");
@@ -138,11 +198,7 @@ void TestXfceBackend::installsEveryPicture() {
   SetPicture(Prefixes[0], u"/p/a.png"_s, 1);
   SetPicture(Prefixes[1], u"/p/b.png"_s, 0);
   SetPicture(Prefixes[2], u"/p/c.png"_s, 4);
-  const QString Picture = m_Folder.filePath(u"data/tolistbk.bmp"_s);
-  QDir().mkpath(m_Folder.filePath(u"data"_s));
-  QFile File(Picture);
-  QVERIFY(File.open(QIODevice::WriteOnly));
-  File.close();
+  const QString Picture = EmptyPicture(m_Folder);
   TXfceDesktop Desktop;
   Desktop.InstallWallpaper(Picture, false);
   const QString First = m_Folder.filePath(u"data/tolistbk-a.bmp"_s);
@@ -161,11 +217,7 @@ void TestXfceBackend::installsEveryPicture() {
 // the user's picture back, one that shows a picture of the user's keeps it.
 void TestXfceBackend::installsOursOnThePrimaryMonitorOnly() {
   const QString Other = OtherMonitor();
-  const QString Picture = m_Folder.filePath(u"data/tolistbk.bmp"_s);
-  QDir().mkpath(m_Folder.filePath(u"data"_s));
-  QFile File(Picture);
-  QVERIFY(File.open(QIODevice::WriteOnly));
-  File.close();
+  const QString Picture = EmptyPicture(m_Folder);
   const QString Earlier = m_Folder.filePath(u"data/tolistbk-b.bmp"_s);
   QFile::remove(Earlier);
   QVERIFY(QFile::link(u"tolistbk.bmp"_s, Earlier));
@@ -232,6 +284,39 @@ void TestXfceBackend::picturesNamedAfterStartAreWaitedFor() {
   SetPicture(Primary() + u"/workspace0"_s, u"/p/a.png"_s, 5);
   QVERIFY(!Desktop.IsStarting());
   QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/p/a.png"_s);
+}
+
+// At a login xfconfd may come after us, or be too busy to answer: an Xfce session keeps its
+// backend, which waits for xfconfd without holding anyone up, then reads, sets and watches.
+void TestXfceBackend::xfconfdThatComesAfterStartIsWaitedFor() {
+  StopXfconfd();
+  const std::unique_ptr<TDesktopBackend> Backend = SessionBackend("XFCE");
+  QVERIFY(qobject_cast<TXfceDesktop*>(Backend.get()));
+  QVERIFY(Backend->IsStarting());
+  QCOMPARE(Backend->ReadWallpaper(false).Origin, TWallpaperOrigin::Unknown);
+  const QString Picture = EmptyPicture(m_Folder);
+  try {
+    Backend->InstallWallpaper(Picture, false);
+    QFAIL("installed without xfconfd");
+  } catch (const std::runtime_error& Error) {
+    QVERIFY2(QString::fromUtf8(Error.what()).contains(u"xfconf cannot be reached"_s), Error.what());
+  }
+  QSignalSpy Changed(Backend.get(), &TDesktopBackend::WallpaperChanged);
+  StartXfconfd();
+  // Once xfconfd answers, a composition put off meanwhile is due.
+  QTRY_VERIFY_WITH_TIMEOUT(!Changed.isEmpty(), 20000);
+  QVERIFY(Backend->IsStarting());  // xfconfd answers, but xfdesktop has named no picture yet
+  // The channel's monitor, started before xfconfd, hears xfdesktop's writes now; it may still be
+  // subscribing, so each round names another picture.
+  Changed.clear();
+  int Round = 0;
+  QTRY_VERIFY((SetPicture(Primary() + u"/workspace0"_s, u"/p/a%1.png"_s.arg(++Round), 5),
+               !Changed.isEmpty()));
+  QVERIFY(!Backend->IsStarting());
+  QCOMPARE(Backend->ReadWallpaper(false).Path, u"/p/a%1.png"_s.arg(Round));
+  Backend->InstallWallpaper(Picture, false);
+  QCOMPARE(Get(Primary() + u"/workspace0/last-image"_s),
+           m_Folder.filePath(u"data/tolistbk-a.bmp"_s));
 }
 
 QTEST_MAIN(TestXfceBackend)

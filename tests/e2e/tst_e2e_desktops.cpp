@@ -169,9 +169,10 @@ private slots:
     QTest::addColumn<bool>("programFirst");  // started before the desktop, as autostart may
     for (const TDesktopRecipe& Recipe : Recipes()) {
       QTest::newRow(qPrintable(Recipe.Name)) << Recipe << false;
-      // A first login: the shell comes on the bus and saves its desktops after the program.
-      if (Recipe.Name == u"KDE")
-        QTest::newRow("KDE, the program first") << Recipe << true;
+      // A first login: the shell comes on the bus and saves its desktops, or xfdesktop names
+      // its pictures, after the program.
+      if (Recipe.Name == u"KDE" || Recipe.Name == u"XFCE")
+        QTest::newRow(qPrintable(Recipe.Name + u", the program first"_s)) << Recipe << true;
     }
   }
 
