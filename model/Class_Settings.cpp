@@ -135,12 +135,15 @@ QString TSettings::FileName() const { return m_FileName; }
 void TSettings::Load() {
   // Taken first: a change while reading then shows as one still to take.
   m_StoredStamp = FileStampOf(m_FileName);
+  m_ReadError.clear();
   try {
     if (!QFileInfo(m_FileName).isFile())
       return;
     QFile File(m_FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    if (!File.open(QIODevice::ReadOnly)) {
+      m_ReadError = File.errorString();
       return;
+    }
     const QByteArray Text = File.read(MaxFileSize + 1);
     if (Text.size() <= MaxFileSize) {
       LoadFromText(Text);
@@ -186,6 +189,11 @@ bool TSettings::FileChangedOnDisk() const {
 
 // The new text replaces the file in one step, so a failed or killed save leaves the old file.
 void TSettings::Save() {
+  if (!m_ReadError.isEmpty())
+    throw std::runtime_error(QStringLiteral("The settings were not saved: %1 could not be read "
+                                            "(%2), and saving would lose them.")
+                                 .arg(QFileInfo(m_FileName).absoluteFilePath(), m_ReadError)
+                                 .toStdString());
   QString ErrorText;
   TFileStamp Written;
   const QByteArray Text = SaveToText();

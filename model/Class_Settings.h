@@ -120,6 +120,7 @@ private:
   QString m_FileName;
   std::optional<TFileStamp> m_StoredStamp;  // the file as Load or Save last read or wrote it
   QByteArray m_StoredText;                  // and its text
+  QString m_ReadError;  // why Load could not read the file, which is then never saved over
   TColor FBorderColor = 16720418;
   TColor FBkColor = 16768991;
   TColor FHighlightColor = 33023;

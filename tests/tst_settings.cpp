@@ -102,6 +102,7 @@ private slots:
   void textNotOfTheFormChangesNothing_data();
   void textNotOfTheFormChangesNothing();
   void unreadableFileChangesNothing();
+  void unreadableFileIsNotSavedOver();
 
   void saveFailure_data();
   void saveFailure();
@@ -686,6 +687,32 @@ void TestSettings::unreadableFileChangesNothing() {
   TSettings Huge(Path(QStringLiteral("huge.cfg")));
   Huge.Load();
   QCOMPARE(Huge.ListWidth(), 270);
+}
+
+// Settings the user cannot read are taken as the defaults for this run, and never saved over:
+// that would lose them all.
+void TestSettings::unreadableFileIsNotSavedOver() {
+  const QString File = Path(QStringLiteral("unreadable.cfg"));
+  const QByteArray Theirs = WithProperties("ListWidth = 500");
+  WriteBytes(File, Theirs);
+  QVERIFY(QFile::setPermissions(File, QFile::WriteOwner));
+  {
+    const TUnprivileged AsUser(QStringList{m_Home->path(), m_Dir->path(), File});
+    TSettings Unreadable(File);
+    Unreadable.Load();
+    QCOMPARE(Unreadable.ListWidth(), 270);
+    try {
+      Unreadable.Save();
+      QFAIL("Save reported success");
+    } catch (const std::exception& Error) {
+      QVERIFY2(
+          QString::fromUtf8(Error.what())
+              .startsWith(
+                  QStringLiteral("The settings were not saved: %1 could not be read (").arg(File)),
+          Error.what());
+    }
+  }
+  QCOMPARE(ReadBytes(File), Theirs);
 }
 
 void TestSettings::saveFailure_data() {
