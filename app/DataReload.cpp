@@ -105,9 +105,14 @@ bool TDataReload::TakeSettings() {
 
 void TellListWasCut() {
   QTimer::singleShot(0, qApp, [] {
-    ShowError(QStringLiteral("%s holds more to-do items than Tasklume can keep; only the first "
-                             "%d were loaded.\r\rThe file will not be saved over, so none of "
-                             "its items is lost."),
-              {ToDoList->FileName(), ToDoList->Count()});
+    if (!ToDoList->ReadError().isEmpty())
+      ShowError(QStringLiteral("%s could not be read: %s.\r\rThe file will not be saved over, "
+                               "so none of its items is lost."),
+                {ToDoList->FileName(), ToDoList->ReadError()});
+    else
+      ShowError(QStringLiteral("%s holds more to-do items than Tasklume can keep; only the first "
+                               "%d were loaded.\r\rThe file will not be saved over, so none of "
+                               "its items is lost."),
+                {ToDoList->FileName(), ToDoList->Count()});
   });
 }

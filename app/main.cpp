@@ -73,10 +73,8 @@ QStringList WithoutQtOptions(const QStringList& Arguments) {
 TCommandAnswer RunOnFiles(const TListCommand& Command) {
   FindUserData();
   // Printed as the file is read: a long list is never held whole.
-  if (Command.Kind == TListCommand::TKind::List) {
-    ListFileItems(Command, UserDir + QStringLiteral("list.cfg"), PrintOutput);
-    return {};
-  }
+  if (Command.Kind == TListCommand::TKind::List)
+    return ListFileItems(Command, UserDir + QStringLiteral("list.cfg"), PrintOutput);
   Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
   Settings->Load();
   ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));

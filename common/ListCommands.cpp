@@ -449,10 +449,17 @@ TListCommandResult ApplyListCommand(const TListCommand& Command) {
   return {};
 }
 
-void ListFileItems(const TListCommand& Command, const QString& Path, const TListTextWriter& Write) {
+TCommandAnswer ListFileItems(const TListCommand& Command, const QString& Path,
+                             const TListTextWriter& Write) {
   TListText Text(Command, Write);
   int Number = 0;
+  QString ReadError;
   TToDoList::ReadFileItems(
-      Path, [&Text, &Number](std::unique_ptr<TToDoItem>& Item) { Text.Item(*Item, ++Number); });
+      Path, [&Text, &Number](std::unique_ptr<TToDoItem>& Item) { Text.Item(*Item, ++Number); },
+      &ReadError);
+  // What was not written yet stays unwritten: a list cut short must not look whole.
+  if (!ReadError.isEmpty())
+    return Refusal(FormatText(QStringLiteral("%s could not be read: %s."), {Path, ReadError}));
   Text.Finish();
+  return {};
 }

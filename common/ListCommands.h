@@ -49,5 +49,7 @@ using TListTextWriter = std::function<void(QStringView Text)>;
 TListCommandResult ApplyListCommand(const TListCommand& Command);
 
 // "list" of the list file at Path, as Load reads it, for when no instance holds the list: the
-// answer goes to Write piece by piece as the file is read.
-void ListFileItems(const TListCommand& Command, const QString& Path, const TListTextWriter& Write);
+// answer goes to Write piece by piece as the file is read. A file that cannot be read is
+// refused, with what was written of it left unfinished.
+TCommandAnswer ListFileItems(const TListCommand& Command, const QString& Path,
+                             const TListTextWriter& Write);

@@ -332,6 +332,7 @@ bool TToDoList::IsModified() const { return ItemsDigest() != m_StoredDigest; }
 void TToDoList::LoadFromFile(const QString& Path) {
   ClearItems();
   m_CutFile.clear();
+  m_ReadError.clear();
   try {
     ReadItems(Path);
   } catch (...) {
@@ -342,25 +343,28 @@ void TToDoList::LoadFromFile(const QString& Path) {
 
 bool TToDoList::IsCut() const { return !m_CutFile.isEmpty(); }
 
+QString TToDoList::ReadError() const { return m_ReadError; }
+
 void TToDoList::ReadItems(const QString& Path) {
   // Room for as many items as the file could hold, claimed as the list grows into it.
   m_Items.reserve(
       qsizetype(std::min<qint64>(QFileInfo(Path).size() / MinimumItemBytes, MaxItemCount)));
-  if (!ReadFileItems(Path,
-                     [this](std::unique_ptr<TToDoItem>& Item) { m_Items.append(Item.release()); }))
+  if (!ReadFileItems(
+          Path, [this](std::unique_ptr<TToDoItem>& Item) { m_Items.append(Item.release()); },
+          &m_ReadError))
     m_CutFile = Path;
 }
 
-bool TToDoList::ReadFileItems(const QString& Path, const TItemTaker& Take) {
+bool TToDoList::ReadFileItems(const QString& Path, const TItemTaker& Take, QString* ReadError) {
   // Every item needs at least one line of the file, so a file cannot hold more items than bytes.
   const qint64 FileSize = QFileInfo(Path).size();
   const bool LimitIsCeiling = FileSize > MaxItemCount;
   TListReader Reader(int(std::min<qint64>(FileSize, MaxItemCount)), Take);
-  ProfileFile::ReadSection(Path, SectionName, [&Reader](QByteArrayView Key, QByteArrayView Value) {
-    Reader.Entry(Key, Value);
-  });
+  const bool Read = ProfileFile::ReadSection(
+      Path, SectionName,
+      [&Reader](QByteArrayView Key, QByteArrayView Value) { Reader.Entry(Key, Value); }, ReadError);
   Reader.Finish();
-  return !Reader.Cut(LimitIsCeiling);
+  return Read && !Reader.Cut(LimitIsCeiling);
 }
 
 void TToDoList::SaveToFile(const QString& Path) { WriteToFile(Path, nullptr); }
@@ -368,9 +372,13 @@ void TToDoList::SaveToFile(const QString& Path) { WriteToFile(Path, nullptr); }
 void TToDoList::WriteToFile(const QString& Path, TFileStamp* Written) {
   if (IsCut() && SameFile(Path, m_CutFile))
     throw std::runtime_error(
-        QStringLiteral("The list was not saved: %1 holds more items than this program could load, "
-                       "and saving would lose them.")
-            .arg(Path)
+        (m_ReadError.isEmpty()
+             ? QStringLiteral("The list was not saved: %1 holds more items than this program "
+                              "could load, and saving would lose them.")
+                   .arg(Path)
+             : QStringLiteral("The list was not saved: %1 could not be read (%2), and saving "
+                              "would lose its items.")
+                   .arg(Path, m_ReadError))
             .toStdString());
   QByteArray Body;
   Body.reserve(64 + 160 * qsizetype(Count()));

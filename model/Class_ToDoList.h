@@ -53,9 +53,12 @@ public:
   void LoadFromFile(const QString& Path);
   void SaveToFile(const QString& Path);
 
-  // True when the last load left out items the file holds (more than the program holds, or
-  // memory ran out); that file is then never saved over, so nothing in it is lost.
+  // True when the last load left out items the file holds (more than the program holds, the
+  // file could not be read, or memory ran out); that file is then never saved over, so nothing
+  // in it is lost.
   bool IsCut() const;
+  // Why the last load could not read its file, as the system says it; empty when it could.
+  QString ReadError() const;
 
   // Whether another program replaced or changed the list file since Load or Save last read or
   // wrote it here; a file that has gone counts as no change, as there is nothing to take over,
@@ -73,8 +76,10 @@ public:
   using TItemTaker = std::function<void(std::unique_ptr<TToDoItem>& Item)>;
   // Hands the items of a list file to Take in list order, as Load reads them, each as soon as
   // the rest of the file can no longer change it: a reader that only looks at each item holds
-  // one at a time. False when the file holds items that were left out (see IsCut).
-  static bool ReadFileItems(const QString& Path, const TItemTaker& Take);
+  // one at a time. False when the file holds items that were left out (see IsCut); ReadError
+  // then receives the system's reason when the file could not be read.
+  static bool ReadFileItems(const QString& Path, const TItemTaker& Take,
+                            QString* ReadError = nullptr);
   // Whether the file holds a list section with its item count, even one of no items.
   static bool IsListFile(const QString& Path);
 
@@ -88,6 +93,7 @@ private:
 
   QString m_FileName;
   QString m_CutFile;
+  QString m_ReadError;
   QList<TToDoItem*> m_Items;
   // The list file as this list last read or wrote it, and a digest of the items it then held:
   // a copy of a long list's items would cost as much memory as the list itself.

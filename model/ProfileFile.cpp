@@ -291,10 +291,18 @@ bool SameName(QByteArrayView A, QByteArrayView B) {
   return A.size() == B.size() && qstrnicmp(A.data(), A.size(), B.data(), B.size()) == 0;
 }
 
-void ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandler& Handler) {
+bool ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandler& Handler,
+                 QString* ErrorText) {
   QFile File(Path);
+  if (!File.exists())
+    return true;
+  const auto Failed = [&File, ErrorText] {
+    if (ErrorText)
+      *ErrorText = File.errorString();
+    return false;
+  };
   if (!File.open(QIODevice::ReadOnly))
-    return;
+    return Failed();
   TSectionParser Parser(Section, Handler);
   TLineSplitter Splitter(Parser);
   TUtf8Feed ToUtf8(FileEncoding(File));
@@ -302,16 +310,19 @@ void ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandle
   bool First = true;
   for (;;) {
     const qint64 Got = File.read(Chunk.data(), ChunkSize);
-    if (Got <= 0)
+    if (Got < 0)
+      return Failed();
+    if (Got == 0)
       break;
     QByteArrayView View = ToUtf8(QByteArrayView(Chunk.constData(), Got));
     if (First)
       View = WithoutByteOrderMark(View);
     First = false;
     if (!Splitter.Feed(View))
-      return;
+      return true;
   }
   Splitter.Finish();
+  return true;
 }
 
 QString ReadText(QByteArrayView Value) {

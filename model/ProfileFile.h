@@ -23,8 +23,11 @@ constexpr int MaxTextLength = 2047;
 using TEntryHandler = std::function<void(QByteArrayView Key, QByteArrayView Value)>;
 
 // Streams the entries of the first section named Section to Handler, in file order, in bounded
-// memory whatever the file holds. A missing or unreadable file has no entries.
-void ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandler& Handler);
+// memory whatever the file holds. A missing file has no entries. False, with the system's error
+// text in ErrorText, when the file exists but could not be opened or read to its end: the
+// entries handed over are then only part of it.
+bool ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandler& Handler,
+                 QString* ErrorText = nullptr);
 
 // The value readers.
 QString ReadText(QByteArrayView Value);

@@ -14,6 +14,7 @@
 #include "forms/ToDoListView.h"
 #include "support/ModalAnswer.h"
 #include "support/TourSeen.h"
+#include "support/Unprivileged.h"
 #include "support/WindowsValuesDesktop.h"
 
 using namespace Qt::StringLiterals;
@@ -155,12 +156,31 @@ private slots:
     const TListCommand Command = std::get<TListCommand>(ParseListCommand(Arguments, Today));
     QString Printed;
     int Pieces = 0;
-    ListFileItems(Command, ToDoList->FileName(), [&](QStringView Piece) {
-      Printed += Piece;
-      ++Pieces;
-    });
+    const TCommandAnswer Answer =
+        ListFileItems(Command, ToDoList->FileName(), [&](QStringView Piece) {
+          Printed += Piece;
+          ++Pieces;
+        });
+    QCOMPARE(Answer.Status, int(TCommandAnswer::Done));
     QCOMPARE(Printed, ApplyListCommand(Command).Answer.Output);
     QVERIFY(Pieces > (Command.Category ? 0 : 1));
+  }
+
+  // A list file the user cannot read is no empty list: "list" says so, and prints nothing.
+  void listOfAnUnreadableFileIsRefused() {
+    ToDoList->Add(new TToDoItem{u"kept"_s, {}, true, false, Today, -1, -1});
+    ToDoList->Save();
+    QVERIFY(QFile::setPermissions(ToDoList->FileName(), QFile::WriteOwner));
+    const TUnprivileged AsUser(QStringList{m_Data->path(), ToDoList->FileName()});
+    const TListCommand Command =
+        std::get<TListCommand>(ParseListCommand({u"list"_s, u"--json"_s}, Today));
+    QString Printed;
+    const TCommandAnswer Answer = ListFileItems(
+        Command, ToDoList->FileName(), [&Printed](QStringView Piece) { Printed += Piece; });
+    QCOMPARE(Answer.Status, int(TCommandAnswer::Refused));
+    QVERIFY2(Answer.Error.startsWith(ToDoList->FileName() + u" could not be read: "_s),
+             qPrintable(Answer.Error));
+    QCOMPARE(Printed, QString());
   }
 
   void addFollowsTheSettings_data() {

@@ -15,6 +15,7 @@
 #include "support/Files.h"
 #include "support/ModalAnswer.h"
 #include "support/TourSeen.h"
+#include "support/Unprivileged.h"
 #include "support/WindowsValuesDesktop.h"
 
 namespace {
@@ -260,6 +261,29 @@ private slots:
     QTRY_VERIFY(Error.contains(QStringLiteral("more to-do items")));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, ToDoList->Save());
     QCOMPARE(ReadBytes(ListPath()), Huge);
+  }
+
+  // A list file another program left unreadable is told of, and never saved over: its items
+  // would all be lost.
+  void anUnreadableListIsToldAndNotSavedOver() {
+    const QByteArray Theirs = "[ToDoList]\r\nCount=1\r\n0.Description=theirs\r\n";
+    const QString Fresh = ListPath() + QStringLiteral(".other");
+    WriteBytes(Fresh, Theirs);
+    QVERIFY(QFile::setPermissions(Fresh, QFile::WriteOwner));
+    QString Error;
+    AnswerQuestion(QMessageBox::Ok, Error);
+    // The user's own folder and files, the new list among them, which the user cannot read.
+    QStringList Own{m_Data.path()};
+    for (const QString& Name : QDir(m_Data.path()).entryList(QDir::Files | QDir::Hidden))
+      Own << m_Data.filePath(Name);
+    {
+      const TUnprivileged AsUser(Own);
+      QVERIFY(QFile::remove(ListPath()) && QFile::rename(Fresh, ListPath()));
+      QTRY_VERIFY_WITH_TIMEOUT(ToDoList->IsCut(), TickMs);
+      QTRY_VERIFY(Error.contains(QStringLiteral("could not be read")));
+      QVERIFY_THROWS_EXCEPTION(std::runtime_error, ToDoList->Save());
+    }
+    QCOMPARE(ReadBytes(ListPath()), Theirs);
   }
 
 private:

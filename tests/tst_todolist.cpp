@@ -434,6 +434,35 @@ private slots:
     QVERIFY(!List.IsCut());
   }
 
+  // A list file the program cannot read loads as no items; saving the next change over it would
+  // lose all of them.
+  void unreadableListIsNotSavedOver() {
+    const QString Path = m_Dir.filePath(QStringLiteral("unreadable.cfg"));
+    const QByteArray Content = "[ToDoList]\r\nCount=1\r\n0.Description=kept\r\n";
+    WriteBytes(Path, Content);
+    QVERIFY(QFile::setPermissions(Path, QFile::WriteOwner));
+    {
+      const TUnprivileged AsUser(QStringList{m_Dir.path(), Path});
+      TOwnedList List(Path);
+      List.Load();
+      QVERIFY(List.IsCut());
+      QVERIFY(!List.ReadError().isEmpty());
+      QVERIFY(!TToDoList::ReadFileItems(Path, [](std::unique_ptr<TToDoItem>&) {}));
+      List.Add(NewItem(QStringLiteral("new")));
+      try {
+        List.Save();
+        QFAIL("Save reported success");
+      } catch (const std::exception& Error) {
+        QCOMPARE(QString::fromUtf8(Error.what()),
+                 QStringLiteral("The list was not saved: %1 could not be read (%2), and saving "
+                                "would lose its items.")
+                     .arg(Path, List.ReadError()));
+      }
+    }
+    QVERIFY(QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(ReadBytes(Path), Content);
+  }
+
   // Lists and backups written on Windows are in its ANSI code page; a UTF-16 file has a byte
   // order mark. Their letters must survive loading and come back from a save as UTF-8.
   void otherEncodingsLoadAndSaveAsUtf8_data() {
