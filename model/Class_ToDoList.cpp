@@ -120,15 +120,14 @@ public:
     if (Index < m_Next || (m_CountSeen && Index >= ItemCount()))
       return;
     const size_t Slot = size_t(Index - m_Next);
-    if (Slot >= m_Held.size()) {
+    if (Slot >= m_Held.size())
       m_Held.resize(Slot + 1);
-      m_Seen.resize(Slot + 1);
-    }
+    THeld& Held = m_Held[Slot];
     const quint8 Bit = quint8(1u << Field);
-    if (m_Seen[Slot] & Bit)
+    if (Held.Seen & Bit)
       return;
-    m_Seen[Slot] |= Bit;
-    std::unique_ptr<TToDoItem>& Item = m_Held[Slot];
+    Held.Seen |= Bit;
+    std::unique_ptr<TToDoItem>& Item = Held.Item;
     if (!Item)
       Item = NewItem();
     Store(*Item, TField(Field), Value);
@@ -142,9 +141,8 @@ public:
     for (; m_Next < ItemCount(); ++m_Next) {
       std::unique_ptr<TToDoItem> Item;
       if (!m_Held.empty()) {
-        Item = std::move(m_Held.front());
+        Item = std::move(m_Held.front().Item);
         m_Held.pop_front();
-        m_Seen.pop_front();
       }
       if (!Item)
         Item = NewItem();
@@ -161,13 +159,19 @@ public:
 private:
   static constexpr quint8 AllFields = (1u << FieldCount) - 1;
 
+  // An item not handed over yet, and a bit for each field the file has named of it.
+  struct THeld {
+    std::unique_ptr<TToDoItem> Item;
+    quint8 Seen = 0;
+  };
+
   int ItemCount() const { return std::clamp(m_Count, 0, m_Limit); }
 
   void HandOverFinished() {
-    while (m_CountSeen && m_Next < ItemCount() && !m_Held.empty() && m_Seen.front() == AllFields) {
-      HandOver(m_Held.front());
+    while (m_CountSeen && m_Next < ItemCount() && !m_Held.empty() &&
+           m_Held.front().Seen == AllFields) {
+      HandOver(m_Held.front().Item);
       m_Held.pop_front();
-      m_Seen.pop_front();
       ++m_Next;
     }
   }
@@ -232,8 +236,7 @@ private:
   int m_LowestDropped = std::numeric_limits<int>::max();
   // The first item not handed over yet, and the records from it on that the file has named.
   int m_Next = 0;
-  std::deque<std::unique_ptr<TToDoItem>> m_Held;
-  std::deque<quint8> m_Seen;
+  std::deque<THeld> m_Held;
   std::unique_ptr<TToDoItem> m_Spare;
   std::optional<QByteArray> m_LastCategoryBytes;
   QString m_LastCategory;
