@@ -45,7 +45,10 @@ void PrintText(QStringView Text, FILE* Stream) {
 
 }  // namespace
 
-void PrintOutput(QStringView Text) { PrintText(Text, stdout); }
+// The terminal takes UTF-8 here, as toLocal8Bit gives it.
+void PrintOutput(QByteArrayView Utf8) {
+  std::fwrite(Utf8.constData(), 1, size_t(Utf8.size()), stdout);
+}
 
 int PrintAnswer(const TCommandAnswer& Answer) {
   PrintText(Answer.Output, stdout);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
@@ -25,7 +26,7 @@ struct TCommandLine {
 void PrintError(const QString& Text);
 // An option the program does not know: the status that tells a script it was called wrongly.
 int RejectArguments(const QCommandLineParser& Parser);
-// Writes text to standard output as it comes.
-void PrintOutput(QStringView Text);
+// Writes UTF-8 text to standard output as it comes.
+void PrintOutput(QByteArrayView Utf8);
 // Writes the answer to standard output and standard error; its status is the exit status.
 int PrintAnswer(const TCommandAnswer& Answer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -41,8 +42,8 @@ std::optional<qint32> ParseDeadline(const QString& Text, qint32 Today);
 // Whether the command changes the list or the settings.
 bool ChangesData(const TListCommand& Command);
 
-// Takes a piece of a long answer as it is made.
-using TListTextWriter = std::function<void(QStringView Text)>;
+// Takes a piece of a long answer, in UTF-8, as it is made.
+using TListTextWriter = std::function<void(QByteArrayView Utf8)>;
 
 // Applies a command to Settings and ToDoList and saves the list file, as Apply does; "show" is
 // left to the caller, which has the windows.

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -51,11 +52,32 @@ TItemKey SplitItemKey(QByteArrayView Key) {
   return {Index, Key.sliced(Digits + 1)};
 }
 
+// A word of the text with each letter's case bit set: letters then match in either case, and a
+// byte that is no letter matches no letter.
+template <typename TWord>
+TWord FoldedWord(const char* Bytes) {
+  TWord Word;
+  std::memcpy(&Word, Bytes, sizeof Word);
+  return Word | TWord(0x2020202020202020ull);
+}
+
+template <typename TWord>
+bool SameFoldedWords(QByteArrayView Text, QByteArrayView Letters) {
+  // Two words, the second overlapping the first where needed, cover a name of one to two.
+  const qsizetype Last = Text.size() - qsizetype(sizeof(TWord));
+  return FoldedWord<TWord>(Text.data()) == FoldedWord<TWord>(Letters.data()) &&
+         FoldedWord<TWord>(Text.data() + Last) == FoldedWord<TWord>(Letters.data() + Last);
+}
+
 // ProfileFile::SameName for a name of ASCII letters, as the field names are, at the speed the
 // reader of a long list needs: a byte matches a letter in either case and nothing else.
 bool SameLetters(QByteArrayView Text, QByteArrayView Letters) {
   if (Text.size() != Letters.size())
     return false;
+  if (Text.size() >= 8 && Text.size() <= 16)
+    return SameFoldedWords<quint64>(Text, Letters);
+  if (Text.size() >= 4 && Text.size() < 8)
+    return SameFoldedWords<quint32>(Text, Letters);
   for (qsizetype I = 0; I < Text.size(); ++I) {
     if ((Text[I] | 0x20) != (Letters[I] | 0x20))
       return false;

@@ -127,6 +127,32 @@ private slots:
     }
   }
 
+  // Deadlines are written out by the list's own calendar arithmetic: it agrees with QDate's
+  // at the century rules, past year 9999 and at the last day number.
+  void datesAsTheCalendarHasThem_data() {
+    QTest::addColumn<QDate>("Date");
+    for (const QDate Date :
+         {QDate(1899, 12, 31), QDate(1900, 2, 28), QDate(1900, 3, 1), QDate(1999, 12, 31),
+          QDate(2000, 2, 29), QDate(2000, 3, 1), QDate(2027, 1, 31), QDate(2100, 2, 28),
+          QDate(2100, 3, 1), QDate(2400, 2, 29), QDate(9999, 12, 31), QDate(10000, 1, 1),
+          DayZero.addDays(std::numeric_limits<qint32>::max())})
+      QTest::newRow(
+          qPrintable(QString::number(Date.year()) + u'/' + QString::number(Date.dayOfYear())))
+          << Date;
+  }
+  void datesAsTheCalendarHasThem() {
+    QFETCH(QDate, Date);
+    auto* Item = new TToDoItem;
+    Item->Description = u"due then"_s;
+    Item->Deadline = qint32(DayZero.daysTo(Date));
+    ToDoList->Add(Item);
+    const QString Written =
+        QString::asprintf("%04d-%02d-%02d", Date.year(), Date.month(), Date.day());
+    const TCommandAnswer Answer =
+        ApplyListCommand(std::get<TListCommand>(ParseListCommand({u"list"_s}, Today))).Answer;
+    QCOMPARE(Answer.Output, u"1. [ ] due then  (due "_s + Written + u")\n"_s);
+  }
+
   // With no instance, "list" prints from the file as it reads it, in pieces; what it prints is
   // what the running program answers for the same list, for a list far longer than a piece.
   void listFromTheFileAnswersAsTheProgram_data() {
@@ -154,15 +180,15 @@ private slots:
     }
     ToDoList->Save();
     const TListCommand Command = std::get<TListCommand>(ParseListCommand(Arguments, Today));
-    QString Printed;
+    QByteArray Printed;
     int Pieces = 0;
     const TCommandAnswer Answer =
-        ListFileItems(Command, ToDoList->FileName(), [&](QStringView Piece) {
+        ListFileItems(Command, ToDoList->FileName(), [&](QByteArrayView Piece) {
           Printed += Piece;
           ++Pieces;
         });
     QCOMPARE(Answer.Status, int(TCommandAnswer::Done));
-    QCOMPARE(Printed, ApplyListCommand(Command).Answer.Output);
+    QCOMPARE(QString::fromUtf8(Printed), ApplyListCommand(Command).Answer.Output);
     QVERIFY(Pieces > (Command.Category ? 0 : 1));
   }
 
@@ -174,13 +200,13 @@ private slots:
     const TUnprivileged AsUser(QStringList{m_Data->path(), ToDoList->FileName()});
     const TListCommand Command =
         std::get<TListCommand>(ParseListCommand({u"list"_s, u"--json"_s}, Today));
-    QString Printed;
+    QByteArray Printed;
     const TCommandAnswer Answer = ListFileItems(
-        Command, ToDoList->FileName(), [&Printed](QStringView Piece) { Printed += Piece; });
+        Command, ToDoList->FileName(), [&Printed](QByteArrayView Piece) { Printed += Piece; });
     QCOMPARE(Answer.Status, int(TCommandAnswer::Refused));
     QVERIFY2(Answer.Error.startsWith(ToDoList->FileName() + u" could not be read: "_s),
              qPrintable(Answer.Error));
-    QCOMPARE(Printed, QString());
+    QCOMPARE(Printed, QByteArray());
   }
 
   void addFollowsTheSettings_data() {
