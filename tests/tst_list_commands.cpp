@@ -86,8 +86,6 @@ private slots:
     QCOMPARE(ParseDeadline(Text, Today).value_or(-1), Day);
   }
 
-  // A new item goes where the Manage window's Add puts it, dated today; a category is taken in
-  // the letter case the settings list it, and a new one joins them.
   // JSON for scripts: every character of an item's text comes back as it is, the quotation mark,
   // the backslash and the control characters escaped, whatever else it holds kept.
   void jsonKeepsEveryCharacter_data() {
@@ -209,6 +207,8 @@ private slots:
     QCOMPARE(Printed, QByteArray());
   }
 
+  // A new item goes where the Manage window's Add puts it, dated today; a category is taken in
+  // the letter case the settings list it, and a new one joins them.
   void addFollowsTheSettings_data() {
     QTest::addColumn<bool>("AddToFront");
     QTest::addColumn<QString>("Category");
