@@ -123,7 +123,7 @@ public:
   void Entry(QByteArrayView Key, QByteArrayView Value) {
     if (SameLetters(Key, CountKey)) {
       if (!m_CountSeen)
-        m_Count = ProfileFile::ReadInteger(Value).value_or(0);
+        m_Count = ProfileFile::ReadInteger(Value, 0);
       m_CountSeen = true;
       HandOverFinished();
       return;
@@ -222,7 +222,7 @@ private:
 
   void Store(TToDoItem& Item, TField Field, QByteArrayView Value) {
     const auto Integer = [Value](qint32 Default) {
-      return ProfileFile::ReadInteger(Value).value_or(Default);
+      return ProfileFile::ReadInteger(Value, Default);
     };
     switch (Field) {
       case fDescription:

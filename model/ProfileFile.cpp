@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <cstring>
+#include <optional>
 
 #include "model/AtomicFile.h"
 
@@ -248,6 +249,38 @@ std::optional<qint32> ShortDecimal(QByteArrayView Digits) {
   return Number;
 }
 
+// What ReadInteger takes beyond short decimals: longer ones, and hexadecimal after "0x" or "$".
+std::optional<qint32> LongerInteger(QByteArrayView Value, bool Negative) {
+  int Base = 10;
+  if (Value.startsWith("0x") || Value.startsWith("0X")) {
+    Value = Value.sliced(2);
+    Base = 16;
+  } else if (Value.startsWith('$')) {
+    Value = Value.sliced(1);
+    Base = 16;
+  }
+  if (Value.isEmpty() || Value.size() > 10)
+    return std::nullopt;
+  qint64 Number = 0;
+  for (const char C : Value) {
+    const int Digit = C >= '0' && C <= '9'                 ? C - '0'
+                      : Base == 16 && C >= 'a' && C <= 'f' ? C - 'a' + 10
+                      : Base == 16 && C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                                           : -1;
+    if (Digit < 0)
+      return std::nullopt;
+    Number = Number * Base + Digit;
+  }
+  if (Negative)
+    Number = -Number;
+  // Hexadecimal covers the full 32 bits, as the platform's integer reader does.
+  if (Base == 16 && Number >= 0 && Number <= 0xFFFFFFFFLL)
+    return qint32(quint32(Number));
+  if (Number < std::numeric_limits<qint32>::min() || Number > std::numeric_limits<qint32>::max())
+    return std::nullopt;
+  return qint32(Number);
+}
+
 // As FileEncoding decides, on the whole content.
 TEncoding ContentEncoding(QByteArrayView Content) {
   if (Content.startsWith("\xFF\xFE") || Content.startsWith("\xFE\xFF"))
@@ -338,7 +371,7 @@ QString ReadText(QByteArrayView Value) {
   return Text;
 }
 
-std::optional<qint32> ReadInteger(QByteArrayView Value) {
+qint32 ReadInteger(QByteArrayView Value, qint32 Default) {
   const bool Negative = Value.startsWith('-');
   if (Negative)
     Value = Value.sliced(1);
@@ -346,34 +379,7 @@ std::optional<qint32> ReadInteger(QByteArrayView Value) {
   // 32 bits.
   if (const std::optional<qint32> Short = ShortDecimal(Value))
     return Negative ? -*Short : *Short;
-  int Base = 10;
-  if (Value.startsWith("0x") || Value.startsWith("0X")) {
-    Value = Value.sliced(2);
-    Base = 16;
-  } else if (Value.startsWith('$')) {
-    Value = Value.sliced(1);
-    Base = 16;
-  }
-  if (Value.isEmpty() || Value.size() > 10)
-    return std::nullopt;
-  qint64 Number = 0;
-  for (const char C : Value) {
-    const int Digit = C >= '0' && C <= '9'                 ? C - '0'
-                      : Base == 16 && C >= 'a' && C <= 'f' ? C - 'a' + 10
-                      : Base == 16 && C >= 'A' && C <= 'F' ? C - 'A' + 10
-                                                           : -1;
-    if (Digit < 0)
-      return std::nullopt;
-    Number = Number * Base + Digit;
-  }
-  if (Negative)
-    Number = -Number;
-  // Hexadecimal covers the full 32 bits, as the platform's integer reader does.
-  if (Base == 16 && Number >= 0 && Number <= 0xFFFFFFFFLL)
-    return qint32(quint32(Number));
-  if (Number < std::numeric_limits<qint32>::min() || Number > std::numeric_limits<qint32>::max())
-    return std::nullopt;
-  return qint32(Number);
+  return LongerInteger(Value, Negative).value_or(Default);
 }
 
 void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value) {

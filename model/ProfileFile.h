@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
-#include <optional>
 
 struct TFileStamp;
 
@@ -29,9 +28,9 @@ using TEntryHandler = std::function<void(QByteArrayView Key, QByteArrayView Valu
 bool ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandler& Handler,
                  QString* ErrorText = nullptr);
 
-// The value readers.
+// The value readers. An integer is Default where the value holds none, or one beyond 32 bits.
 QString ReadText(QByteArrayView Value);
-std::optional<qint32> ReadInteger(QByteArrayView Value);
+qint32 ReadInteger(QByteArrayView Value, qint32 Default);
 
 bool SameName(QByteArrayView A, QByteArrayView B);
 
