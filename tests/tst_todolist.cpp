@@ -300,6 +300,9 @@ private slots:
     QTest::newRow("count after whole items")
         << Whole(0, "a") + Whole(1, "b") + "Count=2\n0.Description=late\n"
         << QStringList{u"a"_s, u"b"_s} << QList<bool>{true, true};
+    QTest::newRow("an item named in part after a whole one")
+        << "Count=2\n" + Whole(0, "a") + "1.Description=b\n"
+        << QStringList{u"a"_s, u"b"_s} << QList<bool>{true, true};
     QTest::newRow("an item missing between whole ones")
         << "Count=3\n" + Whole(0, "a") + Whole(2, "c") << QStringList{u"a"_s, QString(), u"c"_s}
         << QList<bool>{true, true, true};
@@ -309,10 +312,13 @@ private slots:
     QFETCH(QByteArray, Entries);
     const QString Path = m_Dir.filePath(QStringLiteral("order.cfg"));
     WriteBytes(Path, "[ToDoList]\n" + Entries);
+    QList<TToDoItem> Items;
     QStringList Descriptions;
     QList<bool> Shown;
-    // The taker keeps nothing: every record it sees is one the reader uses again.
+    // The taker keeps nothing: every record it sees is one the reader uses again, and must hold
+    // nothing of the item it held before.
     QVERIFY(TToDoList::ReadFileItems(Path, [&](std::unique_ptr<TToDoItem>& Item) {
+      Items << *Item;
       Descriptions << Item->Description;
       Shown << Item->Show;
     }));
@@ -320,11 +326,9 @@ private slots:
     QTEST(Shown, "Shown");
     TOwnedList List(Path);
     List.Load();
-    QCOMPARE(List.Count(), Descriptions.size());
-    for (int Index = 0; Index < List.Count(); ++Index) {
-      QCOMPARE(List.Item(Index)->Description, Descriptions.at(Index));
-      QCOMPARE(List.Item(Index)->Show, Shown.at(Index));
-    }
+    QCOMPARE(List.Count(), Items.size());
+    for (int Index = 0; Index < List.Count(); ++Index)
+      QVERIFY2(*List.Item(Index) == Items.at(Index), qPrintable(QString::number(Index)));
   }
 
   void countDecidesTheNumberOfItems_data() {
