@@ -115,35 +115,18 @@ void AppendIsoDate(std::string& Text, qint32 Day) {
   Text.append(Rest, sizeof Rest);
 }
 
-// A character JSON strings must not hold as it is, escaped.
+// A character JSON strings must not hold as it is, escaped: by its letter where JSON names one.
 void AppendJsonEscape(std::string& Text, char16_t C) {
-  switch (C) {
-    case u'"':
-      Text += "\\\""sv;
-      break;
-    case u'\\':
-      Text += "\\\\"sv;
-      break;
-    case u'\b':
-      Text += "\\b"sv;
-      break;
-    case u'\f':
-      Text += "\\f"sv;
-      break;
-    case u'\n':
-      Text += "\\n"sv;
-      break;
-    case u'\r':
-      Text += "\\r"sv;
-      break;
-    case u'\t':
-      Text += "\\t"sv;
-      break;
-    default:
-      Text += "\\u00"sv;
-      Text += "0123456789abcdef"[C >> 4];
-      Text += "0123456789abcdef"[C & 0xF];
+  constexpr std::string_view Named = "\"\\\b\f\n\r\t";
+  constexpr std::string_view Letters = "\"\\bfnrt";
+  if (const size_t At = Named.find(char(C)); At != std::string_view::npos) {
+    Text += '\\';
+    Text += Letters[At];
+    return;
   }
+  Text += "\\u00"sv;
+  Text += "0123456789abcdef"[C >> 4];
+  Text += "0123456789abcdef"[C & 0xF];
 }
 
 // JSON written straight into the text: a list of many items in QJsonObjects costs many times
@@ -231,10 +214,10 @@ TCommandAnswer ItemAnswer(const TListCommand& Command, int Index, const QString&
   if (Command.Json) {
     AppendItemObject(Text, Item, Index + 1);
     Text += '\n';
-  } else {
-    AppendItemLine(Text, Item, Index + 1);
+    return {TCommandAnswer::Done, Utf8Text(Text), {}};
   }
-  return {TCommandAnswer::Done, (Command.Json ? QString() : What) + Utf8Text(Text), {}};
+  AppendItemLine(Text, Item, Index + 1);
+  return {TCommandAnswer::Done, What + Utf8Text(Text), {}};
 }
 
 QString CategoryOf(const QString& Value) { return CategoryFromCaption(TrimText(Value)); }

@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 #include <functional>
 #include <optional>
 #include <variant>
