@@ -152,8 +152,7 @@ void TFrmMain::CreateTrayMenu() {
   const auto Separator = [](QMenu* Menu, const QString& Name) {
     Menu->addSeparator()->setObjectName(Name);
   };
-  const auto Submenu = [this](QMenu* Parent, const QString& Name, const QString& Caption,
-                              int Image) {
+  const auto Submenu = [](QMenu* Parent, const QString& Name, const QString& Caption, int Image) {
     QMenu* Menu = Parent->addMenu(TrayMenuPicture(Image), Caption);
     Menu->setObjectName(Name);
     Menu->menuAction()->setObjectName(Name);

@@ -103,21 +103,26 @@ void RunGuarded(const std::function<void()>& Work);
 
 // Connects a signal to a command that runs under the standard error box. The command is a
 // member function of Receiver or a callable, taking the signal's arguments or none.
+template <class TCommand, class TReceiver, class... TArgs>
+void InvokeCommand(const TCommand& Command, TReceiver* Receiver, const TArgs&... Args) {
+  if constexpr (std::is_invocable_v<TCommand, TReceiver*, const TArgs&...>)
+    std::invoke(Command, Receiver, Args...);
+  else if constexpr (std::is_invocable_v<TCommand, TReceiver*>)
+    std::invoke(Command, Receiver);
+  else if constexpr (std::is_invocable_v<TCommand, const TArgs&...>)
+    std::invoke(Command, Args...);
+  else
+    std::invoke(Command);
+}
+
 template <class TSender, class TSignal, class TReceiver, class TCommand>
 QMetaObject::Connection ConnectGuarded(TSender* Sender, TSignal Signal, TReceiver* Receiver,
                                        TCommand Command) {
-  // The explicit return type keeps Qt's argument-count probe from instantiating the body.
+  // The explicit return type keeps Qt's argument-count probe from instantiating the body. The
+  // choice of call lives outside the nested lambda: clang 14 instantiates the discarded branches
+  // of an if constexpr there.
   const auto Run = [Receiver, Command](const auto&... Args) -> void {
-    RunGuarded([&] {
-      if constexpr (std::is_invocable_v<TCommand, TReceiver*, decltype(Args)...>)
-        std::invoke(Command, Receiver, Args...);
-      else if constexpr (std::is_invocable_v<TCommand, TReceiver*>)
-        std::invoke(Command, Receiver);
-      else if constexpr (std::is_invocable_v<TCommand, decltype(Args)...>)
-        std::invoke(Command, Args...);
-      else
-        std::invoke(Command);
-    });
+    RunGuarded([&] { InvokeCommand(Command, Receiver, Args...); });
   };
   return QObject::connect(Sender, Signal, Receiver, Run);
 }
