@@ -199,9 +199,7 @@ private slots:
 
   // The same commands on the session bus, introspectable, with a signal for every change.
   void theSessionBusOffersTheCommands() {
-    const QString Address = m_X->StartSessionBus(m_Environment);
-    QVERIFY(!Address.isEmpty());
-    m_Environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, Address);
+    const QString Address = m_X->SessionBus();
     QDBusConnection Connection = QDBusConnection::connectToBus(Address, u"watcher"_s);
     StartProgram();
     QTRY_VERIFY_WITH_TIMEOUT(Connection.interface()->isServiceRegistered(Bus).value(), 10000);
