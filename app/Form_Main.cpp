@@ -358,12 +358,14 @@ void TFrmMain::ShowNotice(const QString& Summary, const QString& Text, const QSt
     Notification->deleteLater();
     Seen();
   });
-  connect(Notification, &TDesktopNotification::Failed, this, [Notification, Text, BoxName, Seen] {
-    Notification->deleteLater();
-    QMessageBox* Box = ShowMessageWithoutWaiting(QMessageBox::Information, Text);
-    Box->setObjectName(BoxName);
-    connect(Box, &QMessageBox::finished, Box, Seen);
-  });
+  connect(Notification, &TDesktopNotification::Failed, this,
+          [this, Notification, Text, BoxName, Seen] {
+            Notification->deleteLater();
+            QMessageBox* Box = ShowMessageWithoutWaiting(QMessageBox::Information, Text);
+            Box->setObjectName(BoxName);
+            // The box may outlive this object; its answer then goes nowhere.
+            connect(Box, &QMessageBox::finished, this, Seen);
+          });
   Notification->Send(Summary, Text);
 }
 
