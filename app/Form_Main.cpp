@@ -39,6 +39,12 @@ const QString NoTrayText = QStringLiteral(
     "Tasklume again from the application menu: the running program then opens \"Manage To-Do "
     "List\". Its Options menu holds \"Exit Tasklume\".");
 
+const QString BusNameTakenSummary = QStringLiteral("Tasklume is not on the session bus yet");
+const QString BusNameTakenText = QStringLiteral(
+    "Another program holds the name %1 on the session bus, so scripts, panel widgets and "
+    "launchers cannot reach Tasklume there for now.\n\n"
+    "Tasklume takes the name as soon as that program lets it go; everything else works as usual.");
+
 // Rebuilds the desktop picture after a command's change; a failure is added to the answer.
 void ComposeAfterCommand(TListCommandResult& Result) {
   try {
@@ -74,7 +80,9 @@ void TFrmMain::FormCreate() {
     const auto Handler = [this](const QStringList& Arguments) { return RunCommand(Arguments); };
     m_Instance->SetCommandHandler(Handler);
     m_Bus = new TBusService(Handler, this);
-    m_Bus->Register();
+    // Told once the start is over; the claim stays in the bus's queue meanwhile.
+    if (m_Bus->Register() == TBusService::TClaim::Waiting)
+      QMetaObject::invokeMethod(this, &TFrmMain::TellBusNameTaken, Qt::QueuedConnection);
   }
   CreateTrayMenu();
   TrayIcon = new QSystemTrayIcon(AppIcon(), this);
@@ -332,22 +340,32 @@ void TFrmMain::TellHowToReachTheProgram() {
   if (m_NoTrayNoticeUnderWay || QFile::exists(UserDir + NoTrayRecord))
     return;
   m_NoTrayNoticeUnderWay = true;
-  auto* Notification = new TDesktopNotification(this);
-  connect(Notification, &TDesktopNotification::Shown, this, [this, Notification] {
-    Notification->deleteLater();
-    RecordNoTrayNotice();
-  });
-  connect(Notification, &TDesktopNotification::Failed, this, [this, Notification] {
-    Notification->deleteLater();
-    ShowNoTrayBox();
-  });
-  Notification->Send(NoTraySummary, NoTrayText);
+  ShowNotice(NoTraySummary, NoTrayText, QStringLiteral("NoTrayNotice"),
+             [this] { RecordNoTrayNotice(); });
 }
 
-void TFrmMain::ShowNoTrayBox() {
-  QMessageBox* Box = ShowMessageWithoutWaiting(QMessageBox::Information, NoTrayText);
-  Box->setObjectName(QStringLiteral("NoTrayNotice"));
-  connect(Box, &QMessageBox::finished, this, &TFrmMain::RecordNoTrayNotice);
+void TFrmMain::TellBusNameTaken() {
+  ShowNotice(BusNameTakenSummary, BusNameTakenText.arg(TBusService::ServiceName),
+             QStringLiteral("BusNameTakenNotice"), [] {});
+}
+
+// In the notification area, or where the desktop has none, in a box that waits for nobody.
+void TFrmMain::ShowNotice(const QString& Summary, const QString& Text, const QString& BoxName,
+                          const std::function<void()>& Seen) {
+  auto* Notification = new TDesktopNotification(this);
+  connect(Notification, &TDesktopNotification::Shown, this, [Notification, Seen] {
+    Notification->deleteLater();
+    Seen();
+  });
+  connect(Notification, &TDesktopNotification::Failed, this,
+          [this, Notification, Text, BoxName, Seen] {
+            Notification->deleteLater();
+            QMessageBox* Box = ShowMessageWithoutWaiting(QMessageBox::Information, Text);
+            Box->setObjectName(BoxName);
+            // The box may outlive this object; its answer then goes nowhere.
+            connect(Box, &QMessageBox::finished, this, Seen);
+          });
+  Notification->Send(Summary, Text);
 }
 
 void TFrmMain::RecordNoTrayNotice() {

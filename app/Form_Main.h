@@ -2,6 +2,7 @@
 
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -47,7 +48,9 @@ private:
   bool ShowTrayIconIfAvailable();
   void TellHowToReachTheProgram();
   void TellWhereTheDataLives();
-  void ShowNoTrayBox();
+  void TellBusNameTaken();
+  void ShowNotice(const QString& Summary, const QString& Text, const QString& BoxName,
+                  const std::function<void()>& Seen);
   void RecordNoTrayNotice();
 
   void TrayIconActivated(QSystemTrayIcon::ActivationReason Reason);

@@ -121,6 +121,9 @@ void TToDoListView::keyPressEvent(QKeyEvent* Event) {
 }
 
 bool TToDoListView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) {
+  // With no focused row (an empty list) there is nothing to edit, nor a description to turn to.
+  if (!Index.isValid())
+    return false;
   // F2 edits the description of the focused row, whichever of its cells has the focus.
   if (Trigger == EditKeyPressed && Index.column() != ClmDescription)
     return edit(Index.siblingAtColumn(ClmDescription), Trigger, Event);

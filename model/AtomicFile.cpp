@@ -20,9 +20,77 @@ constexpr QLatin1String TemporaryInfix(".tasklume-");
 // Not six letters after the infix, so RemoveStaleTemporaries never takes it for a temporary.
 constexpr QLatin1String SpareSuffix(".tasklume-spare");
 
-QString FileToReplace(const QString& Path) {
-  const QFileInfo Info(Path);
-  return Info.isSymLink() && Info.exists() ? Info.canonicalFilePath() : Path;
+// The kernel follows no more links than this in one path.
+constexpr int MaxLinksFollowed = 40;
+
+// A link in a folder that everyone may write to and only owners may delete from (/tmp) is one
+// another user may have planted there, to choose the file written through it. As the kernel's
+// protected_symlinks rule, it is followed only when it is the writer's own or the folder owner's.
+bool IsPlantedLink(const struct stat& Link, const QByteArray& Folder) {
+  struct stat FolderInfo {};
+  if (::stat(Folder.constData(), &FolderInfo) != 0)
+    return false;
+  const bool Shared = (FolderInfo.st_mode & S_ISVTX) && (FolderInfo.st_mode & S_IWOTH);
+  return Shared && Link.st_uid != ::geteuid() && Link.st_uid != FolderInfo.st_uid;
+}
+
+// The text of the link at Path; empty when it cannot be read.
+QByteArray LinkText(const QByteArray& Path) {
+  QByteArray Text(PATH_MAX, '\0');
+  const ssize_t Length = ::readlink(Path.constData(), Text.data(), size_t(Text.size()));
+  Text.resize(Length > 0 ? Length : 0);
+  return Text;
+}
+
+// Where a write of Path lands: its links followed one by one as the kernel follows them, each
+// checked, since the file is then replaced under the resolved name, past the kernel's own checks.
+// A link to no file is replaced itself. Empty, with ErrorText set, for a planted link.
+QString FileToReplace(const QString& Path, QString& ErrorText) {
+  QList<QByteArray> Rest = QFile::encodeName(QFileInfo(Path).absoluteFilePath()).split('/');
+  QByteArray Resolved;
+  for (int Links = 0; !Rest.isEmpty();) {
+    const QByteArray Part = Rest.takeFirst();
+    if (Part.isEmpty() || Part == ".")
+      continue;
+    if (Part == "..") {
+      Resolved.truncate(std::max<qsizetype>(Resolved.lastIndexOf('/'), 0));
+      continue;
+    }
+    const QByteArray Candidate = Resolved + '/' + Part;
+    struct stat Info {};
+    if (::lstat(Candidate.constData(), &Info) != 0 || !S_ISLNK(Info.st_mode)) {
+      Resolved = Candidate;
+      continue;
+    }
+    if (IsPlantedLink(Info, Resolved.isEmpty() ? QByteArrayLiteral("/") : Resolved)) {
+      ErrorText = QStringLiteral(
+                      "%1 is a symbolic link that another user made in a folder shared "
+                      "with others. Tasklume does not write through it, since it may "
+                      "lead to any of your files; please choose another name.")
+                      .arg(QFile::decodeName(Candidate));
+      return {};
+    }
+    const QByteArray Text = LinkText(Candidate);
+    if (++Links > MaxLinksFollowed || Text.isEmpty()) {
+      ErrorText = qt_error_string(Text.isEmpty() ? errno : ELOOP);
+      return {};
+    }
+    if (Text.startsWith('/'))
+      Resolved.clear();
+    Rest = Text.split('/') + Rest;
+  }
+  if (Resolved.isEmpty())
+    Resolved = "/";
+  if (QFileInfo(Path).isSymLink() && !QFileInfo::exists(QFile::decodeName(Resolved)))
+    return Path;
+  return QFile::decodeName(Resolved);
+}
+
+// A path that no save would write is named as it is given.
+QString ResolvedOrAsGiven(const QString& Path) {
+  QString Ignored;
+  const QString Target = FileToReplace(Path, Ignored);
+  return Target.isEmpty() ? Path : Target;
 }
 
 // The mode bits alone: the "User" flags say what this process may do, and for root that
@@ -199,7 +267,9 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& E
 
 bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QString& ErrorText,
                          TReplaceMode Mode, TFileStamp* Written) {
-  const QString Target = FileToReplace(Path);
+  const QString Target = FileToReplace(Path, ErrorText);
+  if (Target.isEmpty())
+    return false;
   const QFileInfo Existing(Target);
   if (Existing.exists() && !Existing.isWritable()) {
     // A rename would replace it regardless; the user made it read-only for a reason.
@@ -224,10 +294,10 @@ bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QStri
   return Beside.Close(ErrorText) && Beside.TakeName(Target, ErrorText);
 }
 
-QString SpareFileName(const QString& Path) { return FileToReplace(Path) + SpareSuffix; }
+QString SpareFileName(const QString& Path) { return ResolvedOrAsGiven(Path) + SpareSuffix; }
 
 void RemoveStaleTemporaries(const QString& Path) {
-  const QFileInfo Info(FileToReplace(Path));
+  const QFileInfo Info(ResolvedOrAsGiven(Path));
   QDir Folder = Info.dir();
   const QString Pattern = Info.fileName() + TemporaryInfix + QStringLiteral("??????");
   const QStringList Stale = Folder.entryList({Pattern}, QDir::Files | QDir::Hidden | QDir::System |

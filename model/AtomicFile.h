@@ -38,7 +38,9 @@ TFileStamp FileStampOf(const QString& Path);
 // beside the old one (the spare, when the mode reuses one), flushed and forced to disk, and only
 // then renamed over it, so a failed write (a full disk) or a crash leaves the old file whole. The
 // new file keeps the old one's mode; a new file is for its owner alone. A symbolic link stays and
-// its target is replaced. A read-only existing file is refused, as writing it in place would be.
+// its target is replaced, unless another user planted it in a folder shared by everyone (/tmp):
+// such a link is refused as the kernel's protected_symlinks rule refuses it, even where that rule
+// is off. A read-only existing file is refused, as writing it in place would be.
 // Returns false with the system's error text in ErrorText when the file cannot be written.
 // Written, when given, receives the stamp of the new file, taken before it took the old one's
 // place, so that no other writer can slip in between.

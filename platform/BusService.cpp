@@ -72,17 +72,25 @@ TBusService::TBusService(TCommandHandler Handler, QObject* Parent)
 
 TBusService::~TBusService() = default;
 
-bool TBusService::Register() {
+TBusService::TClaim TBusService::Register() {
   QDBusConnection Bus = QDBusConnection::sessionBus();
   if (!Bus.isConnected())
-    return false;
+    return TClaim::NoBus;
   if (!Bus.registerObject(ObjectPath, m_Object,
                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals))
-    return false;
-  return Bus.interface()
-             ->registerService(ServiceName, QDBusConnectionInterface::DontQueueService,
-                               QDBusConnectionInterface::DontAllowReplacement)
-             .value() == QDBusConnectionInterface::ServiceRegistered;
+    return TClaim::NoBus;
+  connect(Bus.interface(), &QDBusConnectionInterface::serviceRegistered, this,
+          [this](const QString& Name) {
+            if (Name == ServiceName)
+              emit NameAcquired();
+          });
+  const auto Reply =
+      Bus.interface()->registerService(ServiceName, QDBusConnectionInterface::QueueService,
+                                       QDBusConnectionInterface::DontAllowReplacement);
+  if (!Reply.isValid())
+    return TClaim::NoBus;
+  return Reply.value() == QDBusConnectionInterface::ServiceRegistered ? TClaim::Owned
+                                                                      : TClaim::Waiting;
 }
 
 void TBusService::NotifyListChanged() { emit m_Object->ListChanged(); }

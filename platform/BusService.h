@@ -18,10 +18,15 @@ public:
   explicit TBusService(TCommandHandler Handler, QObject* Parent = nullptr);
   ~TBusService() override;
 
-  // Claims the name on the session bus; false when there is no bus or another has the name.
-  bool Register();
+  enum class TClaim { Owned, Waiting, NoBus };
+  // Claims the name on the session bus. While another program holds it, the claim waits in the
+  // bus's queue (Waiting) and the name comes to us, with NameAcquired, once it is given up.
+  TClaim Register();
   // Tells the bus that the list changed.
   void NotifyListChanged();
+
+signals:
+  void NameAcquired();
 
 private:
   TBusObject* m_Object;

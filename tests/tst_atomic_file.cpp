@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QTemporaryDir>
@@ -177,6 +178,75 @@ private slots:
     TOwnedList List(Target);
     List.Load();
     QCOMPARE(List.Count(), 2);
+  }
+
+  // A link in a folder shared by everyone (as /tmp) leads a write only when the writer or the
+  // folder's owner made it, as the kernel's protected_symlinks rule has it: another user's link
+  // there would choose which of the writer's files is rewritten.
+  void linkInASharedFolder_data() {
+    QTest::addColumn<int>("Writer");
+    QTest::addColumn<bool>("Sticky");
+    QTest::addColumn<QString>("LinkOwner");     // "writer", "other", or "folder owner"
+    QTest::addColumn<bool>("LinkIsTheFolder");  // the link names a folder on the way
+    QTest::addColumn<bool>("Refused");
+    for (const auto& [Writer, Name] :
+         {std::pair{wList, "list"}, std::pair{wSettings, "settings"}, std::pair{wBitmap, "bitmap"}})
+      QTest::newRow(qPrintable(QStringLiteral("another user's link, %1").arg(QLatin1String(Name))))
+          << int(Writer) << true << QStringLiteral("other") << false << true;
+    QTest::newRow("another user's link to a folder")
+        << int(wList) << true << QStringLiteral("other") << true << true;
+    QTest::newRow("the writer's own link")
+        << int(wList) << true << QStringLiteral("writer") << false << false;
+    QTest::newRow("the writer's own link to a folder")
+        << int(wList) << true << QStringLiteral("writer") << true << false;
+    QTest::newRow("the folder owner's link")
+        << int(wList) << true << QStringLiteral("folder owner") << false << false;
+    QTest::newRow("another user's link, folder not sticky")
+        << int(wList) << false << QStringLiteral("other") << false << false;
+  }
+
+  void linkInASharedFolder() {
+    QFETCH(int, Writer);
+    QFETCH(bool, Sticky);
+    QFETCH(QString, LinkOwner);
+    QFETCH(bool, LinkIsTheFolder);
+    QFETCH(bool, Refused);
+    constexpr uid_t Nobody = 65534;
+    if (LinkOwner != QStringLiteral("writer") && ::geteuid() != 0)
+      QSKIP("Only root can make a link or a folder another user's");
+    const QDir Top(m_Dir->path());
+    QVERIFY(Top.mkdir(QStringLiteral("own")) && Top.mkdir(QStringLiteral("shared")));
+    const QString Shared = Top.filePath(QStringLiteral("shared"));
+    const QString Victim = Top.filePath(QStringLiteral("own/secret"));
+    WriteBytes(Victim, "the user's own file\n");
+    QCOMPARE(::chmod(QFile::encodeName(Shared).constData(), Sticky ? 01777 : 0777), 0);
+    const QString Link =
+        Shared + (LinkIsTheFolder ? QStringLiteral("/folder") : QStringLiteral("/export"));
+    QVERIFY(QFile::link(LinkIsTheFolder ? Top.filePath(QStringLiteral("own")) : Victim, Link));
+    const QByteArray LinkName = QFile::encodeName(Link);
+    if (LinkOwner == QStringLiteral("other"))
+      QCOMPARE(::lchown(LinkName.constData(), Nobody, Nobody), 0);
+    if (LinkOwner == QStringLiteral("folder owner")) {
+      QCOMPARE(::chown(QFile::encodeName(Shared).constData(), Nobody, Nobody), 0);
+      QCOMPARE(::lchown(LinkName.constData(), Nobody, Nobody), 0);
+    }
+
+    const QString Path = LinkIsTheFolder ? Link + QStringLiteral("/secret") : Link;
+    const QString Error = Save(TWriter(Writer), Path, 1);
+    if (Refused) {
+      QVERIFY2(Error.contains(QStringLiteral("symbolic link that another user made")),
+               qPrintable(Error));
+      QVERIFY2(Error.contains(Link), qPrintable(Error));
+      QCOMPARE(ReadBytes(Victim), QByteArray("the user's own file\n"));
+    } else {
+      QCOMPARE(Error, QString());
+      QVERIFY(ReadBytes(Victim) != QByteArray("the user's own file\n"));
+    }
+    QVERIFY(QFileInfo(Link).isSymLink());
+    // Nothing of the save stays behind in the shared folder.
+    QCOMPARE(QDir(Shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(Link).fileName()});
   }
 
   void removesOnlyOwnStaleTemporaries() {

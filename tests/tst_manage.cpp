@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
+#include <functional>
+#include <map>
 #include <optional>
 
 #include "ManageFixture.h"
@@ -477,6 +479,82 @@ private slots:
     QTest::keyClicks(Editor, QString(80, u'w'));
     const QRect Cell = Form->LV->visualRect(Form->LVModel->index(1, ClmDescription));
     QCOMPARE(Cell.united(Editor->geometry()), Cell);
+  }
+
+  // With no current row (a first start's empty list, a list emptied, rows that came while the
+  // list had the focus) no key or click reaches for a row: nothing opens, the window stays, and
+  // what it holds unsaved is saved as it closes.
+  void noCurrentRow_data() {
+    QTest::addColumn<QString>("Setup");
+    QTest::addColumn<QString>("Action");
+    QTest::addColumn<int>("Items");
+    for (const QString& Action :
+         {u"F2"_s, u"Enter"_s, u"Space"_s, u"Delete"_s, u"Down"_s, u"End"_s, u"PageDown"_s,
+          u"double click"_s, u"click"_s, u"slow second click"_s, u"header click"_s})
+      QTest::newRow(qPrintable(u"first start, "_s + Action)) << u"first start"_s << Action << 0;
+    for (const QString& Action : {u"F2"_s, u"header click"_s, u"Space"_s})
+      QTest::newRow(qPrintable(u"after Empty, "_s + Action)) << u"after Empty"_s << Action << 0;
+    QTest::newRow("after deleting every row, F2") << u"after deleting every row"_s << u"F2"_s << 0;
+    for (const QString& Action : {u"F2"_s, u"Enter"_s, u"double click"_s})
+      QTest::newRow(qPrintable(u"rows told while focused, "_s + Action))
+          << u"rows told while focused"_s << Action << 2;
+  }
+
+  void noCurrentRow() {
+    QFETCH(QString, Setup);
+    QFETCH(QString, Action);
+    if (Setup != u"first start"_s && Setup != u"rows told while focused"_s)
+      F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->RunUntilIdle();
+    if (Setup == u"after Empty"_s) {
+      ClickMessageBoxButton(QMessageBox::Yes);
+      QTest::mouseClick(Form->SpdBtnEmpty, Qt::LeftButton);
+    } else if (Setup == u"after deleting every row"_s) {
+      QTest::keyClick(Form->LV, Qt::Key_A, Qt::ControlModifier);
+      F->RunUntilIdle();
+      ClickMessageBoxButton(QMessageBox::Yes);
+      QTest::mouseClick(Form->SpdBtnDel, Qt::LeftButton);
+    } else if (Setup == u"rows told while focused"_s) {
+      // As a command from the command line adds them.
+      F->AddItems(2);
+      QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1));
+    }
+    QVERIFY(!Form->LV->currentIndex().isValid());
+    F->RunUntilIdle();
+
+    TModalCounter Modals;
+    const QPoint Empty(Form->LV->viewport()->width() / 2, Form->LV->viewport()->height() - 5);
+    const std::map<QString, std::function<void()>> Actions{
+        {u"F2"_s, [&] { QTest::keyClick(Form->LV, Qt::Key_F2); }},
+        {u"Enter"_s, [&] { QTest::keyClick(Form->LV, Qt::Key_Return); }},
+        {u"Space"_s, [&] { QTest::keyClick(Form->LV, Qt::Key_Space); }},
+        {u"Delete"_s, [&] { QTest::keyClick(Form->LV, Qt::Key_Delete); }},
+        {u"Down"_s, [&] { QTest::keyClick(Form->LV, Qt::Key_Down); }},
+        {u"End"_s, [&] { QTest::keyClick(Form->LV, Qt::Key_End); }},
+        {u"PageDown"_s, [&] { QTest::keyClick(Form->LV, Qt::Key_PageDown); }},
+        {u"double click"_s, [&] { QTest::mouseDClick(F->Viewport(), Qt::LeftButton, {}, Empty); }},
+        {u"click"_s, [&] { QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, Empty); }},
+        {u"slow second click"_s,
+         [&] {
+           QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, Empty);
+           QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, Empty, 1000);
+         }},
+        {u"header click"_s, [&] { ClickHeader(Form, ClmDescription); }},
+    };
+    Actions.at(Action)();
+    F->RunUntilIdle();
+    QVERIFY(!Form->LV->viewport()->findChild<QLineEdit*>());
+    QCOMPARE(Modals.Count, 0);
+    QVERIFY(Form->isVisible());
+    QTEST(int(ToDoList->Count()), "Items");
+
+    Form->close();
+    TToDoList Saved(ToDoList->FileName());
+    Saved.Load();
+    QTEST(Saved.Count(), "Items");
+    Saved.ClearItems();
   }
 
   // The arrow takes no room from a caption and leaves the header as tall as it was.

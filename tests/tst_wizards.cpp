@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -213,6 +215,37 @@ private slots:
     QVERIFY2(Shown.startsWith(QStringLiteral("Cannot create file \"") + Locked), qPrintable(Shown));
     QCOMPARE(Wizard->PageCtrl->currentIndex(), 1);
     QCOMPARE(FileBytes(Locked), QByteArray("keep"));
+  }
+
+  // Another user's link in a shared folder such as /tmp would choose which of the user's files
+  // the export rewrites; every format refuses it with a message that says why.
+  void exportRefusesAnotherUsersLinkInASharedFolder_data() {
+    QTest::addColumn<QRadioButton * TFrmExport::*>("Format");
+    QTest::newRow("bitmap") << &TFrmExport::RdBmp;
+    QTest::newRow("plain text") << &TFrmExport::RdTxt;
+    QTest::newRow("backup") << &TFrmExport::RdFormat;
+  }
+  void exportRefusesAnotherUsersLinkInASharedFolder() {
+    QFETCH(QRadioButton * TFrmExport::*, Format);
+    if (::geteuid() != 0)
+      QSKIP("Only root can make a link another user's");
+    const QString Shared = Path(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(Shared));
+    QCOMPARE(::chmod(QFile::encodeName(Shared).constData(), 01777), 0);
+    const QString Victim = Path(QStringLiteral("secret"));
+    WriteBytes(Victim, "keep");
+    const QString Link = Shared + QStringLiteral("/list.txt");
+    QVERIFY(QFile::link(Victim, Link));
+    constexpr uid_t Nobody = 65534;
+    QCOMPARE(::lchown(QFile::encodeName(Link).constData(), Nobody, Nobody), 0);
+    TManageFixture::AddItem(QStringLiteral("a"));
+    QString Shown;
+    TakeErrorBox(&Shown);
+    auto Wizard = Export(Format, Link);
+    QVERIFY2(Shown.contains(QStringLiteral("is a symbolic link that another user made")),
+             qPrintable(Shown));
+    QCOMPARE(Wizard->PageCtrl->currentIndex(), 1);
+    QCOMPARE(FileBytes(Victim), QByteArray("keep"));
   }
 
   void previousEmptiesThePathOnTheWayForward() {

@@ -67,6 +67,21 @@ bool TE2eHarness::StartX(QSize ScreenSize, QString& Error) {
     Error = QStringLiteral("Xvfb on %1 does not answer").arg(m_Display);
     return false;
   }
+  return StartSessionBus(Error);
+}
+
+// Without a bus of its own a program finds the machine's: libdbus starts one for the display
+// (dbus-launch), which starts the machine's services, a notification service among them.
+bool TE2eHarness::StartSessionBus(QString& Error) {
+  QProcess* Bus = Start(QStringLiteral("dbus-daemon"),
+                        {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                         QStringLiteral("--config-file=" SESSION_BUS_CONFIG)});
+  if (!Bus->waitForReadyRead(ServerStartMs)) {
+    Error = QStringLiteral("dbus-daemon did not start: %1")
+                .arg(QString::fromLocal8Bit(Bus->readAllStandardError()));
+    return false;
+  }
+  m_SessionBus = QString::fromUtf8(Bus->readLine().trimmed());
   return true;
 }
 
@@ -120,14 +135,17 @@ QProcessEnvironment TE2eHarness::Environment() const {
   Environment.insert(QStringLiteral("XDG_DATA_HOME"), m_Home.filePath(HomeFolders[1]));
   Environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_Home.filePath(HomeFolders[2]));
   Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_Home.filePath(HomeFolders[3]));
+  if (!m_SessionBus.isEmpty())
+    Environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_SessionBus);
   return Environment;
 }
 
 void TE2eHarness::UseInThisProcess() const {
   const QProcessEnvironment Own = Environment();
-  for (const QString& Name : {QStringLiteral("DISPLAY"), QStringLiteral("HOME"),
-                              QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"),
-                              QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("XDG_RUNTIME_DIR")})
+  for (const QString& Name :
+       {QStringLiteral("DISPLAY"), QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME"),
+        QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME"),
+        QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS")})
     qputenv(Name.toLatin1().constData(), Own.value(Name).toLocal8Bit());
   qunsetenv("WAYLAND_DISPLAY");
 }
@@ -164,16 +182,6 @@ QProcess* TE2eHarness::Start(const QString& Program, const QStringList& Argument
   Process->start(Program, Arguments);
   m_Programs.push_back(std::move(Process));
   return m_Programs.back().get();
-}
-
-QString TE2eHarness::StartSessionBus(const QProcessEnvironment& Environment) {
-  QProcess* Bus = Start(QStringLiteral("dbus-daemon"),
-                        {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-                         QStringLiteral("--config-file=" SESSION_BUS_CONFIG)},
-                        Environment);
-  if (!Bus->waitForReadyRead(ServerStartMs))
-    return {};
-  return QString::fromUtf8(Bus->readLine().trimmed());
 }
 
 QImage TE2eHarness::RootPixels() const {

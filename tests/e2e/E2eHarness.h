@@ -21,11 +21,15 @@ public:
   TE2eHarness(const TE2eHarness&) = delete;
   TE2eHarness& operator=(const TE2eHarness&) = delete;
 
-  // Starts Xvfb on a display no server uses and waits until it answers; false with Error set.
+  // Starts Xvfb on a display no server uses and waits until it answers, and a session bus of
+  // the test's own that offers no service but those the test puts on it; false with Error set.
   bool StartX(QSize ScreenSize, QString& Error);
   QString Display() const { return m_Display; }
   QString Home() const { return m_Home.path(); }
-  // DISPLAY, HOME and the XDG folders of the temporary home, over a clean copy of ours.
+  // The address of the test's own session bus.
+  QString SessionBus() const { return m_SessionBus; }
+  // DISPLAY, HOME, the XDG folders of the temporary home and the test's own session bus, over a
+  // clean copy of ours.
   QProcessEnvironment Environment() const;
   // Points this process at the private server and home, for code under test run in-process.
   void UseInThisProcess() const;
@@ -51,9 +55,6 @@ public:
   QProcess* Start(const QString& Program, const QStringList& Arguments,
                   const QProcessEnvironment& Environment);
 
-  // Starts a private session bus beside the test; its address, empty when it did not start.
-  QString StartSessionBus(const QProcessEnvironment& Environment);
-
   // What the root window shows, read from the server (what a screenshot would show).
   QImage RootPixels() const;
   // The pixmap a root-window property such as _XROOTPMAP_ID names; 0 when unset.
@@ -69,10 +70,12 @@ public:
 private:
   void Stop(QProcess& Process);
   bool SetWallpaper(QString& Error);
+  bool StartSessionBus(QString& Error);
 
   QTemporaryDir m_Home;
   QProcess m_Server;
   QString m_Display;
+  QString m_SessionBus;
   xcb_connection_t* m_Connection = nullptr;
   std::vector<std::unique_ptr<QProcess>> m_Programs;
 };

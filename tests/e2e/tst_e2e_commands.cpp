@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "E2eHarness.h"
+#include "FakeNotifications.h"
 
 using namespace Qt::StringLiterals;
 using E2e::IsPanelBand;
@@ -199,9 +200,7 @@ private slots:
 
   // The same commands on the session bus, introspectable, with a signal for every change.
   void theSessionBusOffersTheCommands() {
-    const QString Address = m_X->StartSessionBus(m_Environment);
-    QVERIFY(!Address.isEmpty());
-    m_Environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, Address);
+    const QString Address = m_X->SessionBus();
     QDBusConnection Connection = QDBusConnection::connectToBus(Address, u"watcher"_s);
     StartProgram();
     QTRY_VERIFY_WITH_TIMEOUT(Connection.interface()->isServiceRegistered(Bus).value(), 10000);
@@ -241,6 +240,33 @@ private slots:
     QVERIFY2(BadDate.Error.contains("InvalidArgs"), BadDate.Error);
     QCOMPARE(JsonList(Command({u"list"_s, u"--json"_s}).Output).size(), 1);
     QCOMPARE(Changed.size(), 2);
+  }
+
+  // Another program holding the name first: the user hears of it once, and the commands come
+  // to the bus as soon as the name is free.
+  void aTakenBusNameIsToldAndTakenWhenItFrees() {
+    QDBusConnection Connection = QDBusConnection::connectToBus(m_X->SessionBus(), u"other"_s);
+    TFakeNotifications Notices;
+    QVERIFY(Connection.registerObject(u"/org/freedesktop/Notifications"_s, &Notices,
+                                      QDBusConnection::ExportAllSlots));
+    QVERIFY(Connection.registerService(u"org.freedesktop.Notifications"_s));
+    QVERIFY(Connection.registerService(Bus));
+    StartProgram();
+    QTRY_COMPARE_WITH_TIMEOUT(Notices.Summaries,
+                              QStringList{u"Tasklume is not on the session bus yet"_s}, 10000);
+    QVERIFY2(Notices.Bodies.constFirst().contains(u"Another program holds the name "_s + Bus),
+             qPrintable(Notices.Bodies.constFirst()));
+    QCOMPARE(Connection.interface()->serviceOwner(Bus).value(), Connection.baseService());
+
+    QVERIFY(Connection.unregisterService(Bus));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Connection.interface()->serviceOwner(Bus).value() != Connection.baseService() &&
+            Connection.interface()->isServiceRegistered(Bus).value(),
+        10000);
+    const TRun Listed = GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path,
+                                   u"--method"_s, Bus + u".List"_s, u""_s});
+    QCOMPARE(Listed.Status, 0);
+    QCOMPARE(Notices.Summaries.size(), 1);
   }
 
 signals:

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "E2eHarness.h"
+#include "FakeNotifications.h"
 
 using namespace Qt::StringLiterals;
 using E2e::IsPanelBand;
@@ -344,12 +345,26 @@ private slots:
     QVERIFY(QFile::exists(m_UserDir + u"list.cfg"_s));  // the Manage window saved as it closed
   }
 
+  // The same desktop where the test's bus offers a notification service: the notice goes there,
+  // counts as read, and no box stands open.
+  void withoutATrayButANotificationServiceTheNoticeGoesThere() {
+    QDBusConnection Connection = QDBusConnection::connectToBus(m_X->SessionBus(), u"notices"_s);
+    TFakeNotifications Notices;
+    QVERIFY(Connection.registerObject(u"/org/freedesktop/Notifications"_s, &Notices,
+                                      QDBusConnection::ExportAllSlots));
+    QVERIFY(Connection.registerService(u"org.freedesktop.Notifications"_s));
+    m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(PanelShown(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(Notices.Summaries,
+                              QStringList{u"Tasklume runs without a tray icon"_s}, 10000);
+    QTRY_VERIFY(QFile::exists(m_UserDir + u"notray.flag"_s));
+    QVERIFY(FindWindow(*m_X, u"^Tasklume 1.01$"_s, m_Environment).isEmpty());
+  }
+
   // A host that draws no menu of its own asks the item for it on either button: the menu opens
   // at the pointer as on an X11 tray.
   void withoutATrayButAStatusNotifierHostTheMenuOpens() {
-    const QString Address = m_X->StartSessionBus(m_Environment);
-    QVERIFY(!Address.isEmpty());
-    m_Environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, Address);
+    const QString Address = m_X->SessionBus();
     QDBusConnection Connection = QDBusConnection::connectToBus(Address, u"host"_s);
     TFakeStatusNotifierWatcher Watcher;
     QVERIFY(Connection.registerObject(

@@ -1,0 +1,59 @@
+// The program's service on a private session bus (dbus-run-session with the tests' own bus
+// configuration), met by another program that holds its name first.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "platform/BusService.h"
+
+class TestBusService : public QObject {
+  Q_OBJECT
+
+  static QString Owner() {
+    return QDBusConnection::sessionBus().interface()->serviceOwner(TBusService::ServiceName);
+  }
+
+private slots:
+  void aFreeNameIsTakenAtOnce() {
+    TBusService Service([](const QStringList&) { return TCommandAnswer{}; });
+    QCOMPARE(Service.Register(), TBusService::TClaim::Owned);
+    QCOMPARE(Owner(), QDBusConnection::sessionBus().baseService());
+    QVERIFY(QDBusConnection::sessionBus().interface()->unregisterService(TBusService::ServiceName));
+    QDBusConnection::sessionBus().unregisterObject(TBusService::ObjectPath);
+  }
+
+  // The other program keeps the name while it runs; once it lets go, the commands reach us.
+  void aTakenNameComesWhenItFrees() {
+    QDBusConnection Squatter =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("squatter"));
+    QVERIFY(Squatter.registerService(TBusService::ServiceName));
+    QStringList Heard;
+    TBusService Service([&Heard](const QStringList& Words) {
+      Heard = Words;
+      return TCommandAnswer{TCommandAnswer::Done, QStringLiteral("[]\n"), {}};
+    });
+    QSignalSpy Acquired(&Service, &TBusService::NameAcquired);
+    QCOMPARE(Service.Register(), TBusService::TClaim::Waiting);
+    QCOMPARE(Owner(), Squatter.baseService());
+
+    QVERIFY(Squatter.unregisterService(TBusService::ServiceName));
+    QVERIFY(Acquired.wait(5000));
+    QCOMPARE(Owner(), QDBusConnection::sessionBus().baseService());
+    // Not waited on blocking: the service answers from this thread's event loop.
+    QDBusPendingCall Answer = Squatter.asyncCall(
+        QDBusMessage::createMethodCall(TBusService::ServiceName, TBusService::ObjectPath,
+                                       TBusService::ServiceName, QStringLiteral("List"))
+        << QString());
+    QTRY_VERIFY(Answer.isFinished());
+    QVERIFY2(!Answer.isError(), qPrintable(Answer.error().message()));
+    QCOMPARE(Heard, (QStringList{QStringLiteral("list"), QStringLiteral("--json")}));
+    QDBusConnection::disconnectFromBus(QStringLiteral("squatter"));
+    QDBusConnection::sessionBus().unregisterObject(TBusService::ObjectPath);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestBusService)
+#include "tst_bus_service.moc"
