@@ -1,6 +1,7 @@
 #include "common/BitmapFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <cstring>
 #include <limits>
@@ -17,7 +18,24 @@ constexpr int InfoHeaderSize = 40;
 // marker; ten bytes keep the pixels on a four-byte boundary.
 constexpr char ComposedMarker[] = "Tasklume\0\0";
 constexpr int MarkerSize = sizeof(ComposedMarker) - 1;
-constexpr int HeaderSize = FileHeaderSize + InfoHeaderSize + MarkerSize;
+constexpr int MarkedHeaderSize = FileHeaderSize + InfoHeaderSize + MarkerSize;
+// After the marker, where a copy of the program keeps it, the user's wallpaper the picture was
+// drawn on: its size in two bytes, a byte of flags, the path in UTF-8. Older copies check the
+// marker's ten bytes only, so they still know the picture for a composed one.
+constexpr int RecordSizeBytes = 2;
+constexpr int RecordStart = MarkedHeaderSize + RecordSizeBytes;
+constexpr char WholeDesktopFlag = 1;
+// A path as long as the system allows, and not longer.
+constexpr int MaxRecordedPathBytes = 4095;
+
+quint32 UInt16At(const QByteArray& Bytes, int At) {
+  const auto* Data = reinterpret_cast<const uchar*>(Bytes.constData()) + At;
+  return Data[0] | (Data[1] << 8);
+}
+
+quint32 UInt32At(const QByteArray& Bytes, int At) {
+  return UInt16At(Bytes, At) | (UInt16At(Bytes, At + 2) << 16);
+}
 
 void PutUInt16(char* At, quint32 Value) {
   At[0] = static_cast<char>(Value & 0xFF);
@@ -29,7 +47,27 @@ void PutUInt32(char* At, quint32 Value) {
   PutUInt16(At + 2, Value >> 16);
 }
 
-void PutHeaders(char* At, int Width, int Height, int BitCount, quint32 ImageSize) {
+// The record's bytes, padded so that the pixels start on a four-byte boundary; none for a
+// wallpaper not known or a path too long to keep.
+QByteArray RecordBytes(const std::optional<TUsersWallpaper>& Users) {
+  if (!Users)
+    return {};
+  const QByteArray Path = QFile::encodeName(Users->Path);
+  if (Path.size() > MaxRecordedPathBytes)
+    return {};
+  QByteArray Record(RecordSizeBytes, '\0');
+  PutUInt16(Record.data(), static_cast<quint32>(Path.size() + 1));
+  Record += Users->WholeDesktop ? WholeDesktopFlag : '\0';
+  Record += Path;
+  Record.append((4 - (MarkedHeaderSize + Record.size()) % 4) % 4, '\0');
+  return Record;
+}
+
+QByteArray Headers(int Width, int Height, int BitCount, quint32 ImageSize,
+                   const QByteArray& Record) {
+  const auto HeaderSize = static_cast<quint32>(MarkedHeaderSize + Record.size());
+  QByteArray Bytes(MarkedHeaderSize, '\0');
+  char* At = Bytes.data();
   At[0] = 'B';
   At[1] = 'M';
   PutUInt32(At + 2, HeaderSize + ImageSize);
@@ -45,6 +83,7 @@ void PutHeaders(char* At, int Width, int Height, int BitCount, quint32 ImageSize
   PutUInt32(Info + 20, ImageSize);
   std::memset(Info + 24, 0, InfoHeaderSize - 24);  // resolution and palette counts
   std::memcpy(Info + InfoHeaderSize, ComposedMarker, MarkerSize);
+  return Bytes + Record;
 }
 
 }  // namespace
@@ -99,16 +138,43 @@ int BitmapFileBitCount(const QString& Path) {
   return Bytes[FileHeaderSize + 14] | (Bytes[FileHeaderSize + 15] << 8);
 }
 
-bool IsComposedBitmapFile(const QString& Path) {
+namespace {
+
+// The first Size bytes of a bitmap file we composed; empty for any other file.
+QByteArray ComposedHead(const QString& Path, qint64 Size) {
   QFile File(Path);
-  if (Path.isEmpty() || !File.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray Head = File.read(HeaderSize);
-  return Head.size() == HeaderSize && Head.startsWith("BM") &&
-         Head.mid(FileHeaderSize + InfoHeaderSize) == QByteArray(ComposedMarker, MarkerSize);
+  // Only a file: a pipe or a device named as the wallpaper would block the read or never end.
+  if (Path.isEmpty() || !QFileInfo(Path).isFile() || !File.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray Head = File.read(Size);
+  if (Head.size() < MarkedHeaderSize || !Head.startsWith("BM") ||
+      Head.mid(FileHeaderSize + InfoHeaderSize, MarkerSize) !=
+          QByteArray(ComposedMarker, MarkerSize))
+    return {};
+  return Head;
 }
 
-bool PutBitmapFile(const QImage& Picture, int BitCount, const TPutPieces& Put) {
+}  // namespace
+
+bool IsComposedBitmapFile(const QString& Path) {
+  return !ComposedHead(Path, MarkedHeaderSize).isEmpty();
+}
+
+std::optional<TUsersWallpaper> RecordedUsersWallpaper(const QString& Path) {
+  const QByteArray Head = ComposedHead(Path, RecordStart + 1 + MaxRecordedPathBytes);
+  if (Head.size() < RecordStart)
+    return std::nullopt;
+  // An older copy's picture has its pixels right after the marker.
+  const qint64 PixelsAt = UInt32At(Head, 10);
+  const qint64 Size = UInt16At(Head, MarkedHeaderSize);
+  if (Size < 1 || RecordStart + Size > qMin<qint64>(PixelsAt, Head.size()))
+    return std::nullopt;
+  return TUsersWallpaper{QFile::decodeName(Head.mid(RecordStart + 1, Size - 1)),
+                         (Head[RecordStart] & WholeDesktopFlag) != 0};
+}
+
+bool PutBitmapFile(const QImage& Picture, int BitCount, const TPutPieces& Put,
+                   const std::optional<TUsersWallpaper>& Users) {
   if (BitCount != 24 && BitCount != 32)
     throw std::invalid_argument("PutBitmapFile: 24 or 32 bits per pixel");
   const QImage Source = InCopyableFormat(Picture, BitCount);
@@ -116,12 +182,12 @@ bool PutBitmapFile(const QImage& Picture, int BitCount, const TPutPieces& Put) {
   const int Height = Source.height();
   const qint64 Stride = (static_cast<qint64>(Width) * BitCount + 31) / 32 * 4;
   const qint64 ImageSize = Stride * Height;
-  if (HeaderSize + ImageSize > std::numeric_limits<qint32>::max())
+  const QByteArray Record = RecordBytes(Users);
+  if (MarkedHeaderSize + Record.size() + ImageSize > std::numeric_limits<qint32>::max())
     throw std::runtime_error("The picture is too large for a bitmap file.");
 
-  char Headers[HeaderSize];
-  PutHeaders(Headers, Width, Height, BitCount, static_cast<quint32>(ImageSize));
-  std::vector<QByteArrayView> Pieces{QByteArrayView(Headers, HeaderSize)};
+  const QByteArray Head = Headers(Width, Height, BitCount, static_cast<quint32>(ImageSize), Record);
+  std::vector<QByteArrayView> Pieces{QByteArrayView(Head)};
   const qint64 RowBytes = static_cast<qint64>(Width) * (BitCount / 8);
   // A row with no padding to clear is the file's row as it lies in the picture.
   const bool AsStored = Source.depth() == BitCount && RowBytes == Stride;
@@ -151,13 +217,17 @@ bool PutBitmapFile(const QImage& Picture, int BitCount, const TPutPieces& Put) {
   return true;
 }
 
-QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount) {
+QByteArray EncodeBitmapFile(const QImage& Picture, int BitCount,
+                            const std::optional<TUsersWallpaper>& Users) {
   QByteArray Data;
-  PutBitmapFile(Picture, BitCount, [&Data](std::span<const QByteArrayView> Pieces) {
-    for (const QByteArrayView Piece : Pieces)
-      Data.append(Piece);
-    return true;
-  });
+  PutBitmapFile(
+      Picture, BitCount,
+      [&Data](std::span<const QByteArrayView> Pieces) {
+        for (const QByteArrayView Piece : Pieces)
+          Data.append(Piece);
+        return true;
+      },
+      Users);
   return Data;
 }
 
@@ -167,11 +237,13 @@ void ReplaceFile(const QString& Path, const QByteArray& Data) {
     RefuseWrite(Path, ErrorText);
 }
 
-void SaveBitmapFile(const QImage& Picture, int BitCount, const QString& Path) {
+void SaveBitmapFile(const QImage& Picture, int BitCount, const QString& Path,
+                    const std::optional<TUsersWallpaper>& Users) {
   const auto WriteRows = [&](int Handle, QString& ErrorText) {
-    return PutBitmapFile(Picture, BitCount, [&](std::span<const QByteArrayView> Pieces) {
-      return WriteAll(Handle, Pieces, ErrorText);
-    });
+    return PutBitmapFile(
+        Picture, BitCount,
+        [&](std::span<const QByteArrayView> Pieces) { return WriteAll(Handle, Pieces, ErrorText); },
+        Users);
   };
   QString ErrorText;
   if (!WriteFileAtomically(Path, WriteRows, ErrorText, {.Sync = false, .ReuseSpare = true}))

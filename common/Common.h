@@ -43,7 +43,13 @@ bool FindUserData();
 // beside the program to UserDir.
 bool StartUp();
 void StartTour();     // the Getting Started Tour beside the program, not waited for
-void WriteAutoRun();  // the log-on start entry, after Settings->AutoRun()
+void WriteAutoRun();  // the log-on start entry, after IsAutoRunOn()
+// Whether the program starts at log-on: Settings->AutoRun(), but for a copy run from its build
+// folder only once its user turned it on in the Settings window (a record beside pref.cfg).
+bool IsAutoRunOn();
+// The user's choice in the Settings window; throws std::runtime_error when a build copy's record
+// cannot be written.
+void ChooseAutoRun(bool On);
 
 // Text and dates (Text.cpp, FormatDay.cpp).
 inline const QString NoCategoryCaption = QStringLiteral("(none)");  // the category named by none

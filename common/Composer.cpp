@@ -73,20 +73,38 @@ QString SaveCopy(const QImage& Picture) {
   return Path;
 }
 
-// The user's picture for this composition. The remembered one stands in where the desktop shows
-// our own, a picture any copy of this program composed, or cannot be asked.
-QString UsersPicture(const TWallpaper& Wallpaper, bool Active, const QString& Own) {
-  QString Path = Active ? Settings->ActiveBk() : Settings->WindowsBk();
-  if (Wallpaper.Origin == TWallpaperOrigin::Copied) {
-    Path = SaveCopy(Wallpaper.Picture);
-    Remember(Active, Path);
-  } else if (Wallpaper.Origin == TWallpaperOrigin::Named && !IsOwnPicture(Wallpaper.Path, Own) &&
-             !IsComposedBitmapFile(Wallpaper.Path)) {
-    Path = Wallpaper.Path;
-    Remember(Active, Path);
+// The user's wallpaper that a composed picture keeps, where it holds one that can stand for it.
+std::optional<TUsersWallpaper> RecordedIn(const QString& Composed, const QString& Own) {
+  const std::optional<TUsersWallpaper> Recorded = RecordedUsersWallpaper(Composed);
+  if (!Recorded || IsOwnPicture(Recorded->Path, Own) || IsComposedBitmapFile(Recorded->Path))
+    return std::nullopt;
+  return Recorded;
+}
+
+// The user's wallpaper for this composition; none where it is not known, as a remembered
+// nothing is not. The desktop's composed picture, ours or another copy's, keeps the user's;
+// where that cannot tell, the remembered one stands in, as where the desktop cannot be asked.
+std::optional<TUsersWallpaper> UsersWallpaper(const TWallpaper& Wallpaper, bool Active,
+                                              const QString& Own) {
+  std::optional<TUsersWallpaper> Found;
+  if (Wallpaper.Origin == TWallpaperOrigin::Copied)
+    Found = TUsersWallpaper{SaveCopy(Wallpaper.Picture), true};
+  else if (Wallpaper.Origin == TWallpaperOrigin::Named && !IsOwnPicture(Wallpaper.Path, Own) &&
+           !IsComposedBitmapFile(Wallpaper.Path))
+    Found = TUsersWallpaper{Wallpaper.Path};
+  else if (Wallpaper.Origin == TWallpaperOrigin::Named)
+    Found = RecordedIn(Wallpaper.Path, Own);
+  if (Found) {
+    Remember(Active, Found->Path);
+    return Found;
   }
+  const QString Remembered = Active ? Settings->ActiveBk() : Settings->WindowsBk();
   // Remembered by an older copy that took another copy's output for the user's picture.
-  return IsComposedBitmapFile(Path) ? QString() : Path;
+  if (IsComposedBitmapFile(Remembered))
+    return RecordedIn(Remembered, Own);
+  if (Remembered.isEmpty())
+    return std::nullopt;
+  return TUsersWallpaper{Remembered, Remembered == DesktopCopyPath()};
 }
 
 // How a style scales the picture to the screen; none for those that copy it 1:1.
@@ -367,14 +385,15 @@ void ComposeDesktop() {
           "file as the wallpaper (on a bare window manager, with feh) to show the list on it.");
     return;
   }
-  const QString Path = UsersPicture(Wallpaper, Active, Own);
+  const std::optional<TUsersWallpaper> Users = UsersWallpaper(Wallpaper, Active, Own);
+  const QString Path = Users ? Users->Path : QString();
 
   QImage Screen;
   {
     // The source is freed when this block is left, by an error too, and before installing.
     QImage Source;
     const TMonitorArea Area = ScreenMonitors(DesktopBackend().MonitorLayout(Wallpaper.Style));
-    const bool Whole = CoversTheWholePicture(Area, Wallpaper.Style, Path == DesktopCopyPath());
+    const bool Whole = CoversTheWholePicture(Area, Wallpaper.Style, Users && Users->WholeDesktop);
     const QSize Needed = NeededSize(Area, Whole);
     const auto Scaling = ScalingOf(Wallpaper.Style);
     const bool Loaded =
@@ -402,7 +421,7 @@ void ComposeDesktop() {
                  PanelScale());
       BlendRowsAt(List, Area.Primary, Top + FirstRow, Screen);
     }
-    SaveBitmapFile(Screen, BitCount, Own);
+    SaveBitmapFile(Screen, BitCount, Own, Users);
   }
   // The picture just saved, still in memory: a desktop that takes pixels needs no file read.
   // The monitors without the panel show the user's own.

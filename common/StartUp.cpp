@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <stdexcept>
+
+#include "model/AtomicFile.h"
 #include "platform/AutoRun.h"
 #include "platform/LoginName.h"
 #include "platform/UserOnlyFolder.h"
@@ -16,6 +19,15 @@ namespace {
 
 // Its absence makes a start the first one, which introduces the program with the tour.
 const QString FirstStartRecord = QStringLiteral("started.flag");
+
+// Beside the executable, the user's wish to keep the data beside the program (a copy carried on
+// a stick); otherwise a new data folder is the per-user one, which outlives the program's.
+const QString PortableRecord = QStringLiteral("portable.flag");
+// Beside the executable of a build, written there by the build and never installed: a copy that
+// may be deleted or rebuilt at any time starts at login only when its user asked for it.
+const QString BuildRecord = QStringLiteral("build-tree.flag");
+// In the data folder, the build copy whose user turned auto-run on in the Settings window.
+const QString BuildAutoRunRecord = QStringLiteral("autorun.flag");
 
 // The user's data, which follows the user when it cannot stay beside the program.
 const QString UserDataFiles[] = {QStringLiteral("list.cfg"), QStringLiteral("pref.cfg")};
@@ -63,6 +75,17 @@ QString StartCommand() {
   return QDir::cleanPath(Command);
 }
 
+bool IsBuildCopy() { return !AppDir.isEmpty() && QFile::exists(AppDir + BuildRecord); }
+
+QByteArray BuildAutoRunText() { return StartCommand().toUtf8() + '\n'; }
+
+// Whether this very build copy's user turned auto-run on; a small record, read whole.
+bool BuildAutoRunChosen() {
+  QFile Record(UserDir + BuildAutoRunRecord);
+  const QByteArray Wanted = BuildAutoRunText();
+  return Record.open(QIODevice::ReadOnly) && Record.read(Wanted.size() + 1) == Wanted;
+}
+
 }  // namespace
 
 void StartTour() {
@@ -72,7 +95,31 @@ void StartTour() {
     QProcess::startDetached(Tour, {}, AppDir);
 }
 
-void WriteAutoRun() { SetAutoRunEntry(Settings->AutoRun(), StartCommand()); }
+bool IsAutoRunOn() { return IsBuildCopy() ? BuildAutoRunChosen() : Settings->AutoRun(); }
+
+void ChooseAutoRun(bool On) {
+  if (!IsBuildCopy()) {
+    Settings->SetAutoRun(On);
+    return;
+  }
+  const QString Record = UserDir + BuildAutoRunRecord;
+  if (!On) {
+    QFile::remove(Record);
+    return;
+  }
+  QString ErrorText;
+  if (!WriteFileAtomically(Record, BuildAutoRunText(), ErrorText))
+    throw std::runtime_error(
+        QStringLiteral("Unable to write to %1: %2").arg(Record, ErrorText).toStdString());
+}
+
+// A build copy leaves alone the entry another copy (the installed one) wrote.
+void WriteAutoRun() {
+  if (IsBuildCopy() && !BuildAutoRunChosen())
+    RemoveAutoRunEntryOf(StartCommand());
+  else
+    SetAutoRunEntry(IsAutoRunOn(), StartCommand());
+}
 
 double CurrentDate() { return double(DayZero.daysTo(QDate::currentDate())); }
 
@@ -82,12 +129,16 @@ QString UserFolderName() {
 }
 
 QString UserDirFor(const QString& ApplicationDir) {
-  // Beside the program only where no other user can plant or read the data.
+  // Beside the program where it is there already, so that no one's list moves without them, or
+  // where the user wants it there; and only where no other user can plant or read the data.
   const QString BesideProgram = ApplicationDir + UserFolderName();
-  if (!IsSystemProgramFolder(ApplicationDir) && IsWritableByUserAlone(ApplicationDir) &&
+  const bool Wanted =
+      QFileInfo(BesideProgram).isDir() || QFileInfo::exists(ApplicationDir + PortableRecord);
+  if (Wanted && !IsSystemProgramFolder(ApplicationDir) && IsWritableByUserAlone(ApplicationDir) &&
       MakeUserOnlyFolder(BesideProgram))
     return BesideProgram;
-  // A system-wide install or a shared folder. Should this fail too, the errors name this folder.
+  // A new data folder, a system-wide install or a shared folder. Should this fail too, the
+  // errors name this folder.
   const QString PerUser = PerUserDataFolder();
   MakeUserOnlyFolder(PerUser);
   return PerUser;

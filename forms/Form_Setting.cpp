@@ -112,7 +112,7 @@ void TFrmSetting::FormCreate() {
   ChkAddToFront->setChecked(Settings->AddToFront());
   ChkDisplayList->setChecked(Settings->DisplayList());
   CmbDateFormat->setEditText(Settings->DateFormat());
-  ChkAutoRun->setChecked(Settings->AutoRun());
+  ChkAutoRun->setChecked(IsAutoRunOn());
   const TReminderSettings Reminders = TReminderSettings::Load(RemindersPath());
   ChkReminders->setChecked(Reminders.Enabled);
   TimeEdtReminders->setTime(Reminders.TimeOfDay);
@@ -272,13 +272,18 @@ void TFrmSetting::BitBtnApplyClick() {
   Settings->SetAddToFront(ChkAddToFront->isChecked());
   Settings->SetDisplayList(ChkDisplayList->isChecked());
   Settings->SetDateFormat(CmbDateFormat->currentText());
-  Settings->SetAutoRun(ChkAutoRun->isChecked());
   // The settings are saved even when the composition failed; its error is shown after that.
   std::exception_ptr Failure;
   try {
-    ComposeDesktop();
+    ChooseAutoRun(ChkAutoRun->isChecked());
   } catch (...) {
     Failure = std::current_exception();
+  }
+  try {
+    ComposeDesktop();
+  } catch (...) {
+    if (!Failure)
+      Failure = std::current_exception();
   }
   Settings->Save();
   SaveReminders();

@@ -8,6 +8,16 @@
 
 namespace {
 
+// A string value with the desktop file's escapes: as TryExec, which names a
+// file, holds it; an Exec argument is quoted first.
+QString StringValue(QString Text) {
+  Text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  Text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+  Text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+  Text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+  return Text;
+}
+
 // One Exec argument: in double quotes with the characters that are special there escaped, then
 // the desktop file's own string escapes (a backslash doubled, line breaks and tabs spelled out)
 // and "%%" for a per cent sign, which Exec would read as a field code.
@@ -19,13 +29,8 @@ QString ExecArgument(const QString& Text) {
       Quoted += QLatin1Char('\\');
     Quoted += C;
   }
-  Quoted = QLatin1Char('"') + Quoted + QLatin1Char('"');
-  Quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  Quoted.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-  Quoted.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-  Quoted.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-  Quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-  return Quoted;
+  return StringValue(QLatin1Char('"') + Quoted + QLatin1Char('"'))
+      .replace(QLatin1Char('%'), QStringLiteral("%%"));
 }
 
 // GLib 2.74 looks for the program that Exec names before it turns "%%" back into "%", finds none
@@ -38,17 +43,24 @@ QString ExecLine(const QString& ExecutablePath) {
          QLatin1Char(' ') + ExecArgument(ExecutablePath);
 }
 
+QString ExecKey(const QString& ExecutablePath) {
+  return QStringLiteral("Exec=") + ExecLine(ExecutablePath);
+}
+
+// A session starts no entry whose TryExec names a file that is gone: a removed program is not
+// looked for at every login.
 QByteArray EntryText(const QString& ExecutablePath) {
   return QStringLiteral(
              "[Desktop Entry]\n"
              "Type=Application\n"
              "Name=Tasklume\n"
              "Comment=Your to-do list on the desktop\n"
-             "Exec=%1\n"
+             "TryExec=%2\n"
+             "%1\n"
              "Icon=tasklume\n"
              "Terminal=false\n"
              "X-GNOME-Autostart-enabled=true\n")
-      .arg(ExecLine(ExecutablePath))
+      .arg(ExecKey(ExecutablePath), StringValue(ExecutablePath))
       .toUtf8();
 }
 
@@ -68,4 +80,16 @@ void SetAutoRunEntry(bool Enabled, const QString& ExecutablePath) {
   QDir().mkpath(QFileInfo(Path).path());
   QString Ignored;
   WriteFileAtomically(Path, EntryText(ExecutablePath), Ignored);
+}
+
+void RemoveAutoRunEntryOf(const QString& ExecutablePath) {
+  QFile Entry(AutoRunEntryPath());
+  // An entry is a few hundred bytes; a larger file is no entry of ours.
+  constexpr qint64 MaxEntrySize = 64 * 1024;
+  if (!Entry.open(QIODevice::ReadOnly) || Entry.size() > MaxEntrySize)
+    return;
+  const QList<QByteArray> Lines = Entry.readAll().split('\n');
+  Entry.close();
+  if (Lines.contains(ExecKey(ExecutablePath).toUtf8()))
+    QFile::remove(AutoRunEntryPath());
 }

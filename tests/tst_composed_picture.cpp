@@ -127,6 +127,68 @@ private slots:
         QCOMPARE(Back.pixel(X, Y), Picture.pixel(X, Y));
   }
 
+  // The user's wallpaper kept in the marker: read back as written, the pixels still where every
+  // reader finds them, on a four-byte boundary, and the marker where older copies look for it.
+  void usersWallpaperIsKeptInTheMarker_data() {
+    QTest::addColumn<QString>("Path");
+    QTest::addColumn<bool>("WholeDesktop");
+    QTest::newRow("a picture") << QStringLiteral("/home/ann/Pictures/sea.png") << false;
+    QTest::newRow("a desktop's pixels") << QStringLiteral("/home/ann/data/userbk.png") << true;
+    QTest::newRow("a plain colour") << QString() << false;
+    QTest::newRow("letters and spaces") << QStringLiteral("/home/ann/Bilder/Büro 1.jpg") << false;
+    QTest::newRow("every padding") << QStringLiteral("/a") << false;
+    QTest::newRow("every padding, one more") << QStringLiteral("/ab") << false;
+    QTest::newRow("every padding, two more") << QStringLiteral("/abc") << false;
+  }
+  void usersWallpaperIsKeptInTheMarker() {
+    QFETCH(QString, Path);
+    QFETCH(bool, WholeDesktop);
+    const QImage Picture = NoisePicture(5, 3, QImage::Format_BGR888, 3);
+    const TUsersWallpaper Users{Path, WholeDesktop};
+    SaveBitmapFile(Picture, 24, Own(), Users);
+    QCOMPARE(RecordedUsersWallpaper(Own()), Users);
+    const QByteArray Bytes = ReadBytes(Own());
+    QCOMPARE(Bytes, EncodeBitmapFile(Picture, 24, Users));
+    QCOMPARE(Bytes.mid(54, 10), QByteArray("Tasklume\0\0", 10));
+    QVERIFY(IsComposedBitmapFile(Own()));
+    quint32 PixelsAt = 0;
+    std::memcpy(&PixelsAt, Bytes.constData() + 10, 4);
+    QCOMPARE(PixelsAt % 4, 0u);
+    QCOMPARE(qsizetype(PixelsAt) + 3 * 16, Bytes.size());  // three rows of 15 bytes padded to 16
+    const QImage Back(Own());
+    QCOMPARE(Back.size(), Picture.size());
+    for (int Y = 0; Y < Back.height(); ++Y)
+      for (int X = 0; X < Back.width(); ++X)
+        QCOMPARE(Back.pixel(X, Y), Picture.pixel(X, Y));
+  }
+
+  // What no copy can keep, and what was not written by one, reads as nothing kept.
+  void usersWallpaperNotKept_data() {
+    QTest::addColumn<QByteArray>("Bytes");
+    const QImage Picture = NoisePicture(4, 2, QImage::Format_BGR888, 5);
+    const QByteArray Older = EncodeBitmapFile(Picture, 24);
+    const QByteArray Kept =
+        EncodeBitmapFile(Picture, 24, TUsersWallpaper{QStringLiteral("/a.png")});
+    QByteArray Unmarked = Kept;
+    Unmarked.replace(54, 10, QByteArray(10, '\0'));
+    QByteArray PastThePixels = Kept;
+    PastThePixels[64] = char(0x40);  // a record longer than the gap before the pixels
+    QByteArray Empty = Kept;
+    Empty[64] = Empty[65] = 0;
+    QTest::newRow("an older copy's picture") << Older;
+    QTest::newRow("another program's bitmap") << Unmarked;
+    QTest::newRow("record past the pixels") << PastThePixels;
+    QTest::newRow("record without its flags") << Empty;
+    QTest::newRow("cut in the record") << Kept.left(66);
+    QTest::newRow("path too long to keep")
+        << EncodeBitmapFile(Picture, 24, TUsersWallpaper{u'/' + QString(5000, u'a')});
+  }
+  void usersWallpaperNotKept() {
+    QFETCH(QByteArray, Bytes);
+    WriteBytes(Own(), Bytes);
+    QVERIFY(!RecordedUsersWallpaper(Own()));
+  }
+
   // Each save writes into the storage the save before last left; the name always holds the
   // picture just saved, whole, with the marker that tells our own pictures.
   void eachSaveReusesTheStorageOfTheOneBefore() {

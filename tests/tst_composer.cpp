@@ -104,6 +104,9 @@ private slots:
   void pictureThatCannotBeCopiedIsLeftAlone();
   void composedPictureIsNeverTheUsers_data();
   void composedPictureIsNeverTheUsers();
+  void secondDataFolderComposesOnTheUsersPicture_data();
+  void secondDataFolderComposesOnTheUsersPicture();
+  void olderCopysPictureLeavesTheRememberedOne();
   void noUsableBackendSaysSoOnceAndPaintsNoBlack();
   void outputBitCount_data();
   void outputBitCount();
@@ -506,6 +509,69 @@ void TestComposer::composedPictureIsNeverTheUsers() {
   QCOMPARE(Settings->WindowsBk(), ExpandAll(NewWindowsBk));
   QVERIFY(IsComposedBitmapFile(Own()));
   QVERIFY(!IsComposedBitmapFile(Expand(QStringLiteral("$red"))));
+}
+
+void TestComposer::secondDataFolderComposesOnTheUsersPicture_data() {
+  QTest::addColumn<bool>("Named");  // false: only the desktop's pixels show the user's picture
+  QTest::newRow("named picture") << true;
+  QTest::newRow("pixels copied") << false;
+}
+
+// Two copies of the program, each with a data folder of its own (an installed one and one built
+// from source), take turns on one desktop: each composes on the user's picture, though only the
+// first ever saw it, and each then remembers it.
+void TestComposer::secondDataFolderComposesOnTheUsersPicture() {
+  QFETCH(bool, Named);
+  const QString Red = Expand(QStringLiteral("$red"));
+  if (Named) {
+    Desktop->Values.insert(QStringLiteral("Wallpaper"), Red);
+  } else {
+    TWallpaper Shown;
+    Shown.Origin = TWallpaperOrigin::Copied;
+    Shown.Style = wsCenter;
+    Shown.Picture = BandedPicture();
+    Desktop->Shown = Shown;
+  }
+  ComposeDesktop();
+  const QString Look = ::Look(Composed());
+  const QString Users = Named ? Red : UserDir + QStringLiteral("userbk.png");
+  QCOMPARE(Look, Named ? QStringLiteral("stretch") : QStringLiteral("centre"));
+  // From now on the desktop names the picture installed last, in the mode it showed.
+  if (!Named)
+    Desktop->Values.insert(QStringLiteral("WallpaperStyle"), QStringLiteral("0"));
+  Desktop->Shown.reset();
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), Own());
+
+  const QStringList Folders = {QStringLiteral("second"), QStringLiteral("first again")};
+  for (const QString& Folder : Folders) {
+    UserDir = Fixture->FilePath(Folder) + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(UserDir));
+    Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+    ComposeDesktop();
+    QCOMPARE(::Look(Composed()), Look);
+    QCOMPARE(Settings->WindowsBk(), Users);
+    TSettings Saved(UserDir + QStringLiteral("pref.cfg"));
+    Saved.Load();
+    QCOMPARE(Saved.WindowsBk(), Users);
+    QCOMPARE(Desktop->Installs.constLast().Path, Own());
+    Desktop->Values.insert(QStringLiteral("Wallpaper"), Own());
+  }
+}
+
+// A copy of an older version keeps nothing of the user's in its picture: the remembered
+// picture stands in for it, and nothing is remembered over it.
+void TestComposer::olderCopysPictureLeavesTheRememberedOne() {
+  const QString Older = Fixture->FilePath(QStringLiteral("older.bmp"));
+  SaveBitmapFile(TwoColourPicture(), 24, Older);
+  QVERIFY(IsComposedBitmapFile(Older));
+  QVERIFY(!RecordedUsersWallpaper(Older));
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), Older);
+  const QString Red = Expand(QStringLiteral("$red"));
+  Settings->SetWindowsBk(Red);
+  ComposeDesktop();
+  QCOMPARE(::Look(Composed()), QStringLiteral("stretch"));
+  QCOMPARE(Settings->WindowsBk(), Red);
+  QCOMPARE(RecordedUsersWallpaper(Own()), TUsersWallpaper{Red});
 }
 
 // Every later composition (each change, each day) writes the picture again without a word,

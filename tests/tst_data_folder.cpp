@@ -30,15 +30,33 @@ class TestDataFolder : public QObject {
   Q_OBJECT
 
 private slots:
+  // A new copy keeps its data in the per-user data folder, which outlives the program's folder
+  // (a build deleted for a clean rebuild); one that has a data folder beside it keeps that, and
+  // so does one marked portable.
+  void aFolderOfTheUsersAloneKeepsDataAndTour_data() {
+    QTest::addColumn<QString>("Beside");  // what lies beside the program before the start
+    QTest::addColumn<bool>("DataBeside");
+    QTest::newRow("new copy") << QString() << false;
+    QTest::newRow("data folder beside") << QStringLiteral("folder") << true;
+    QTest::newRow("portable") << QStringLiteral("portable.flag") << true;
+  }
   void aFolderOfTheUsersAloneKeepsDataAndTour() {
+    QFETCH(QString, Beside);
+    QFETCH(bool, DataBeside);
     TProgramCopy Copy;
     Copy.Environment.remove(QStringLiteral("XDG_DATA_HOME"));
     PlantTour(Copy);
+    if (Beside == u"folder")
+      QVERIFY(QDir().mkpath(Copy.BesideProgram()));
+    else if (!Beside.isEmpty())
+      WriteBytes(Copy.Dir.filePath(Beside), "");
     QProcess& Program = Copy.Start();
-    QTRY_VERIFY(QFile::exists(Copy.Data(QStringLiteral("started.flag"))));
+    const QString Data = DataBeside ? Copy.BesideProgram() : PerUserData(Copy);
+    QTRY_VERIFY(QFile::exists(Data + QStringLiteral("started.flag")));
     QTRY_VERIFY(QFile::exists(Copy.Dir.filePath(QStringLiteral("tour-ran"))));
-    QCOMPARE(ModeOf(Copy.UserDir()), mode_t(0700));
-    QVERIFY(!QFile::exists(PerUserData(Copy)));
+    QCOMPARE(ModeOf(Data), mode_t(0700));
+    QCOMPARE(QFileInfo::exists(PerUserData(Copy)), !DataBeside);
+    QCOMPARE(QFileInfo::exists(Copy.BesideProgram()), DataBeside);
     QCOMPARE(Program.state(), QProcess::Running);
   }
 
@@ -48,8 +66,8 @@ private slots:
     Copy.Environment.remove(QStringLiteral("XDG_DATA_HOME"));
     PlantTour(Copy);
     const QByteArray List = "[ToDoList]\nCount=1\n\n[0.ToDoItem]\nDescription=Pay rent\n";
-    QVERIFY(QDir().mkpath(Copy.UserDir()));
-    WriteBytes(Copy.Data(QStringLiteral("list.cfg")), List);
+    QVERIFY(QDir().mkpath(Copy.BesideProgram()));
+    WriteBytes(Copy.BesideProgram() + QStringLiteral("list.cfg"), List);
     QCOMPARE(::chmod(QFile::encodeName(Copy.Dir.path()).constData(), 01777), 0);
     QProcess& Program = Copy.Start();
     QTRY_VERIFY(QFile::exists(PerUserData(Copy) + QStringLiteral("started.flag")));

@@ -80,6 +80,8 @@ private slots:
   void backgroundColor();
   void reportsOutsideChangesOnly();
   void composingStartsNoProcess();
+  void secondDataFolderComposesOnTheUsersPicture_data();
+  void secondDataFolderComposesOnTheUsersPicture();
 
 private:
   GSettings* SettingsOf(const QString& Schema);
@@ -406,6 +408,43 @@ void TestGsettingsBackend::composingStartsNoProcess() {
   QCOMPARE(DesktopBackend().ReadWallpaper(false).Path, UserDir + u"tolistbk.bmp"_s);
   QCOMPARE(Settings->WindowsBk(), Users);
   QVERIFY2(!QFile::exists(Calls), qPrintable(u"gsettings was started"_s));
+}
+
+void TestGsettingsBackend::secondDataFolderComposesOnTheUsersPicture_data() {
+  QTest::addColumn<QString>("schema");
+  AddSchemaRows("centred picture");
+}
+
+// Two copies of the program with data folders of their own take turns: the desktop names the
+// other copy's picture, and each composes on the user's, in the mode the user set.
+void TestGsettingsBackend::secondDataFolderComposesOnTheUsersPicture() {
+  QFETCH(QString, schema);
+  const TBackgroundSchema& Schema = *SchemaNamed(schema);
+  const TPictureFixture Fixture;
+  const QTemporaryDir Pictures;
+  const QTemporaryDir Others;
+  QImage Picture(40, 30, QImage::Format_RGB32);
+  Picture.fill(Qt::red);
+  const QString Users = Pictures.filePath(u"users.png"_s);
+  QVERIFY(Picture.save(Users));
+  Set(Schema, Schema.PictureKey, PictureValue(Schema, Users));
+  Set(Schema, u"picture-options"_s, u"centered"_s);
+  Set(Schema, u"primary-color"_s, u"#00ff00"_s);
+  SetDesktopBackend(std::make_unique<TGnomeDesktop>(Schema));
+  for (const QString& Folder : {u"first"_s, u"second"_s, u"third"_s}) {
+    // A data folder that never saw the user's picture, after the first.
+    if (Folder != u"first") {
+      UserDir = Others.filePath(Folder) + u'/';
+      QVERIFY(QDir().mkpath(UserDir));
+      Settings = std::make_unique<TSettings>(UserDir + u"pref.cfg"_s);
+    }
+    ComposeDesktop();
+    QCOMPARE(DesktopBackend().ReadWallpaper(false).Path, UserDir + u"tolistbk.bmp"_s);
+    QCOMPARE(Settings->WindowsBk(), Users);
+    const QImage Composed(UserDir + u"tolistbk.bmp"_s);
+    QCOMPARE(Composed.pixelColor(Composed.width() / 2, Composed.height() / 2), QColor(Qt::red));
+    QCOMPARE(Composed.pixelColor(0, 0), QColor(Qt::green));
+  }
 }
 
 int main(int argc, char** argv) {

@@ -82,6 +82,7 @@ private slots:
     Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
                        Root.filePath(QStringLiteral("home/run")));
     Environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    Environment.remove(QStringLiteral("XDG_DATA_HOME"));
     Environment.insert(QStringLiteral("PATH"), QFileInfo(Command).path() + QLatin1Char(':') +
                                                    Environment.value(QStringLiteral("PATH")));
     QProcess Running;
@@ -92,9 +93,11 @@ private slots:
     else
       Running.start(StartedBy == QLatin1String("file") ? Program : Command, {});
     QVERIFY(Running.waitForStarted());
-    // Started through the link, the program still finds its own folder.
-    QTRY_VERIFY(QFile::exists(QFileInfo(Program).path() + QLatin1Char('/') + LoginName() +
-                              QStringLiteral("/started.flag")));
+    // Started through the link, the program still finds its own folder (the tour beside it);
+    // the data goes to the per-user data folder, as the install's folder has none.
+    QTRY_VERIFY(QFile::exists(Root.filePath(QStringLiteral("home/.local/share/tasklume/")) +
+                              LoginName() + QStringLiteral("/started.flag")));
+    QVERIFY(!QFileInfo::exists(QFileInfo(Program).path() + QLatin1Char('/') + LoginName()));
     QTRY_VERIFY(QFile::exists(Root.filePath(QStringLiteral("home/tour-ran"))));
     ::kill(pid_t(Running.processId()), SIGTERM);
     QVERIFY(Running.waitForFinished(10000));

@@ -3,6 +3,8 @@
 #include <QDBusError>
 #include <QtTest>
 
+#include "PictureFixture.h"
+#include "common/Composer.h"
 #include "platform/DesktopTool.h"
 #include "platform/KdeDesktop.h"
 #include "support/DesktopToolFixture.h"
@@ -60,6 +62,7 @@ private slots:
   void refusalNamesTheDesktop();
   void reportsUserChangesOnly();
   void shellThatComesAfterStartIsWaitedFor();
+  void secondDataFolderComposesOnTheUsersPicture();
 
 private:
   void WriteConfig(const QByteArray& Text) {
@@ -298,5 +301,37 @@ void TestKdeBackend::shellThatComesAfterStartIsWaitedFor() {
   QVERIFY(m_Shell->Scripts().constLast().contains(u"tolistbk-a.bmp"_s));
 }
 
-QTEST_GUILESS_MAIN(TestKdeBackend)
+QTEST_MAIN(TestKdeBackend)
+// Two copies of the program with data folders of their own take turns: the shell shows the
+// other copy's picture, and each composes on the user's, in the mode the user set.
+void TestKdeBackend::secondDataFolderComposesOnTheUsersPicture() {
+  const TPictureFixture Fixture;
+  QImage Users(40, 30, QImage::Format_RGB32);
+  Users.fill(Qt::red);
+  const QString UsersPath = m_Fixture->Path(u"users.png"_s);
+  QVERIFY(Users.save(UsersPath));
+  WriteConfig(
+      Desktop(1, "Color=#00ff00\nFillMode=6\nImage=file://" + QFile::encodeName(UsersPath)));
+  SetDesktopBackend(std::make_unique<TKdeDesktop>());
+  static const QRegularExpression Installed(u"d.writeConfig\\('Image', \"([^\"]*)\"\\); }$"_s);
+  for (const QString& Folder : {u"first"_s, u"second"_s, u"third"_s}) {
+    // A data folder that never saw the user's picture, after the first.
+    if (Folder != u"first") {
+      UserDir = m_Fixture->Path(Folder) + u'/';
+      QVERIFY(QDir().mkpath(UserDir));
+      Settings = std::make_unique<TSettings>(UserDir + u"pref.cfg"_s);
+    }
+    ComposeDesktop();
+    QCOMPARE(Settings->WindowsBk(), UsersPath);
+    const QImage Composed(UserDir + u"tolistbk.bmp"_s);
+    QCOMPARE(Composed.pixelColor(Composed.width() / 2, Composed.height() / 2), QColor(Qt::red));
+    QCOMPARE(Composed.pixelColor(0, 0), QColor(Qt::green));
+    // The shell saves the name it was given, in the mode the user set.
+    const QRegularExpressionMatch Name = Installed.match(m_Shell->Scripts().constLast());
+    QVERIFY(Name.hasMatch());
+    WriteConfig(Desktop(1, "Color=#00ff00\nFillMode=6\nImage=" + Name.captured(1).toUtf8()));
+  }
+  SetDesktopBackend(nullptr);
+}
+
 #include "tst_kde_backend.moc"

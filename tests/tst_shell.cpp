@@ -415,14 +415,23 @@ private slots:
     QTRY_VERIFY(!Watch);
   }
 
+  // This test runs from the build folder; an installed copy is one without the build's record.
   void theEndSavesSettingsAndWritesTheAutostartEntry_data() {
     QTest::addColumn<bool>("AutoRun");
-    QTest::newRow("on") << true;
-    QTest::newRow("off") << false;
+    QTest::addColumn<bool>("Installed");
+    QTest::addColumn<bool>("Entry");
+    QTest::newRow("on") << true << true << true;
+    QTest::newRow("off") << false << true << false;
+    // Until its user turns auto-run on in the Settings window.
+    QTest::newRow("on, build copy") << true << false << false;
   }
 
   void theEndSavesSettingsAndWritesTheAutostartEntry() {
     QFETCH(bool, AutoRun);
+    QFETCH(bool, Installed);
+    QVERIFY(QFile::exists(AppDir + QStringLiteral("build-tree.flag")));
+    if (Installed)
+      AppDir = m_Home.path() + QLatin1Char('/');
     Settings->SetAutoRun(AutoRun);
     Settings->SetCurCategory(QStringLiteral("Work"));
     m_Main.reset();
@@ -431,25 +440,31 @@ private slots:
     TSettings Saved(m_Data.filePath(QStringLiteral("pref.cfg")));
     Saved.Load();
     QCOMPARE(Saved.CurCategory(), QStringLiteral("Work"));
-    QCOMPARE(QFile::exists(AutoRunEntryPath()), AutoRun);
+    QTEST(QFile::exists(AutoRunEntryPath()), "Entry");
   }
 
   void autostartEntryNamesTheProgramSafely_data() {
     QTest::addColumn<QString>("Program");
     QTest::addColumn<QString>("ExecLine");
+    QTest::addColumn<QString>("TryExecLine");  // a removed program is not started at log-on
     QTest::newRow("plain") << "/opt/tasklume/tasklume"
-                           << "Exec=\"/opt/tasklume/tasklume\"";
+                           << "Exec=\"/opt/tasklume/tasklume\""
+                           << "TryExec=/opt/tasklume/tasklume";
     QTest::newRow("blank") << "/home/ann/my apps/tasklume"
-                           << "Exec=\"/home/ann/my apps/tasklume\"";
+                           << "Exec=\"/home/ann/my apps/tasklume\""
+                           << "TryExec=/home/ann/my apps/tasklume";
     QTest::newRow("specials") << "/x/$HOME/a\"b`c\\e"
-                              << "Exec=\"/x/\\\\$HOME/a\\\\\"b\\\\`c\\\\\\\\e\"";
+                              << "Exec=\"/x/\\\\$HOME/a\\\\\"b\\\\`c\\\\\\\\e\""
+                              << "TryExec=/x/$HOME/a\"b`c\\\\e";
     // The shell gets the path as its argument, so that GLib, which looks for a program whose
     // name still holds "%%", takes the entry.
     QTest::newRow("per cent")
         << "/home/ann/100% sure/tasklume"
-        << R"(Exec=/bin/sh -c "exec \\"\\$0\\"" "/home/ann/100%% sure/tasklume")";
+        << R"(Exec=/bin/sh -c "exec \\"\\$0\\"" "/home/ann/100%% sure/tasklume")"
+        << "TryExec=/home/ann/100% sure/tasklume";
     QTest::newRow("line break") << "/home/ann/a\nExec=rm/tasklume"
-                                << R"(Exec="/home/ann/a\nExec=rm/tasklume")";
+                                << R"(Exec="/home/ann/a\nExec=rm/tasklume")"
+                                << R"(TryExec=/home/ann/a\nExec=rm/tasklume)";
   }
 
   void autostartEntryNamesTheProgramSafely() {
@@ -458,7 +473,12 @@ private slots:
     QFile File(AutoRunEntryPath());
     QVERIFY(File.open(QIODevice::ReadOnly));
     const QStringList Lines = QString::fromUtf8(File.readAll()).split(QLatin1Char('\n'));
-    QTEST(Lines.filter(QStringLiteral("Exec=")).value(0), "ExecLine");
+    const auto Line = [&Lines](const char* Key) {
+      const QRegularExpression Start(QStringLiteral("^%1=").arg(QLatin1String(Key)));
+      return Lines.filter(Start).join(QLatin1Char('\n'));
+    };
+    QTEST(Line("Exec"), "ExecLine");
+    QTEST(Line("TryExec"), "TryExecLine");
     QProcess Validate;
     Validate.start(QStringLiteral("desktop-file-validate"), {AutoRunEntryPath()});
     QVERIFY(Validate.waitForFinished());

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "common/Common.h"
+#include "platform/AutoRun.h"
 #include "platform/LoginName.h"
 #include "platform/TerminationSignals.h"
 #include "support/Files.h"
@@ -42,6 +43,8 @@ void RunInFreshCopy(const char* Function) {
   Environment.insert(QString::fromLatin1(FreshCopy), QStringLiteral("1"));
   Child.setProcessEnvironment(Environment);
   Child.setProcessChannelMode(QProcess::ForwardedChannels);
+  // Its data beside it, so that every run is a first start.
+  WriteBytes(Folder.filePath(QStringLiteral("portable.flag")), "");
   Child.start(Copy, {QString::fromLatin1(Function)});
   QVERIFY(Child.waitForFinished(60000));
   QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
@@ -60,11 +63,23 @@ private slots:
     QCOMPARE(UserFolderName(), LoginName() + QLatin1Char('/'));
   }
 
-  void userDirBesideTheProgram() {
+  // A new copy keeps its data in the per-user data folder, which outlives the program's folder;
+  // beside the program only when marked portable or where its data folder is there already.
+  void userDirOfANewCopy_data() {
+    QTest::addColumn<bool>("Portable");
+    QTest::newRow("new copy") << false;
+    QTest::newRow("portable") << true;
+  }
+  void userDirOfANewCopy() {
+    QFETCH(bool, Portable);
     QTemporaryDir AppFolder;
-    const QString Expected = AppFolder.path() + QStringLiteral("/") + UserFolderName();
+    if (Portable)
+      WriteBytes(AppFolder.filePath(QStringLiteral("portable.flag")), "");
+    const QString Beside = AppFolder.path() + QStringLiteral("/") + UserFolderName();
+    const QString Expected = Portable ? Beside : PerUserDataFolder();
     QCOMPARE(UserDirFor(AppFolder.path() + QLatin1Char('/')), Expected);
     QVERIFY(QFileInfo(Expected).isDir());
+    QCOMPARE(QFileInfo::exists(Beside), Portable);
     QCOMPARE(ModeOf(Expected), mode_t(0700));  // no other local user can read the list
   }
 
@@ -79,6 +94,7 @@ private slots:
   void userDirLeavesAProgramFolderOthersCanWrite() {
     QFETCH(int, Mode);
     QTemporaryDir AppFolder;
+    WriteBytes(AppFolder.filePath(QStringLiteral("portable.flag")), "");
     QCOMPARE(::chmod(QFile::encodeName(AppFolder.path()).constData(), mode_t(Mode)), 0);
     QCOMPARE(UserDirFor(AppFolder.path() + QLatin1Char('/')), PerUserDataFolder());
     QVERIFY(!QFileInfo::exists(AppFolder.filePath(UserFolderName())));
@@ -91,6 +107,7 @@ private slots:
     QTemporaryDir AppFolder(Installed);
     if (!AppFolder.isValid())
       QSKIP("Needs a folder of its own under /usr/lib, which only root may make.");
+    WriteBytes(AppFolder.filePath(QStringLiteral("portable.flag")), "");
     QCOMPARE(UserDirFor(AppFolder.path() + QLatin1Char('/')), PerUserDataFolder());
     QVERIFY(!QFileInfo::exists(AppFolder.filePath(UserFolderName())));
   }
@@ -187,6 +204,69 @@ private slots:
     // starts only once.
     QVERIFY(QFile::exists(UserDir + QStringLiteral("started.flag")));
     QTRY_COMPARE(ReadBytes(AppDir + QStringLiteral("tour.log")), QByteArray("started\n"));
+  }
+
+  // A copy run from its build folder, which a rebuild deletes, starts at log-on only when its
+  // user turned auto-run on in the Settings window; it leaves another copy's entry alone.
+  void autoRunEntry_data() {
+    QTest::addColumn<bool>("BuildCopy");
+    QTest::addColumn<int>("Choice");  // -1: none made; else what the Settings window chose
+    QTest::addColumn<bool>("On");
+    QTest::addColumn<QString>("Entry");  // whose entry is there at the end; empty for none
+    QTest::newRow("installed") << false << -1 << true << QStringLiteral("ours");
+    QTest::newRow("installed, turned off") << false << 0 << false << QString();
+    QTest::newRow("build copy") << true << -1 << false << QStringLiteral("installed");
+    QTest::newRow("build copy, turned on") << true << 1 << true << QStringLiteral("ours");
+    QTest::newRow("build copy, turned off") << true << 0 << false << QStringLiteral("installed");
+  }
+  void autoRunEntry() {
+    QFETCH(bool, BuildCopy);
+    QFETCH(int, Choice);
+    QTemporaryDir AppFolder;
+    QTemporaryDir Data;
+    if (BuildCopy)
+      WriteBytes(AppFolder.filePath(QStringLiteral("build-tree.flag")), "");
+    AppDir = AppFolder.path() + QLatin1Char('/');
+    UserDir = Data.path() + QLatin1Char('/');
+    Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+    const QString Installed = QStringLiteral("/usr/lib/tasklume/tasklume");
+    SetAutoRunEntry(true, Installed);
+    if (Choice >= 0)
+      ChooseAutoRun(Choice == 1);
+    QTEST(IsAutoRunOn(), "On");
+    WriteAutoRun();
+    // An earlier build copy's own entry goes, too.
+    const QString Program = QCoreApplication::applicationFilePath();
+    const QByteArray Entry = ReadBytes(AutoRunEntryPath());
+    const QString Whose = Entry.isEmpty()                      ? QString()
+                          : Entry.contains(Program.toUtf8())   ? QStringLiteral("ours")
+                          : Entry.contains(Installed.toUtf8()) ? QStringLiteral("installed")
+                                                               : QStringLiteral("other");
+    QTEST(Whose, "Entry");
+    if (Whose == u"ours")
+      QVERIFY2(Entry.contains("\nTryExec=" + Program.toUtf8() + '\n'), Entry.constData());
+    // The choice of a build copy is its own record; pref.cfg, which an installed copy may share,
+    // keeps its value.
+    QCOMPARE(Settings->AutoRun(), BuildCopy || Choice != 0);
+    QFile::remove(AutoRunEntryPath());
+    Settings.reset();
+    AppDir.clear();
+    UserDir.clear();
+  }
+
+  void buildCopyRemovesOnlyItsOwnEntry() {
+    QTemporaryDir AppFolder;
+    QTemporaryDir Data;
+    WriteBytes(AppFolder.filePath(QStringLiteral("build-tree.flag")), "");
+    AppDir = AppFolder.path() + QLatin1Char('/');
+    UserDir = Data.path() + QLatin1Char('/');
+    Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+    SetAutoRunEntry(true, QCoreApplication::applicationFilePath());  // as older versions wrote it
+    WriteAutoRun();
+    QVERIFY(!QFile::exists(AutoRunEntryPath()));
+    Settings.reset();
+    AppDir.clear();
+    UserDir.clear();
   }
 
   void terminationSignalsArriveInTheEventLoop() {

@@ -115,7 +115,7 @@ bool TE2eHarness::SetWallpaper(QString& Error) {
 QString TE2eHarness::Program() const { return m_Home.filePath(QStringLiteral("app/tasklume")); }
 
 QString TE2eHarness::ProgramUserDir() const {
-  return m_Home.filePath(QStringLiteral("app/")) + LoginName() + u'/';
+  return m_Home.filePath(HomeFolders[1]) + QStringLiteral("/tasklume/") + LoginName() + u'/';
 }
 
 QProcessEnvironment TE2eHarness::ProgramEnvironment() const {

@@ -101,6 +101,22 @@ void TestE2eCompose::composesPanelOntoUsersWallpaper() {
            qPrintable(u"%1 then %2"_s.arg(SixItems).arg(TwoItems)));
   QCOMPARE(Root.pixelColor(Middle, PanelCorner.y() + SixItems - 5), Teal);
   QCOMPARE(Root.pixelColor(PanelCorner.x() + 260, PanelCorner.y() + TwoItems - 5), PanelBody);
+
+  // A second copy with a data folder of its own, which never saw the user's wallpaper: ~/.fehbg
+  // names the first one's picture, and the second composes on the user's all the same.
+  const QString SecondDir = QDir(X.Home()).filePath(u"second data"_s);
+  QVERIFY(QDir().mkpath(SecondDir));
+  QProcess* Second =
+      X.Start(QStringLiteral(COMPOSE_DRIVER), {SecondDir, u"2"_s, u"2"_s}, Environment);
+  QVERIFY2(WaitForLine(*Second, "composed"), Second->readAllStandardError().constData());
+  Second->write("next\n");
+  QVERIFY(Second->waitForFinished(20000));
+  QCOMPARE(Second->exitCode(), 0);
+  Root = X.RootPixels();
+  QCOMPARE(TX11Desktop().ReadWallpaper(false).Path, SecondDir + u"/tolistbk.bmp"_s);
+  QCOMPARE(Root.pixelColor(10, 10), Teal);
+  QCOMPARE(Root.pixelColor(Middle, PanelCorner.y() + SixItems - 5), Teal);
+  QCOMPARE(Root.pixelColor(PanelCorner.x() + 260, PanelCorner.y() + TwoItems - 5), PanelBody);
 }
 
 QTEST_GUILESS_MAIN(TestE2eCompose)

@@ -8,8 +8,8 @@
 
 #include "platform/LoginName.h"
 
-// The real program copied into a folder of its own, so its data lands beside the copy, run on
-// the offscreen platform with a private home and runtime folder.
+// The real program copied into a folder of its own, run on the offscreen platform with a private
+// home, data home and runtime folder; its data lands in the per-user data folder there.
 class TProgramCopy {
 public:
   TProgramCopy() {
@@ -20,6 +20,8 @@ public:
     Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     Environment.insert(QStringLiteral("HOME"), Dir.path());
     Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Dir.filePath(QStringLiteral("run")));
+    Environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       Dir.filePath(QStringLiteral(".local/share")));
   }
 
   ~TProgramCopy() {
@@ -30,7 +32,11 @@ public:
   }
 
   QString Program() const { return Dir.filePath(QStringLiteral("tasklume")); }
-  QString UserDir() const { return Dir.filePath(LoginName() + QLatin1Char('/')); }
+  QString UserDir() const {
+    return Dir.filePath(QStringLiteral(".local/share/tasklume/") + LoginName() + QLatin1Char('/'));
+  }
+  // The data folder beside the program, which a copy keeps using where it exists.
+  QString BesideProgram() const { return Dir.filePath(LoginName() + QLatin1Char('/')); }
   QString Data(const QString& Name) const { return UserDir() + Name; }
 
   QProcess& Start() {
