@@ -33,11 +33,25 @@ constexpr int TimerInterval = 5000;
 // Written once the user has been told how to reach a program that has no tray icon.
 const QString NoTrayRecord = QStringLiteral("notray.flag");
 const QString NoTraySummary = QStringLiteral("Tasklume runs without a tray icon");
-const QString NoTrayText = QStringLiteral(
-    "This desktop shows no system tray, so Tasklume has no tray icon here.\n\n"
-    "Tasklume keeps running and keeps your list on the desktop. To manage your list, start "
-    "Tasklume again from the application menu: the running program then opens \"Manage To-Do "
-    "List\". Its Options menu holds \"Exit Tasklume\".");
+const QString NoTrayReach = QStringLiteral(
+    "To manage your list, start Tasklume again from the application menu: the running program "
+    "then opens \"Manage To-Do List\". Its Options menu holds \"Exit Tasklume\".");
+
+// What is true of the list here: a desktop without a wallpaper we can set (cage) shows it nowhere.
+QString NoTrayText() {
+  const QString Where =
+      DesktopBackend().IsAvailable()
+          ? QStringLiteral("Tasklume keeps running and keeps your list on the desktop.")
+          : QStringLiteral(
+                "This desktop shows no wallpaper Tasklume can set, so your list is not "
+                "on the desktop. Tasklume keeps running and saves the list as a "
+                "picture at %1.")
+                .arg(QDir::toNativeSeparators(UserDir + QStringLiteral("tolistbk.bmp")));
+  return QStringLiteral(
+             "This desktop shows no system tray, so Tasklume has no tray icon "
+             "here.\n\n") +
+         Where + u' ' + NoTrayReach;
+}
 
 const QString BusNameTakenSummary = QStringLiteral("Tasklume is not on the session bus yet");
 const QString BusNameTakenText = QStringLiteral(
@@ -340,7 +354,7 @@ void TFrmMain::TellHowToReachTheProgram() {
   if (m_NoTrayNoticeUnderWay || QFile::exists(UserDir + NoTrayRecord))
     return;
   m_NoTrayNoticeUnderWay = true;
-  ShowNotice(NoTraySummary, NoTrayText, QStringLiteral("NoTrayNotice"),
+  ShowNotice(NoTraySummary, NoTrayText(), QStringLiteral("NoTrayNotice"),
              [this] { RecordNoTrayNotice(); });
 }
 

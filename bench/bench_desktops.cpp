@@ -369,6 +369,20 @@ struct TXSession {
   void Start(const QString& Program, const QStringList& Arguments) {
     X.Start(Program, Arguments, Desktop);
   }
+  // A desktop window, once shown: a pcmanfm tool run before its desktop is up would become the
+  // one instance itself, and set a picture nobody shows. False, said, when it does not come.
+  bool WaitForWindow(const char* Name, const char* Class) {
+    if (WaitFor(
+            [Class] {
+              return RunTool(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--class"), QString::fromLatin1(Class)});
+            },
+            60000))
+      return true;
+    std::printf("%-8s failed: the desktop's window was not shown\n", Name);
+    return false;
+  }
   TDesktopRun Run(const char* Name) {
     return {Name, X.Home(), [this](QPoint Point) { return (*Probe)(Point); }, {}, {}};
   }
@@ -425,10 +439,12 @@ int Xfce() {
 
 int Lxde() {
   TXSession Session;
-  if (!Session.Start("lxde", {"pcmanfm"}, "LXDE"))
+  if (!Session.Start("lxde", {"pcmanfm", "xdotool"}, "LXDE"))
     return 0;
   Session.Start(QStringLiteral("pcmanfm"),
                 {QStringLiteral("--desktop"), QStringLiteral("--profile"), QStringLiteral("LXDE")});
+  if (!Session.WaitForWindow("lxde", "pcmanfm"))
+    return 1;
   TDesktopRun Run = Session.Run("lxde");
   Run.ToolName = QStringLiteral("pcmanfm --set-wallpaper");
   Run.SetPicture = [](const QString& Picture) {
@@ -441,11 +457,13 @@ int Lxde() {
 
 int Lxqt() {
   TXSession Session;
-  if (!Session.Start("lxqt", {"pcmanfm-qt"}, "LXQt"))
+  if (!Session.Start("lxqt", {"pcmanfm-qt", "xdotool"}, "LXQt"))
     return 0;
   const QProcessEnvironment Desktop = Session.Desktop;
   Session.Start(QStringLiteral("pcmanfm-qt"),
                 {QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")});
+  if (!Session.WaitForWindow("lxqt", "pcmanfm-qt"))
+    return 1;
   TDesktopRun Run = Session.Run("lxqt");
   Run.ToolName = QStringLiteral("pcmanfm-qt --set-wallpaper");
   Run.SetPicture = [Desktop](const QString& Picture) {

@@ -112,6 +112,9 @@ std::unique_ptr<TDesktopBackend> CreateBackend(TDesktopKind Kind) {
     case TDesktopKind::Sway:
       Backend = std::make_unique<TSwayDesktop>();
       break;
+    case TDesktopKind::Swaybg:
+      Backend = std::make_unique<TSwayDesktop>(TSwaybgOwner::Session);
+      break;
     default:
       break;
   }
@@ -122,7 +125,7 @@ std::unique_ptr<TDesktopBackend> CreateBackend(TDesktopKind Kind) {
 }  // namespace
 
 TDesktopKind ChooseDesktopKind(const QProcessEnvironment& Environment,
-                               const QStringList& InstalledSchemas) {
+                               const QStringList& InstalledSchemas, bool SwaybgRuns) {
   TDesktopKind Kind = NamedDesktop(Environment);
   // A GNOME-family session without its schema (a bare WM that borrowed the name) is plain X11.
   if (const TBackgroundSchema* Schema = SchemaOf(Kind);
@@ -130,6 +133,10 @@ TDesktopKind ChooseDesktopKind(const QProcessEnvironment& Environment,
     Kind = TDesktopKind::X11;
   if (Kind == TDesktopKind::X11 && !IsX11Session(Environment))
     Kind = TDesktopKind::None;
+  // Most wlroots compositors (wayfire, labwc, river, Hyprland) leave the background to a swaybg
+  // the session starts, which can be replaced as sway replaces its own.
+  if (Kind == TDesktopKind::None && SwaybgRuns)
+    Kind = TDesktopKind::Swaybg;
   return Kind;
 }
 
@@ -138,5 +145,8 @@ std::unique_ptr<TDesktopBackend> CreateDesktopBackend() {
   // Only a GNOME-family session needs to know the installed schemas.
   const QStringList Schemas =
       SchemaOf(NamedDesktop(Environment)) ? InstalledSchemas() : QStringList();
-  return CreateBackend(ChooseDesktopKind(Environment, Schemas));
+  // Only a session no backend knows by name needs a look for its swaybg.
+  const bool SwaybgRuns =
+      ChooseDesktopKind(Environment, Schemas) == TDesktopKind::None && IsSessionSwaybgRunning();
+  return CreateBackend(ChooseDesktopKind(Environment, Schemas, SwaybgRuns));
 }

@@ -1,25 +1,39 @@
 #include "platform/SwayDesktop.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
+#include "model/AtomicFile.h"
 #include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
 
 namespace {
 const QString Desktop = QStringLiteral("sway");
 const QString Tool = QStringLiteral("swaymsg");
+const QString Painter = QStringLiteral("swaybg");
+const QString EveryOutput = QStringLiteral("*");
 // A configuration or command line larger than this is no one's own.
 constexpr qint64 MaxFileSize = 1024 * 1024;
 // sway tells of no new background: a look at its swaybg now and then finds the user's.
 constexpr int SwaybgPollMs = 2000;
+// A swaybg we replace goes once its successor has had time to draw, so that no bare colour
+// flashes in between.
+constexpr int ReplacedSwaybgEndMs = 1000;
 
 QByteArray ReadSmallFile(const QString& Path) {
   QFile File(Path);
@@ -71,36 +85,52 @@ QString ExpandHome(const QString& Path) {
 // When the process started, in clock ticks since boot, and its id for those started in the same
 // tick: field 22 of its stat line, counted from the end of its name, which may hold blanks and
 // parentheses itself.
-std::pair<quint64, qint64> StartOf(const QFileInfo& Process) {
-  const QByteArray Stat = ReadSmallFile(Process.filePath() + QStringLiteral("/stat"));
+std::pair<quint64, qint64> StartOf(const QString& Process, qint64 Pid) {
+  const QByteArray Stat = ReadSmallFile(Process + QStringLiteral("/stat"));
   const QList<QByteArray> Fields = Stat.mid(Stat.lastIndexOf(')') + 2).split(' ');
-  return {Fields.size() > 19 ? Fields[19].toULongLong() : 0, Process.fileName().toLongLong()};
+  return {Fields.size() > 19 ? Fields[19].toULongLong() : 0, Pid};
 }
 
-// The swaybg of this sway, which shows what is on screen now, also after a swaymsg of the
-// user's: its environment names this compositor's socket. sway starts a new one for every
-// background, so the newest counts; one that has ended (a zombie nobody reaps yet) has neither
-// command line nor environment left.
-QStringList RunningSwaybg() {
-  const QByteArray Socket = "SWAYSOCK=" + qgetenv("SWAYSOCK");
-  QStringList Newest;
+struct TRunningSwaybg {
+  QStringList Arguments;  // empty: none runs
+  qint64 Pid = 0;
+};
+
+// What names the session in a swaybg's environment: sway's socket, or the Wayland display.
+QByteArray SessionEntry(TSwaybgOwner Owner) {
+  if (Owner == TSwaybgOwner::Sway)
+    return "SWAYSOCK=" + qgetenv("SWAYSOCK");
+  const QByteArray Display = qgetenv("WAYLAND_DISPLAY");
+  return "WAYLAND_DISPLAY=" + (Display.isEmpty() ? QByteArray("wayland-0") : Display);
+}
+
+// The swaybg of this session, which shows what is on screen now, also after a swaymsg of the
+// user's. sway starts a new one for every background, and we start one to replace another, so
+// the newest counts; one that has ended (a zombie nobody reaps yet) has neither command line nor
+// environment left. Each look reads the name of every process first: only a swaybg costs more.
+TRunningSwaybg RunningSwaybg(TSwaybgOwner Owner) {
+  const QByteArray Session = SessionEntry(Owner);
+  TRunningSwaybg Newest;
   std::pair<quint64, qint64> NewestStart;
-  for (const QFileInfo& Process : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs)) {
-    if (!Process.fileName().front().isDigit() || Process.ownerId() != getuid())
+  const QDir Processes(QStringLiteral("/proc"));
+  for (const QString& Name : Processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!Name.front().isDigit())
       continue;
-    if (ReadSmallFile(Process.filePath() + QStringLiteral("/comm")).trimmed() != "swaybg" ||
-        !ReadSmallFile(Process.filePath() + QStringLiteral("/environ"))
-             .split('\0')
-             .contains(Socket))
+    const QString Process = Processes.filePath(Name);
+    if (ReadSmallFile(Process + QStringLiteral("/comm")).trimmed() != "swaybg" ||
+        QFileInfo(Process).ownerId() != getuid() ||
+        !ReadSmallFile(Process + QStringLiteral("/environ")).split('\0').contains(Session))
       continue;
-    const QList<QByteArray> Line =
-        ReadSmallFile(Process.filePath() + QStringLiteral("/cmdline")).split('\0');
-    const std::pair<quint64, qint64> Start = StartOf(Process);
-    if (Line.size() < 2 || (!Newest.isEmpty() && Start < NewestStart))
+    const QList<QByteArray> Line = ReadSmallFile(Process + QStringLiteral("/cmdline")).split('\0');
+    const std::pair<quint64, qint64> Start = StartOf(Process, Name.toLongLong());
+    if (Line.size() < 2 || (!Newest.Arguments.isEmpty() && Start < NewestStart))
       continue;
-    Newest.clear();
+    Newest = {{}, Start.second};
     for (const QByteArray& Argument : Line.mid(1))
-      Newest << QString::fromLocal8Bit(Argument);
+      Newest.Arguments << QString::fromLocal8Bit(Argument);
+    // A command line ends with a NUL: the last piece is empty.
+    if (!Newest.Arguments.isEmpty() && Newest.Arguments.last().isEmpty())
+      Newest.Arguments.removeLast();
     NewestStart = Start;
   }
   return Newest;
@@ -108,11 +138,6 @@ QStringList RunningSwaybg() {
 
 TSwayBackground ConfiguredBackground() {
   return ParseSwayConfig(QString::fromUtf8(ReadSmallFile(TSwayDesktop::ConfigPath())));
-}
-
-TSwayBackground CurrentBackground() {
-  const QStringList Running = RunningSwaybg();
-  return Running.isEmpty() ? ConfiguredBackground() : ParseSwaybgArguments(Running);
 }
 
 struct TMode {
@@ -124,38 +149,114 @@ constexpr TMode Modes[] = {
     {QLatin1String("fill"), wsFill},       {QLatin1String("center"), wsCenter},
     {QLatin1String("tile"), wsTile},
 };
+const QLatin1String SolidColor("solid_color");
+
+// The user's mode where it shows a picture; ours fills the output otherwise.
+QString PictureMode(const QString& Mode) {
+  for (const TMode& Known : Modes)
+    if (Mode == Known.Name)
+      return Known.Name;
+  return QStringLiteral("fill");
+}
 
 TColor ColorOf(const TSwayBackground& Background) {
   const QColor Color(Background.Color);
   return Color.isValid() ? ToDesktopColor(Color) : 0;
 }
 
+QString ColorName(const TSwayBackground& Background) {
+  return FromDesktopColor(ColorOf(Background)).name();
+}
+
 QString Described(const TSwayBackground& Background) {
   return Background.Path + u'\n' + Background.Mode + u'\n' + Background.Color;
 }
+
+// sway expands a path as a shell word would (command substitution too): a word with such
+// characters is refused; the quotes keep blanks in it one word.
+const QString Unsafe = QStringLiteral("\"'\\$`*?[]{}()<>|&;#\n\r\t");
+bool IsSafeWord(const QString& Word) {
+  return std::none_of(Word.begin(), Word.end(), [](QChar C) { return Unsafe.contains(C); });
+}
+
+// swaymsg's words for one output's background.
+QStringList BackgroundCommand(const QString& Output, const TSwayBackground& Background) {
+  const QStringList Start{QStringLiteral("output"), Output, QStringLiteral("bg")};
+  if (Background.Path.isEmpty() || !IsSafeWord(Background.Path))
+    return Start + QStringList{ColorName(Background), SolidColor};
+  return Start + QStringList{u'"' + Background.Path + u'"', PictureMode(Background.Mode),
+                             ColorName(Background)};
+}
+
+// swaybg's options for the same.
+QStringList SwaybgOptions(const TSwayOutputBackground& Output) {
+  QStringList Options{QStringLiteral("-o"), Output.Output};
+  if (!Output.Background.Path.isEmpty())
+    Options << QStringLiteral("-i") << Output.Background.Path;
+  Options << QStringLiteral("-m")
+          << (Output.Background.Path.isEmpty() ? QString(SolidColor)
+                                               : PictureMode(Output.Background.Mode))
+          << QStringLiteral("-c") << ColorName(Output.Background);
+  return Options;
+}
+
+TSwayOutputs ReadRecord(const QString& Path) {
+  TSwayOutputs Record;
+  for (const QByteArray& Line : ReadSmallFile(Path).split('\n')) {
+    const QStringList Fields = QString::fromUtf8(Line).split(u'\t');
+    if (Fields.size() == 4 && !Fields[0].isEmpty())
+      Record.append({Fields[0], {Fields[1], Fields[2], Fields[3]}});
+  }
+  return Record;
+}
 }  // namespace
 
-TSwayBackground ParseSwaybgArguments(const QStringList& Arguments) {
-  TSwayBackground First, All;
+TSwayOutputs ParseSwaybgOutputs(const QStringList& Arguments) {
+  TSwayOutputs Outputs;
   TSwayBackground* Current = nullptr;
+  const auto Group = [&Outputs](const QString& Name) {
+    for (TSwayOutputBackground& Known : Outputs)
+      if (Known.Output == Name)
+        return &Known.Background;
+    Outputs.append({Name, {}});
+    return &Outputs.last().Background;
+  };
   for (qsizetype I = 0; I + 1 < Arguments.size(); ++I) {
     const QString& Option = Arguments[I];
     const QString& Value = Arguments[I + 1];
     if (Option == u"-o" || Option == u"--output") {
-      Current = Value == u"*" ? &All : (First.Mode.isEmpty() ? &First : nullptr);
+      Current = Group(Value);
       ++I;
-    } else if (Current && (Option == u"-i" || Option == u"--image")) {
-      Current->Path = Value;
-      ++I;
-    } else if (Current && (Option == u"-m" || Option == u"--mode")) {
-      Current->Mode = Value;
-      ++I;
-    } else if (Current && (Option == u"-c" || Option == u"--color")) {
-      Current->Color = Value;
-      ++I;
+      continue;
     }
+    QString TSwayBackground::*Field = nullptr;
+    if (Option == u"-i" || Option == u"--image")
+      Field = &TSwayBackground::Path;
+    else if (Option == u"-m" || Option == u"--mode")
+      Field = &TSwayBackground::Mode;
+    else if (Option == u"-c" || Option == u"--color")
+      Field = &TSwayBackground::Color;
+    if (!Field)
+      continue;
+    if (!Current)
+      Current = Group(EveryOutput);
+    Current->*Field = Value;
+    ++I;
   }
-  return All.Mode.isEmpty() ? First : All;
+  return Outputs;
+}
+
+TSwayBackground BackgroundOf(const TSwayOutputs& Outputs, const QString& Output) {
+  const TSwayOutputBackground* Every = nullptr;
+  for (const TSwayOutputBackground& Known : Outputs) {
+    if (!Output.isEmpty() && Known.Output == Output)
+      return Known.Background;
+    if (Known.Output == EveryOutput)
+      Every = &Known;
+  }
+  if (Every)
+    return Every->Background;
+  return Output.isEmpty() && !Outputs.isEmpty() ? Outputs.first().Background : TSwayBackground();
 }
 
 TSwayBackground ParseSwayConfig(const QString& Text) {
@@ -165,7 +266,7 @@ TSwayBackground ParseSwayConfig(const QString& Text) {
     if (Words.size() < 5 || Words[0] != u"output" ||
         (Words[2] != u"bg" && Words[2] != u"background"))
       continue;
-    if (Words[4] == u"solid_color") {
+    if (Words[4] == SolidColor) {
       Background = {QString(), Words[4], Words[3]};
       continue;
     }
@@ -174,12 +275,38 @@ TSwayBackground ParseSwayConfig(const QString& Text) {
   return Background;
 }
 
-TSwayDesktop::TSwayDesktop(QObject* Parent)
-    : TDesktopBackend(Parent),
-      m_Known(Described(ConfiguredBackground())),
-      m_KnownShown(Described(ParseSwaybgArguments(RunningSwaybg()))) {
-  auto* Watch = new TSettingsFileWatch(ConfigPath(), this);
-  connect(Watch, &TSettingsFileWatch::Changed, this, &TSwayDesktop::ConfigChanged);
+QString ChooseSwayOutput(const QByteArray& Outputs, const QString& ScreenName,
+                         QPoint ScreenOrigin) {
+  QString AtOrigin, First;
+  for (const QJsonValue& Value : QJsonDocument::fromJson(Outputs).array()) {
+    const QJsonObject Output = Value.toObject();
+    const QString Name = Output.value(u"name").toString();
+    if (Name.isEmpty() || !Output.value(u"active").toBool(true))
+      continue;
+    if (Name == ScreenName)
+      return Name;
+    const QJsonObject Rect = Output.value(u"rect").toObject();
+    if (AtOrigin.isEmpty() &&
+        QPoint(Rect.value(u"x").toInt(), Rect.value(u"y").toInt()) == ScreenOrigin)
+      AtOrigin = Name;
+    if (First.isEmpty())
+      First = Name;
+  }
+  return AtOrigin.isEmpty() ? First : AtOrigin;
+}
+
+bool IsSessionSwaybgRunning() { return !RunningSwaybg(TSwaybgOwner::Session).Arguments.isEmpty(); }
+
+TSwayDesktop::TSwayDesktop(TSwaybgOwner Owner, QObject* Parent)
+    : TDesktopBackend(Parent), m_Owner(Owner) {
+  if (m_Owner == TSwaybgOwner::Sway) {
+    m_Known = Described(ConfiguredBackground());
+    auto* Watch = new TSettingsFileWatch(ConfigPath(), this);
+    connect(Watch, &TSettingsFileWatch::Changed, this, &TSwayDesktop::ConfigChanged);
+  }
+  const TRunningSwaybg Running = RunningSwaybg(m_Owner);
+  if (!Running.Arguments.isEmpty())
+    m_KnownShown = Described(BackgroundOf(ParseSwaybgOutputs(Running.Arguments), PrimaryOutput()));
   auto* Poll = new QTimer(this);
   connect(Poll, &QTimer::timeout, this, &TSwayDesktop::ShownChanged);
   Poll->start(SwaybgPollMs);
@@ -190,17 +317,78 @@ QString TSwayDesktop::ConfigPath() {
          QStringLiteral("/sway/config");
 }
 
+QString TSwayDesktop::RecordPath(const QString& Picture) {
+  return QFileInfo(Picture).absolutePath() + QStringLiteral("/swayoutputs.cfg");
+}
+
 bool TSwayDesktop::IsAvailable() const {
+  if (m_Owner == TSwaybgOwner::Session)
+    return !QStandardPaths::findExecutable(Painter).isEmpty();
   return QProcessEnvironment::systemEnvironment().contains(QStringLiteral("SWAYSOCK")) &&
          !QStandardPaths::findExecutable(Tool).isEmpty();
 }
 
+// What each output shows now: the newest swaybg's groups, else the configuration's background
+// for every output.
+TSwayOutputs TSwayDesktop::Look() const {
+  const TRunningSwaybg Running = RunningSwaybg(m_Owner);
+  m_ShownPid = Running.Pid;
+  m_Shown = Running.Arguments.isEmpty()
+                ? TSwayOutputs{{EveryOutput, m_Owner == TSwaybgOwner::Sway ? ConfiguredBackground()
+                                                                           : TSwayBackground()}}
+                : ParseSwaybgOutputs(Running.Arguments);
+  m_Looked = true;
+  return m_Shown;
+}
+
+// The look this composition took when it read the wallpaper.
+const TSwayOutputs& TSwayDesktop::LastLook() const {
+  if (!m_Looked)
+    Look();
+  return m_Shown;
+}
+
+// The screen Qt calls primary, as sway names it: on Wayland Qt takes sway's names, through
+// Xwayland its positions. sway is asked again only when that screen or their number changed.
+QString TSwayDesktop::PrimaryOutput() const {
+  const QScreen* Screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+  const QString Name = Screen ? Screen->name() : QString();
+  const QPoint Origin = Screen ? Screen->geometry().topLeft() : QPoint();
+  const QString For = QStringLiteral("%1@%2,%3/%4")
+                          .arg(Name)
+                          .arg(Origin.x())
+                          .arg(Origin.y())
+                          .arg(qGuiApp ? QGuiApplication::screens().size() : 0);
+  if (For != m_PrimaryFor) {
+    const TToolResult Outputs =
+        m_Owner == TSwaybgOwner::Sway
+            ? RunDesktopTool(
+                  Tool, {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")})
+            : TToolResult();
+    m_Primary = ChooseSwayOutput(Outputs.Output.toUtf8(), Name, Origin);
+    if (m_Primary.isEmpty())
+      m_Primary = Name;
+    // A sway that did not answer is asked on the next look.
+    if (Outputs.Ok || m_Owner == TSwaybgOwner::Session)
+      m_PrimaryFor = For;
+  }
+  return m_Primary.isEmpty() ? EveryOutput : m_Primary;
+}
+
 // sway starts swaybg a moment after itself; its background may come from a configuration file
-// we do not read (the system's), which only that swaybg tells.
-bool TSwayDesktop::IsReady() const { return !CurrentBackground().Mode.isEmpty(); }
+// we do not read (the system's), which only that swaybg tells. Once shown, it stays.
+bool TSwayDesktop::IsReady() const {
+  if (!m_Ready) {
+    const TSwayOutputs Shown = Look();
+    m_Ready = std::any_of(Shown.begin(), Shown.end(), [](const TSwayOutputBackground& Output) {
+      return !Output.Background.Mode.isEmpty();
+    });
+  }
+  return m_Ready;
+}
 
 TWallpaper TSwayDesktop::ReadWallpaper(bool) const {
-  const TSwayBackground Background = CurrentBackground();
+  const TSwayBackground Background = BackgroundOf(Look(), PrimaryOutput());
   TWallpaper Wallpaper;
   for (const TMode& Mode : Modes)
     if (Background.Mode == Mode.Name && !Background.Path.isEmpty()) {
@@ -210,33 +398,135 @@ TWallpaper TSwayDesktop::ReadWallpaper(bool) const {
   return Wallpaper;
 }
 
-// sway starts swaybg anew for every bg command, the same path included. It expands the path as
-// a shell word would (command substitution too), so a path with such characters is refused.
-void TSwayDesktop::InstallWallpaper(const QString& Path, bool) {
+// The file to hand over, refused before anything is asked where sway would expand its path.
+QString TSwayDesktop::Installable(const QString& Path) const {
   const QString File = QFileInfo(Path).absoluteFilePath();
-  static const QString Unsafe = QStringLiteral("\"'\\$`*?[]{}()<>|&;#\n\r\t");
-  for (const QChar C : File)
-    if (Unsafe.contains(C))
-      ThrowNotSet(Desktop,
-                  QStringLiteral("the path %1 holds characters sway would expand").arg(File));
-  const TSwayBackground Background = CurrentBackground();
-  QString Mode = QStringLiteral("fill");
-  for (const TMode& Known : Modes)
-    if (Background.Mode == Known.Name)
-      Mode = Known.Name;
-  // The colour from the same look at the running swaybg: each look reads every process's entry.
-  const QColor Color = FromDesktopColor(ColorOf(Background));
-  // swaymsg joins its arguments into one command; the quotes keep blanks in the path.
-  RunDesktopToolOrThrow(Desktop, Tool,
-                        {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
-                         u'"' + File + u'"', Mode, Color.name()});
-  // sway hands swaybg the words as given: the swaybg it starts now is ours.
-  m_KnownShown = Described({File, Mode, Color.name()});
+  if (m_Owner == TSwaybgOwner::Sway && !IsSafeWord(File))
+    ThrowNotSet(Desktop,
+                QStringLiteral("the path %1 holds characters sway would expand").arg(File));
+  return File;
 }
 
-TColor TSwayDesktop::BackgroundColor() const { return ColorOf(CurrentBackground()); }
+// Every output: the picture is the user's own, not ours with the panel.
+void TSwayDesktop::InstallWallpaper(const QString& Path, bool) {
+  const QString File = Installable(Path);
+  const TSwayBackground Shown = BackgroundOf(LastLook(), PrimaryOutput());
+  const TSwayBackground Picture{File, PictureMode(Shown.Mode), ColorName(Shown)};
+  Apply({{EveryOutput, Picture}}, LastLook());
+  m_KnownShown = Described(Picture);
+}
 
-// "output *" sets every output on its own.
+// Ours on the primary output, in the user's mode and colour there; an output of the others that
+// shows ours (the panel was there before) gets its own background back, or else the user's.
+void TSwayDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
+                                            const QString& UsersPicture, bool) {
+  const QString File = Installable(Path);
+  const QString Primary = PrimaryOutput();
+  const TSwayOutputs Shown = LastLook();
+  RememberOwnBackgrounds(Shown, File);
+  const TSwayBackground Users = BackgroundOf(Shown, Primary);
+  const TSwayBackground Ours{File, PictureMode(Users.Mode), ColorName(Users)};
+  TSwayOutputs Changes =
+      GiveBackOthers(Shown, Primary, File, {UsersPicture, Ours.Mode, Ours.Color});
+  Changes.append({Primary, Ours});
+  Apply(Changes, Shown);
+  m_KnownShown = Described(Ours);
+}
+
+TSwayOutputs TSwayDesktop::GiveBackOthers(const TSwayOutputs& Shown, const QString& Primary,
+                                          const QString& Picture,
+                                          const TSwayBackground& Users) const {
+  const auto OwnOf = [&](const TSwayOutputBackground& Output) {
+    TSwayBackground Own = m_Own.value(Output.Output, Users);
+    if (!m_Own.contains(Output.Output))
+      Own.Mode = Own.Path.isEmpty() ? QString(SolidColor) : PictureMode(Output.Background.Mode);
+    return Own;
+  };
+  TSwayOutputs Changes;
+  // sway sets "*" on every output it has a line for: it goes first, and those lines again after.
+  bool EveryChanged = false;
+  for (const TSwayOutputBackground& Output : Shown)
+    if (Output.Output == EveryOutput && Primary != EveryOutput &&
+        IsSamePicture(Output.Background.Path, Picture)) {
+      Changes.append({EveryOutput, OwnOf(Output)});
+      EveryChanged = m_Owner == TSwaybgOwner::Sway;
+    }
+  for (const TSwayOutputBackground& Output : Shown) {
+    if (Output.Output == EveryOutput || Output.Output == Primary)
+      continue;
+    if (IsSamePicture(Output.Background.Path, Picture))
+      Changes.append({Output.Output, OwnOf(Output)});
+    else if (EveryChanged)
+      Changes.append(Output);
+  }
+  return Changes;
+}
+
+// What each output shows that is not ours is its own; kept beside our picture, where a later
+// run finds it too.
+void TSwayDesktop::RememberOwnBackgrounds(const TSwayOutputs& Shown, const QString& Picture) {
+  const QString Path = RecordPath(Picture);
+  if (Path != m_RecordPath) {
+    m_RecordPath = Path;
+    m_Own.clear();
+    for (const TSwayOutputBackground& Output : ReadRecord(Path))
+      m_Own.insert(Output.Output, Output.Background);
+  }
+  bool Changed = false;
+  for (const TSwayOutputBackground& Output : Shown)
+    if (!Output.Background.Mode.isEmpty() && !IsSamePicture(Output.Background.Path, Picture) &&
+        m_Own.value(Output.Output) != Output.Background) {
+      m_Own.insert(Output.Output, Output.Background);
+      Changed = true;
+    }
+  if (!Changed)
+    return;
+  QByteArray Text;
+  for (auto It = m_Own.cbegin(); It != m_Own.cend(); ++It)
+    Text += QStringList{It.key(), It->Path, It->Mode, It->Color}.join(u'\t').toUtf8() + '\n';
+  // Only a later move of the panel needs it; meanwhile it is held here.
+  QString Error;
+  WriteFileAtomically(Path, Text, Error);
+}
+
+// sway starts swaybg anew for every bg command, the same path included; another compositor's
+// swaybg is replaced by one of ours with the changed groups.
+void TSwayDesktop::Apply(const TSwayOutputs& Changes, const TSwayOutputs& Shown) {
+  if (m_Owner == TSwaybgOwner::Sway) {
+    QStringList Words;
+    for (const TSwayOutputBackground& Change : Changes) {
+      if (!Words.isEmpty())
+        Words << QStringLiteral(";");
+      Words << BackgroundCommand(Change.Output, Change.Background);
+    }
+    // swaymsg joins its arguments into one command line of sway's.
+    RunDesktopToolOrThrow(Desktop, Tool, Words);
+    return;
+  }
+  TSwayOutputs Next = Shown;
+  for (const TSwayOutputBackground& Change : Changes) {
+    const auto Same = [&](const TSwayOutputBackground& Output) {
+      return Output.Output == Change.Output;
+    };
+    Next.removeIf(Same);
+    Next.append(Change);
+  }
+  QStringList Arguments;
+  for (const TSwayOutputBackground& Output : Next)
+    Arguments << SwaybgOptions(Output);
+  if (!QProcess::startDetached(Painter, Arguments))
+    ThrowNotSet(QStringLiteral("this desktop"), QStringLiteral("swaybg could not be started"));
+  if (const qint64 Replaced = m_ShownPid)
+    QTimer::singleShot(ReplacedSwaybgEndMs, this,
+                       [Replaced] { kill(static_cast<pid_t>(Replaced), SIGTERM); });
+  m_ShownPid = 0;
+}
+
+TColor TSwayDesktop::BackgroundColor() const {
+  return ColorOf(BackgroundOf(LastLook(), PrimaryOutput()));
+}
+
+// Each output has a background of its own.
 TMonitorLayout TSwayDesktop::MonitorLayout(quint8) const { return TMonitorLayout::EachMonitor; }
 
 // sway tells nobody of a new background; a changed configuration is what the user did.
@@ -250,9 +540,11 @@ void TSwayDesktop::ConfigChanged() {
 
 // A background the user set with swaymsg shows only in the swaybg sway started for it.
 void TSwayDesktop::ShownChanged() {
-  const QStringList Running = RunningSwaybg();
-  const QString Now = Described(ParseSwaybgArguments(Running));
-  if (Running.isEmpty() || Now == m_KnownShown)
+  const TSwayOutputs Shown = Look();
+  if (!m_ShownPid)
+    return;
+  const QString Now = Described(BackgroundOf(Shown, PrimaryOutput()));
+  if (Now == m_KnownShown)
     return;
   m_KnownShown = Now;
   emit WallpaperChanged();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QPoint>
 #include <QStringList>
 
 #include "platform/DesktopBackend.h"
@@ -9,32 +12,81 @@ struct TSwayBackground {
   QString Path;  // empty: a plain colour
   QString Mode;  // stretch, fill, fit, center, tile or solid_color
   QString Color;
+  bool operator==(const TSwayBackground&) const = default;
 };
 
-// The background for every output ("*"), else the first one, in swaybg's command line.
-TSwayBackground ParseSwaybgArguments(const QStringList& Arguments);
+// One "-o" group of swaybg's command line: an output's name, or "*" for every other output.
+struct TSwayOutputBackground {
+  QString Output;
+  TSwayBackground Background;
+};
+using TSwayOutputs = QList<TSwayOutputBackground>;
+
+// Each output's background in swaybg's command line, in its order; options before the first
+// "-o" are those of "*", as swaybg takes them.
+TSwayOutputs ParseSwaybgOutputs(const QStringList& Arguments);
+// The background Output shows by those groups: its own, else that of "*"; for no Output named,
+// that of "*", else the first group's.
+TSwayBackground BackgroundOf(const TSwayOutputs& Outputs, const QString& Output);
 // The last "output … bg" line of a sway configuration file's text; paths as sway expands ~.
 TSwayBackground ParseSwayConfig(const QString& Text);
+// The output that gets the panel, from the answer of swaymsg -t get_outputs: the one named as
+// the screen Qt calls primary (the picture is composed at that screen's size and scale), else the
+// one at that screen's origin, else sway's first active output. Empty when the answer names none.
+QString ChooseSwayOutput(const QByteArray& Outputs, const QString& ScreenName, QPoint ScreenOrigin);
+// Whether a swaybg of this Wayland session runs: a compositor that is not sway may show one.
+bool IsSessionSwaybgRunning();
 
-// sway and the compositors that take its IPC: swaybg draws the background, set through swaymsg.
+// Who starts the swaybg that draws the background.
+enum class TSwaybgOwner : quint8 {
+  Sway,     // sway, told through swaymsg
+  Session,  // the session's own start-up (another wlroots compositor): we replace it ourselves
+};
+
+// sway, and other compositors whose background swaybg draws: ours goes to the primary output
+// alone, every other output keeps its own.
 class TSwayDesktop : public TDesktopBackend {
   Q_OBJECT
 public:
-  explicit TSwayDesktop(QObject* Parent = nullptr);
+  explicit TSwayDesktop(TSwaybgOwner Owner = TSwaybgOwner::Sway, QObject* Parent = nullptr);
 
   bool IsAvailable() const override;
   bool IsReady() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
+  void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
+                                const QString& UsersPicture, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;
   TMonitorLayout MonitorLayout(quint8 Style) const override;
 
   static QString ConfigPath();
+  // Beside our picture: each output's own background, for an output that shows ours once the
+  // panel has moved to another one.
+  static QString RecordPath(const QString& Picture);
 
 private:
+  QString Installable(const QString& Path) const;
+  TSwayOutputs Look() const;
+  const TSwayOutputs& LastLook() const;
+  QString PrimaryOutput() const;
+  void Apply(const TSwayOutputs& Changes, const TSwayOutputs& Shown);
+  void RememberOwnBackgrounds(const TSwayOutputs& Shown, const QString& Picture);
+  TSwayOutputs GiveBackOthers(const TSwayOutputs& Shown, const QString& Primary,
+                              const QString& Picture, const TSwayBackground& Users) const;
   void ConfigChanged();
   void ShownChanged();
 
+  TSwaybgOwner m_Owner;
   QString m_Known;       // the configured background, last seen
-  QString m_KnownShown;  // the background swaybg shows, last seen or installed
+  QString m_KnownShown;  // the background swaybg shows on the primary output, last seen or ours
+  // The last look at the running swaybg: a composition reads it once, not at every step.
+  mutable TSwayOutputs m_Shown;
+  mutable qint64 m_ShownPid = 0;
+  mutable bool m_Looked = false;
+  mutable bool m_Ready = false;
+  // The primary output, found for the screen Qt called primary as m_PrimaryFor describes it.
+  mutable QString m_Primary;
+  mutable QString m_PrimaryFor;
+  QHash<QString, TSwayBackground> m_Own;  // each output's own background, as last seen
+  QString m_RecordPath;                   // where m_Own was read from and is kept
 };

@@ -11,6 +11,8 @@ class TestDesktopChoice : public QObject {
 private slots:
   void choice_data();
   void choice();
+  void swaybgOfTheSession_data();
+  void swaybgOfTheSession();
 };
 
 namespace {
@@ -92,5 +94,30 @@ void TestDesktopChoice::choice() {
   QTEST(ChooseDesktopKind(EnvironmentOf(environment), schemas), "kind");
 }
 
+void TestDesktopChoice::swaybgOfTheSession_data() {
+  QTest::addColumn<QString>("environment");
+  QTest::addColumn<bool>("swaybgRuns");
+  QTest::addColumn<TDesktopKind>("kind");
+  const auto Swaybg = TDesktopKind::Swaybg, None = TDesktopKind::None;
+  QTest::newRow("wayfire") << u"XDG_CURRENT_DESKTOP=wayfire;WAYLAND_DISPLAY=wayland-1"_s << true
+                           << Swaybg;
+  QTest::newRow("labwc") << u"XDG_CURRENT_DESKTOP=labwc:wlroots;WAYLAND_DISPLAY=wayland-0"_s << true
+                         << Swaybg;
+  QTest::newRow("Hyprland") << u"HYPRLAND_INSTANCE_SIGNATURE=x;WAYLAND_DISPLAY=w"_s << true
+                            << Swaybg;
+  QTest::newRow("cage, no swaybg") << u"WAYLAND_DISPLAY=wayland-0"_s << false << None;
+  QTest::newRow("sway keeps its own")
+      << u"SWAYSOCK=/run/s.sock;WAYLAND_DISPLAY=w"_s << true << TDesktopKind::Sway;
+  QTest::newRow("KDE on Wayland keeps its own")
+      << u"XDG_CURRENT_DESKTOP=KDE;WAYLAND_DISPLAY=wayland-0;XDG_SESSION_TYPE=wayland"_s << true
+      << TDesktopKind::Kde;
+  QTest::newRow("bare X11 keeps the root window") << u"DISPLAY=:0"_s << true << TDesktopKind::X11;
+}
+
+void TestDesktopChoice::swaybgOfTheSession() {
+  QFETCH(QString, environment);
+  QFETCH(bool, swaybgRuns);
+  QTEST(ChooseDesktopKind(EnvironmentOf(environment), AllSchemas, swaybgRuns), "kind");
+}
 QTEST_GUILESS_MAIN(TestDesktopChoice)
 #include "tst_desktop_choice.moc"

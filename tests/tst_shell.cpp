@@ -282,6 +282,22 @@ private slots:
     QTRY_VERIFY(QFile::exists(UserDir + NoTrayRecord));
   }
 
+  // Where no wallpaper can be set, the notice says where the list is instead of the desktop.
+  void withoutATrayOrAWallpaperTheNoticeNamesThePicture() {
+    SetDesktopBackend(std::make_unique<TNoDesktop>());
+    QVERIFY(QFile::remove(UserDir + NoTrayRecord));
+    m_Main->Timer->start(1);
+    QTRY_COMPARE(OpenBoxes(Notice).size(), 1);
+    m_Main->Timer->stop();
+    const QString Text = OpenBoxes(Notice).constFirst()->text();
+    QVERIFY2(Text.contains(QStringLiteral("no wallpaper Tasklume can set")) &&
+                 Text.contains(UserDir + QStringLiteral("tolistbk.bmp")) &&
+                 !Text.contains(QStringLiteral("keeps your list on the desktop")),
+             qPrintable(Text));
+    CloseBoxes(Notice);
+    CloseBoxes(QStringLiteral("could not be set"));
+  }
+
   void withoutATrayTheNoticeGoesToTheNotificationService_data() {
     QTest::addColumn<bool>("Service");
     QTest::addColumn<bool>("Refuse");

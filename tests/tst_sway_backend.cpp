@@ -20,7 +20,13 @@ private slots:
   void config_data();
   void config();
   void readsConfiguredBackground();
+  void primaryOutput_data();
+  void primaryOutput();
   void installsThroughSwaymsg();
+  void panelGoesToThePrimaryOutputAlone_data();
+  void panelGoesToThePrimaryOutputAlone();
+  void outputsOwnBackgroundsOutliveTheProgram();
+  void replacesTheSessionsSwaybg();
   void refusesPathsSwayWouldExpand_data();
   void refusesPathsSwayWouldExpand();
   void failureNamesTheDesktop();
@@ -31,8 +37,12 @@ private slots:
   void cleanup();
 
 private:
-  // A stand-in swaybg, running until the test ends, started by this sway or by another one.
-  QProcess* StartSwaybg(const QStringList& Arguments, const QByteArray& Socket);
+  // A stand-in swaybg, running until the test ends, started by this sway or by another one (or,
+  // with Variable WAYLAND_DISPLAY, by another compositor's session).
+  QProcess* StartSwaybg(const QStringList& Arguments, const QByteArray& Socket,
+                        const QString& Variable = u"SWAYSOCK"_s);
+  // The background commands given to swaymsg, each split at its ";".
+  QList<QStringList> BackgroundCalls() const;
   QByteArray OwnSocket() const { return QFile::encodeName(m_Fixture->Path(u"sway.sock"_s)); }
 
   std::unique_ptr<TDesktopToolFixture> m_Fixture;
@@ -41,6 +51,14 @@ private:
 };
 
 Q_DECLARE_METATYPE(TSwayBackground)
+
+namespace {
+// swaymsg -t get_outputs as sway 1.7 answers it, cut to what counts: HDMI-A-1 first.
+const QByteArray TwoOutputs =
+    R"([{"name":"HDMI-A-1","active":true,"rect":{"x":0,"y":0,"width":1024,"height":768}},)"
+    R"({"name":"DP-1","active":true,"rect":{"x":1024,"y":0,"width":1024,"height":768}}])";
+const QString Ours = u"%ours"_s;  // in the tables: where our picture's path goes
+}  // namespace
 
 void TestSwayBackend::init() {
   m_Fixture.reset();  // the last one gives PATH back first
@@ -51,6 +69,7 @@ void TestSwayBackend::init() {
 }
 
 void TestSwayBackend::cleanup() {
+  qunsetenv("WAYLAND_DISPLAY");
   for (auto& Swaybg : m_Swaybgs) {
     Swaybg->kill();
     Swaybg->waitForFinished();
@@ -60,10 +79,11 @@ void TestSwayBackend::cleanup() {
     waitpid(std::exchange(m_Zombie, 0), nullptr, 0);
 }
 
-QProcess* TestSwayBackend::StartSwaybg(const QStringList& Arguments, const QByteArray& Socket) {
+QProcess* TestSwayBackend::StartSwaybg(const QStringList& Arguments, const QByteArray& Socket,
+                                       const QString& Variable) {
   auto Process = std::make_unique<QProcess>();
   QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-  Environment.insert(u"SWAYSOCK"_s, QFile::decodeName(Socket));
+  Environment.insert(Variable, QFile::decodeName(Socket));
   Environment.insert(u"FAKE_TOOL_HANG"_s, u"1"_s);
   Process->setProcessEnvironment(Environment);
   // Its command line is swaybg's once it runs: the fake writes its log then.
@@ -75,27 +95,57 @@ QProcess* TestSwayBackend::StartSwaybg(const QStringList& Arguments, const QByte
   return m_Swaybgs.back().get();
 }
 
+QList<QStringList> TestSwayBackend::BackgroundCalls() const {
+  QList<QStringList> Commands;
+  for (const QStringList& Call : m_Fixture->Calls()) {
+    if (Call.value(0) != u"output")
+      continue;
+    QStringList Command;
+    for (const QString& Word : Call + QStringList{u";"_s}) {
+      if (Word != u";") {
+        Command << Word;
+        continue;
+      }
+      Commands << Command;
+      Command.clear();
+    }
+  }
+  return Commands;
+}
+
 void TestSwayBackend::swaybgArguments_data() {
   QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("output");
   QTest::addColumn<QString>("path");
   QTest::addColumn<QString>("mode");
   QTest::addColumn<QString>("color");
-  QTest::newRow("as sway 1.7 starts it")
-      << QStringList{u"-o"_s, u"HEADLESS-1"_s, u"-i"_s, u"/a.png"_s, u"-m"_s, u"fill"_s,
-                     u"-c"_s, u"#00ff00"_s,    u"-o"_s, u"*"_s,      u"-i"_s, u"/b.png"_s,
-                     u"-m"_s, u"center"_s,     u"-c"_s, u"#102030"_s}
-      << u"/b.png"_s << u"center"_s << u"#102030"_s;
+  const QStringList AsSway{u"-o"_s, u"HDMI-A-1"_s, u"-i"_s, u"/a.png"_s, u"-m"_s, u"fill"_s,
+                           u"-c"_s, u"#00ff00"_s,  u"-o"_s, u"*"_s,      u"-i"_s, u"/b.png"_s,
+                           u"-m"_s, u"center"_s,   u"-c"_s, u"#102030"_s};
+  QTest::newRow("as sway 1.7 starts it, every output")
+      << AsSway << QString() << u"/b.png"_s << u"center"_s << u"#102030"_s;
+  QTest::newRow("as sway 1.7 starts it, an output's own")
+      << AsSway << u"HDMI-A-1"_s << u"/a.png"_s << u"fill"_s << u"#00ff00"_s;
+  QTest::newRow("as sway 1.7 starts it, an output of no line")
+      << AsSway << u"DP-1"_s << u"/b.png"_s << u"center"_s << u"#102030"_s;
   QTest::newRow("one output only")
       << QStringList{u"--output"_s, u"DP-1"_s, u"--image"_s, u"/a b.png"_s, u"--mode"_s, u"tile"_s}
-      << u"/a b.png"_s << u"tile"_s << QString();
+      << QString() << u"/a b.png"_s << u"tile"_s << QString();
+  QTest::newRow("another output only")
+      << QStringList{u"-o"_s, u"DP-1"_s, u"-i"_s, u"/a.png"_s, u"-m"_s, u"tile"_s} << u"DP-2"_s
+      << QString() << QString() << QString();
   QTest::newRow("a plain colour") << QStringList{u"-o"_s,          u"*"_s,  u"-m"_s,
                                                  u"solid_color"_s, u"-c"_s, u"#123456"_s}
-                                  << QString() << u"solid_color"_s << u"#123456"_s;
+                                  << QString() << QString() << u"solid_color"_s << u"#123456"_s;
+  QTest::newRow("no output named: every output")
+      << QStringList{u"-i"_s, u"/a.png"_s, u"-m"_s, u"fit"_s} << u"eDP-1"_s << u"/a.png"_s
+      << u"fit"_s << QString();
 }
 
 void TestSwayBackend::swaybgArguments() {
   QFETCH(QStringList, arguments);
-  const TSwayBackground Background = ParseSwaybgArguments(arguments);
+  QFETCH(QString, output);
+  const TSwayBackground Background = BackgroundOf(ParseSwaybgOutputs(arguments), output);
   QTEST(Background.Path, "path");
   QTEST(Background.Mode, "mode");
   QTEST(Background.Color, "color");
@@ -117,9 +167,8 @@ void TestSwayBackend::config_data() {
       << u"tile"_s << QString();
   QTest::newRow("solid colour") << u"output * bg #123456 solid_color\n"_s << QString()
                                 << u"solid_color"_s << u"#123456"_s;
-  QTest::newRow("other output settings")
-      << u"output HEADLESS-1 resolution 1024x768 position 0 0\n"_s << QString() << QString()
-      << QString();
+  QTest::newRow("other output settings") << u"output HDMI-A-1 resolution 1024x768 position 0 0\n"_s
+                                         << QString() << QString() << QString();
 }
 
 void TestSwayBackend::config() {
@@ -140,15 +189,132 @@ void TestSwayBackend::readsConfiguredBackground() {
   QCOMPARE(Desktop.BackgroundColor(), TColor(0x302010));
 }
 
+// The screen Qt calls primary is DP-1 here (tests/data/two_sway_outputs.json).
+void TestSwayBackend::primaryOutput_data() {
+  QTest::addColumn<QByteArray>("outputs");
+  QTest::addColumn<QString>("screen");
+  QTest::addColumn<QPoint>("origin");
+  QTest::addColumn<QString>("output");
+  QTest::newRow("Qt's primary by name, second in sway's order")
+      << TwoOutputs << u"DP-1"_s << QPoint(1024, 0) << u"DP-1"_s;
+  QTest::newRow("through Xwayland, by position")
+      << TwoOutputs << u"XWAYLAND1"_s << QPoint(1024, 0) << u"DP-1"_s;
+  QTest::newRow("a screen sway does not know: its first output")
+      << TwoOutputs << u"screen"_s << QPoint(5, 5) << u"HDMI-A-1"_s;
+  QTest::newRow("an output that is off is passed over")
+      << QByteArray(R"([{"name":"DP-1","active":false,"rect":{"x":0,"y":0}},)"
+                    R"({"name":"DP-2","active":true,"rect":{"x":0,"y":0}}])")
+      << u"DP-1"_s << QPoint(0, 0) << u"DP-2"_s;
+  QTest::newRow("no answer") << QByteArray() << u"HDMI-A-1"_s << QPoint(0, 0) << QString();
+}
+
+void TestSwayBackend::primaryOutput() {
+  QFETCH(QByteArray, outputs);
+  QFETCH(QString, screen);
+  QFETCH(QPoint, origin);
+  QTEST(ChooseSwayOutput(outputs, screen, origin), "output");
+}
+
 // The user's mode and colour stay; the quotes keep a blank in the path one word.
 void TestSwayBackend::installsThroughSwaymsg() {
   m_Fixture->WriteFile(TSwayDesktop::ConfigPath(), "output * bg /w/a.png tile #102030\n");
   TSwayDesktop Desktop;
   const QString Picture = m_Fixture->Path(u"my data/tolistbk.bmp"_s);
   Desktop.InstallWallpaper(Picture, false);
-  QCOMPARE(
-      m_Fixture->Calls().value(0),
-      (QStringList{u"output"_s, u"*"_s, u"bg"_s, u'"' + Picture + u'"', u"tile"_s, u"#102030"_s}));
+  QCOMPARE(BackgroundCalls(),
+           (QList<QStringList>{
+               {u"output"_s, u"*"_s, u"bg"_s, u'"' + Picture + u'"', u"tile"_s, u"#102030"_s}}));
+}
+
+// Ours on the output Qt calls primary, whose size it is composed at; every other output, and
+// one plugged in later ("*"), keeps the user's own. One that shows ours gets the user's back.
+void TestSwayBackend::panelGoesToThePrimaryOutputAlone_data() {
+  QTest::addColumn<QStringList>("shown");  // the running swaybg's arguments
+  QTest::addColumn<QList<QStringList>>("commands");
+  const auto Words = [](const QString& Line) { return Line.split(u' '); };
+  QTest::newRow("a picture per output")
+      << Words(
+             u"-o HDMI-A-1 -i /w/a.png -m fill -c #000000 -o DP-1 -i /w/b.png -m center "
+             "-c #102030 -o * -i /w/a.png -m fill -c #000000"_s)
+      << QList<QStringList>{Words(u"output DP-1 bg \"%ours\" center #102030"_s)};
+  QTest::newRow("one picture for every output")
+      << Words(u"-o * -i /w/a.png -m fit -c #102030"_s)
+      << QList<QStringList>{Words(u"output DP-1 bg \"%ours\" fit #102030"_s)};
+  QTest::newRow("ours on every output, left by an older copy")
+      << Words(u"-o HDMI-A-1 -i %ours -m fill -c #000000 -o * -i %ours -m fill -c #000000"_s)
+      << QList<QStringList>{Words(u"output * bg \"/w/users.png\" fill #000000"_s),
+                            Words(u"output HDMI-A-1 bg \"/w/users.png\" fill #000000"_s),
+                            Words(u"output DP-1 bg \"%ours\" fill #000000"_s)};
+}
+
+void TestSwayBackend::panelGoesToThePrimaryOutputAlone() {
+  QFETCH(QStringList, shown);
+  QFETCH(QList<QStringList>, commands);
+  qputenv("FAKE_TOOL_OUTPUT", TwoOutputs);
+  const QString Picture = m_Fixture->Path(u"tolistbk.bmp"_s);
+  QVERIFY(StartSwaybg(shown.replaceInStrings(Ours, Picture), OwnSocket()));
+  TSwayDesktop Desktop;
+  QCOMPARE(Desktop.ReadWallpaper(false).Path,
+           BackgroundOf(ParseSwaybgOutputs(shown), u"DP-1"_s).Path);
+  Desktop.InstallComposedWallpaper(Picture, QImage(), u"/w/users.png"_s, false);
+  for (QStringList& Command : commands)
+    Command.replaceInStrings(Ours, Picture);
+  QCOMPARE(BackgroundCalls(), commands);
+}
+
+// Once the panel has moved to another output, the one that had it gets its own picture back,
+// also in a later run: each output's own is kept beside our picture.
+void TestSwayBackend::outputsOwnBackgroundsOutliveTheProgram() {
+  qputenv("FAKE_TOOL_OUTPUT", TwoOutputs);
+  const QString Picture = m_Fixture->Path(u"tolistbk.bmp"_s);
+  QProcess* Before =
+      StartSwaybg({u"-o"_s, u"HDMI-A-1"_s, u"-i"_s, u"/w/own.png"_s, u"-m"_s, u"tile"_s, u"-c"_s,
+                   u"#405060"_s, u"-o"_s, u"*"_s, u"-i"_s, u"/w/b.png"_s, u"-m"_s, u"fill"_s},
+                  OwnSocket());
+  QVERIFY(Before);
+  TSwayDesktop(TSwaybgOwner::Sway)
+      .InstallComposedWallpaper(Picture, QImage(), u"/w/b.png"_s, false);
+  Before->kill();
+  Before->waitForFinished();
+  // Then HDMI-A-1 showed ours, as it had the panel while it was primary.
+  QVERIFY(StartSwaybg({u"-o"_s, u"HDMI-A-1"_s, u"-i"_s, Picture, u"-m"_s, u"tile"_s, u"-c"_s,
+                       u"#405060"_s, u"-o"_s, u"*"_s, u"-i"_s, u"/w/b.png"_s, u"-m"_s, u"fill"_s},
+                      OwnSocket()));
+  QVERIFY(QFile::remove(m_Fixture->LogPath()));
+  TSwayDesktop Later;
+  Later.ReadWallpaper(false);
+  Later.InstallComposedWallpaper(Picture, QImage(), u"/w/b.png"_s, false);
+  QCOMPARE(BackgroundCalls(),
+           (QList<QStringList>{
+               {u"output"_s, u"HDMI-A-1"_s, u"bg"_s, u"\"/w/own.png\""_s, u"tile"_s, u"#405060"_s},
+               {u"output"_s, u"DP-1"_s, u"bg"_s, u'"' + Picture + u'"', u"fill"_s, u"#000000"_s}}));
+}
+
+// Another compositor's swaybg (no sway to ask) is replaced by ours with the primary output's
+// group changed, and ends once ours has had time to draw.
+void TestSwayBackend::replacesTheSessionsSwaybg() {
+  qputenv("WAYLAND_DISPLAY", "wayland-test");
+  QVERIFY(!IsSessionSwaybgRunning());
+  QProcess* Sessions =
+      StartSwaybg({u"-o"_s, u"HDMI-A-1"_s, u"-i"_s, u"/w/a.png"_s, u"-m"_s, u"fill"_s, u"-o"_s,
+                   u"*"_s, u"-i"_s, u"/w/b.png"_s, u"-m"_s, u"fit"_s, u"-c"_s, u"#102030"_s},
+                  "wayland-test", u"WAYLAND_DISPLAY"_s);
+  QVERIFY(Sessions);
+  QVERIFY(IsSessionSwaybgRunning());
+  TSwayDesktop Desktop(TSwaybgOwner::Session);
+  QVERIFY(Desktop.IsAvailable());
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/w/b.png"_s);
+  const QString Picture = m_Fixture->Path(u"tolistbk.bmp"_s);
+  const qsizetype Calls = m_Fixture->Calls().size();
+  Desktop.InstallComposedWallpaper(Picture, QImage(), u"/w/b.png"_s, false);
+  QTRY_COMPARE(m_Fixture->Calls().size(), Calls + 1);
+  QCOMPARE(m_Fixture->Calls().last(),
+           (QStringList{u"-o"_s, u"HDMI-A-1"_s, u"-i"_s, u"/w/a.png"_s, u"-m"_s, u"fill"_s,
+                        u"-c"_s, u"#000000"_s,  u"-o"_s, u"*"_s,        u"-i"_s, u"/w/b.png"_s,
+                        u"-m"_s, u"fit"_s,      u"-c"_s, u"#102030"_s,  u"-o"_s, u"DP-1"_s,
+                        u"-i"_s, Picture,       u"-m"_s, u"fit"_s,      u"-c"_s, u"#102030"_s}));
+  QTRY_COMPARE(Sessions->state(), QProcess::NotRunning);
+  qunsetenv("WAYLAND_DISPLAY");
 }
 
 void TestSwayBackend::refusesPathsSwayWouldExpand_data() {
@@ -253,5 +419,5 @@ void TestSwayBackend::backgroundShownAfterStartIsWaitedFor() {
   QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/w/a.png"_s);
 }
 
-QTEST_GUILESS_MAIN(TestSwayBackend)
+QTEST_MAIN(TestSwayBackend)
 #include "tst_sway_backend.moc"

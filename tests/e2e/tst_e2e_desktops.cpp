@@ -39,6 +39,8 @@ struct TDesktopRecipe {
   bool RefusesRoot = false;  // runs only as an ordinary user
   // Prints the name of the picture the desktop shows, where it ignores a name it shows already.
   QStringList NameLine = {};
+  // sway: a second output to the right, with a picture of its own that must stay.
+  bool SecondOutput = false;
 };
 
 const QString XfcePicture = u"/backdrop/screen0/monitorscreen/workspace0/last-image"_s;
@@ -100,8 +102,24 @@ QList<TDesktopRecipe> Recipes() {
        {{u"swaymsg"_s, u"output * bg %1 stretch"_s}},
        true,
        true},
+      {u"sway"_s,
+       {u"sway"_s, u"swaybg"_s, u"swaymsg"_s, u"grim"_s},
+       {},
+       {{u"sway"_s}},
+       {},
+       {u"XDG_SESSION_TYPE=wayland"_s, u"WLR_BACKENDS=headless"_s, u"WLR_RENDERER=pixman"_s,
+        u"WLR_LIBINPUT_NO_DEVICES=1"_s, u"WLR_HEADLESS_OUTPUTS=1"_s, u"QT_QPA_PLATFORM=wayland"_s},
+       {{u"swaymsg"_s, u"output HEADLESS-1 bg %1 stretch"_s}},
+       true,
+       true,
+       {},
+       true},
   };
 }
+
+// The second output's own picture, and where to look at it on a screenshot of both.
+const QColor SecondOutputsColor(40, 60, 200);
+const QPoint SecondOutput(1024, 0);
 
 // A bar for the tray, no X server of its own, and one output of the test's size.
 const QByteArray SwayConfig =
@@ -168,7 +186,9 @@ private slots:
     QTest::addColumn<TDesktopRecipe>("recipe");
     QTest::addColumn<bool>("programFirst");  // started before the desktop, as autostart may
     for (const TDesktopRecipe& Recipe : Recipes()) {
-      QTest::newRow(qPrintable(Recipe.Name)) << Recipe << false;
+      QTest::newRow(
+          qPrintable(Recipe.Name + (Recipe.SecondOutput ? u", two outputs"_s : QString())))
+          << Recipe << false;
       // A first login: the shell comes on the bus and saves its desktops, or xfdesktop names
       // its pictures, after the program.
       if (Recipe.Name == u"KDE" || Recipe.Name == u"XFCE")
@@ -221,11 +241,24 @@ private slots:
       return;
     }
 
+    if (recipe.SecondOutput)
+      AddSecondOutput();
     QVERIFY2(SetUntilShown(Red), "the desktop did not show the user's picture");
 
     Start(X.Home() + u"/app/tasklume"_s, {});
     QVERIFY2(ScreenShows([](const QImage& Screen) { return PanelOver(Screen, Red); }, u"panel"_s),
              "no panel on the user's picture");
+    // The panel on the primary output alone: the other keeps its own picture, without a panel.
+    if (recipe.SecondOutput)
+      QVERIFY2(ScreenShows(
+                   [](const QImage& Screen) {
+                     return IsNear(Screen.pixelColor(SecondOutput + PanelCorner + QPoint(20, 5)),
+                                   SecondOutputsColor) &&
+                            IsNear(Screen.pixelColor(SecondOutput + QPoint(512, 384)),
+                                   SecondOutputsColor);
+                   },
+                   u"second-output"_s),
+               "the second output lost its own picture");
     const QImage EmptyRows = Shown().copy(PanelRows);
     Shown().save(ShotPath(u"panel"_s));
     const QByteArray FirstName = ShownName();
@@ -344,12 +377,25 @@ private:
              "sway does not answer");
   }
 
-  // The user's picture, set with the desktop's own tool; true when every tool ended well.
-  bool SetWallpaper(const QColor& Color) {
+  // sway's second output, 1024 x 768 to the right of the first, with its own picture.
+  void AddSecondOutput() {
+    QCOMPARE(Run(u"swaymsg"_s, {u"create_output"_s}), 0);
+    QCOMPARE(Run(u"swaymsg"_s, {u"output HEADLESS-2 resolution 1024x768 position 1024 0"_s}), 0);
+    const QString Path = WallpaperFile(SecondOutputsColor);
+    QCOMPARE(Run(u"swaymsg"_s, {u"output HEADLESS-2 bg %1 stretch"_s.arg(Path)}), 0);
+  }
+
+  QString WallpaperFile(const QColor& Color) {
     const QString Path = m_X->Home() + u"/wall-%1.png"_s.arg(Color.name().mid(1));
     QImage Picture(64, 48, QImage::Format_RGB32);
     Picture.fill(Color);
-    bool Done = Picture.save(Path);
+    return Picture.save(Path) ? Path : QString();
+  }
+
+  // The user's picture, set with the desktop's own tool; true when every tool ended well.
+  bool SetWallpaper(const QColor& Color) {
+    const QString Path = WallpaperFile(Color);
+    bool Done = !Path.isEmpty();
     for (QStringList Line : m_Recipe.SetLines) {
       Line.replaceInStrings(u"%1"_s, Path);
       Done = Run(Line.first(), Line.mid(1)) == 0 && Done;

@@ -12,7 +12,8 @@ public:
     qputenv("PATH",
             QFile::encodeName(m_Folder.filePath(QStringLiteral("bin"))) + ':' + m_SavedPath);
     qputenv("FAKE_TOOL_LOG", QFile::encodeName(LogPath()));
-    for (const char* Name : {"FAKE_TOOL_ERROR", "FAKE_TOOL_EXIT", "FAKE_TOOL_HANG"})
+    for (const char* Name :
+         {"FAKE_TOOL_ERROR", "FAKE_TOOL_EXIT", "FAKE_TOOL_HANG", "FAKE_TOOL_OUTPUT"})
       qunsetenv(Name);
   }
   ~TDesktopToolFixture() { qputenv("PATH", m_SavedPath); }
