@@ -280,35 +280,58 @@ TCommandAnswer ListItems(const TListCommand& Command) {
   return {TCommandAnswer::Done, Utf8Text(Text.Finish()), {}};
 }
 
-void SaveList(TListCommandResult& Result) {
-  Result.ListChanged = true;
+// The failure's text when Save throws, none when it did its work.
+std::optional<QString> FailureOf(const std::function<void()>& Save) {
   try {
-    ToDoList->Save();
+    Save();
   } catch (const std::exception& Failure) {
-    Result.Answer.Status = TCommandAnswer::Refused;
-    Result.Answer.Error += Line(QString::fromUtf8(Failure.what()));
+    return QString::fromUtf8(Failure.what());
   }
+  return std::nullopt;
 }
 
-TListCommandResult AddItem(const TListCommand& Command) {
-  TListCommandResult Result;
+// Saves the list after a command's change. A save that fails takes the change back with Undo: a
+// failed command leaves the list as it was, so that giving it again does it once, and it answers
+// with the failure alone.
+TListCommandResult SavedChange(TCommandAnswer Answer, const std::function<void()>& Undo) {
+  if (const std::optional<QString> Failure = FailureOf([] { ToDoList->Save(); })) {
+    Undo();
+    return {Refusal(*Failure), false, false};
+  }
+  return {std::move(Answer), true, false};
+}
+
+TListCommandResult AddItem(const TListCommand& Command, TSettingsSave SettingsSave) {
+  const QStringList CategoriesBefore = Settings->Categories();
   auto Item = std::make_unique<TToDoItem>();
   Item->Description = Command.Text;
   if (Command.Category) {
     const QString Category = CategoryOf(*Command.Category);
-    if (!Category.isEmpty()) {
-      const int Before = int(Settings->Categories().size());
+    if (!Category.isEmpty())
       Item->Category = JoinCategory(Category);
-      Result.CategoriesChanged = Settings->Categories().size() != Before;
+  }
+  const bool CategoriesChanged = Settings->Categories() != CategoriesBefore;
+  const auto UndoCategories = [&CategoriesBefore] { Settings->SetCategories(CategoriesBefore); };
+  if (CategoriesChanged && SettingsSave == TSettingsSave::BeforeTheList) {
+    if (const std::optional<QString> Failure = FailureOf([] { Settings->Save(); })) {
+      UndoCategories();
+      return {Refusal(*Failure), false, false};
     }
   }
   Item->Created = LastDay;
   Item->Deadline = Command.Deadline;
   Item->Highlight = Command.Highlight;
   const int Index = Settings->AddToFront() ? 0 : ToDoList->Count();
-  ToDoList->Insert(Index, Item.release());
-  SaveList(Result);
-  Result.Answer.Output = ItemAnswer(Command, Index, QStringLiteral("Added: ")).Output;
+  ToDoList->Insert(Index, Item.get());
+  TListCommandResult Result =
+      SavedChange(ItemAnswer(Command, Index, QStringLiteral("Added: ")), [&] {
+        ToDoList->Delete(Index);
+        UndoCategories();
+      });
+  if (Result.ListChanged) {
+    Item.release();  // the list's now
+    Result.CategoriesChanged = CategoriesChanged;
+  }
   return Result;
 }
 
@@ -318,17 +341,19 @@ TListCommandResult ChangeItem(const TListCommand& Command) {
     return {Refusal(FormatText(QStringLiteral("There is no item %d: the list holds %d items."),
                                {Command.Number, ToDoList->Count()})),
             false, false};
-  TListCommandResult Result;
   if (Command.Kind == TKind::Remove) {
-    // The answer names the item while it is still there.
-    Result.Answer = ItemAnswer(Command, Index, QStringLiteral("Removed: "));
-    ToDoList->DeleteItem(Index);
-  } else {
-    ToDoList->Item(Index)->Show = Command.Kind == TKind::Undone;
-    Result.Answer = ItemAnswer(Command, Index, QString());
+    // The answer names the item while it is still there; the record is freed once the list
+    // without it is saved.
+    TCommandAnswer Answer = ItemAnswer(Command, Index, QStringLiteral("Removed: "));
+    std::unique_ptr<TToDoItem> Removed(ToDoList->Item(Index));
+    ToDoList->Delete(Index);
+    return SavedChange(std::move(Answer), [&] { ToDoList->Insert(Index, Removed.release()); });
   }
-  SaveList(Result);
-  return Result;
+  TToDoItem& Item = *ToDoList->Item(Index);
+  const bool ShownBefore = Item.Show;
+  Item.Show = Command.Kind == TKind::Undone;
+  return SavedChange(ItemAnswer(Command, Index, QString()),
+                     [&Item, ShownBefore] { Item.Show = ShownBefore; });
 }
 
 void AddOptions(QCommandLineParser& Parser, const TCommandInfo& Info) {
@@ -442,10 +467,10 @@ bool ChangesData(const TListCommand& Command) {
   return Command.Kind != TKind::List && Command.Kind != TKind::Show;
 }
 
-TListCommandResult ApplyListCommand(const TListCommand& Command) {
+TListCommandResult ApplyListCommand(const TListCommand& Command, TSettingsSave SettingsSave) {
   switch (Command.Kind) {
     case TKind::Add:
-      return AddItem(Command);
+      return AddItem(Command, SettingsSave);
     case TKind::List:
       return {ListItems(Command), false, false};
     case TKind::Done:

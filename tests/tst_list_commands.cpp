@@ -12,6 +12,7 @@
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalAnswer.h"
 #include "support/TourSeen.h"
 #include "support/Unprivileged.h"
@@ -273,6 +274,63 @@ private slots:
         m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("lost?")});
     QCOMPARE(Answer.Status, 1);
     QVERIFY2(Answer.Error.contains(QStringLiteral("Unable to write")), qPrintable(Answer.Error));
+  }
+
+  // A command whose save fails answers with the failure alone, no success, and leaves the list
+  // and the categories as they were: given again once the disk has room, it does its work once.
+  void aFailedSaveChangesNothing_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<bool>("DiskFull");  // else a folder stands where the file should be
+    const QList<QStringList> Commands{{u"add"_s, u"--category"_s, u"Work"_s, u"new"_s},
+                                      {u"add"_s, u"--json"_s, u"new"_s},
+                                      {u"remove"_s, u"1"_s},
+                                      {u"done"_s, u"1"_s},
+                                      {u"undone"_s, u"--json"_s, u"2"_s}};
+    for (const QStringList& Arguments : Commands) {
+      QTest::addRow("%s, full disk", qPrintable(Arguments.join(u' '))) << Arguments << true;
+      QTest::addRow("%s, folder in the way", qPrintable(Arguments.join(u' ')))
+          << Arguments << false;
+    }
+  }
+  void aFailedSaveChangesNothing() {
+    QFETCH(QStringList, Arguments);
+    QFETCH(bool, DiskFull);
+    Settings->SetCategories({u"Home"_s});
+    ToDoList->Add(new TToDoItem{u"first"_s, u"Home"_s, true, false, 1, -1, -1});
+    ToDoList->Add(new TToDoItem{u"second"_s, {}, false, false, 2, -1, -1});
+    const auto Items = [] {
+      QList<TToDoItem> Copies;
+      for (int Index = 0; Index < ToDoList->Count(); ++Index)
+        Copies << *ToDoList->Item(Index);
+      return Copies;
+    };
+    const QList<TToDoItem> Before = Items();
+    if (DiskFull)
+      ToDoList->Save();
+    else
+      QVERIFY(QDir().mkpath(ToDoList->FileName()));
+    const QByteArray Stored = FileText(ToDoList->FileName());
+    {
+      // No list file fits: not even its first line.
+      std::optional<TFileSizeLimit> Full;
+      if (DiskFull)
+        QVERIFY(Full.emplace(16).Active());
+      const TCommandAnswer Answer = m_Main->RunCommand(Arguments);
+      QCOMPARE(Answer.Status, int(TCommandAnswer::Refused));
+      QCOMPARE(Answer.Output, QString());
+      QVERIFY2(Answer.Error.startsWith(u"Unable to write to "_s), qPrintable(Answer.Error));
+    }
+    QCOMPARE(Items(), Before);
+    QCOMPARE(Settings->Categories(), QStringList{u"Home"_s});
+    QCOMPARE(FileText(ToDoList->FileName()), Stored);
+    QCOMPARE(m_Desktop->Installs.size(), 0);
+    if (!DiskFull)
+      QVERIFY(QDir(ToDoList->FileName()).removeRecursively());
+    const TCommandAnswer Again = m_Main->RunCommand(Arguments);
+    QCOMPARE(Again.Status, int(TCommandAnswer::Done));
+    QVERIFY(!Again.Output.isEmpty());
+    QCOMPARE(ToDoList->Count(), Before.size() + (Arguments.constFirst() == u"add"_s) -
+                                    (Arguments.constFirst() == u"remove"_s));
   }
 
   // While a dialog is up it may hold an item: changes are refused, and reading goes on.
