@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/Common.h"
+#include "model/ProfileFile.h"
 
 namespace {
 
@@ -376,6 +377,41 @@ void AddOptions(QCommandLineParser& Parser, const TCommandInfo& Info) {
     Parser.addOption({QStringLiteral("json"), QStringLiteral("Answer in JSON.")});
 }
 
+// Characters as the list file counts them: a surrogate pair is one.
+qsizetype CharacterCount(QStringView Text) {
+  qsizetype Count = Text.size();
+  for (qsizetype I = 1; I < Text.size(); ++I) {
+    if (Text[I].isLowSurrogate() && Text[I - 1].isHighSurrogate())
+      --Count;
+  }
+  return Count;
+}
+
+// A text longer than list.cfg keeps would come back cut at the next start: refused as it comes.
+std::optional<TCommandAnswer> TooLong(const QString& What, const QString& Text,
+                                      const TCommandInfo& Info) {
+  if (Text.size() <= ProfileFile::MaxTextLength)
+    return std::nullopt;
+  const qsizetype Count = CharacterCount(Text);
+  if (Count <= ProfileFile::MaxTextLength)
+    return std::nullopt;
+  return UsageError(
+      FormatText(QStringLiteral("The %s holds %d characters; the list keeps at most %d."),
+                 {What, qlonglong(Count), ProfileFile::MaxTextLength}),
+      Info);
+}
+
+// A new item's texts, which the list file keeps.
+std::optional<TCommandAnswer> TooLongForTheList(const TListCommand& Command,
+                                                const TCommandInfo& Info) {
+  if (Command.Kind != TKind::Add)
+    return std::nullopt;
+  if (auto Refused = TooLong(QStringLiteral("description"), Command.Text, Info))
+    return Refused;
+  return Command.Category ? TooLong(QStringLiteral("category"), CategoryOf(*Command.Category), Info)
+                          : std::nullopt;
+}
+
 std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& Parser,
                                                      const TCommandInfo& Info, qint32 Today) {
   TListCommand Command;
@@ -410,6 +446,8 @@ std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& P
       Command.Category = Parser.value(QStringLiteral("category"));
   }
   Command.Json = Info.Kind != TKind::Show && Parser.isSet(QStringLiteral("json"));
+  if (std::optional<TCommandAnswer> Refused = TooLongForTheList(Command, Info))
+    return *Refused;
   return Command;
 }
 

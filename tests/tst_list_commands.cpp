@@ -333,6 +333,57 @@ private slots:
                                     (Arguments.constFirst() == u"remove"_s));
   }
 
+  // A new item's description and category are taken only as long as list.cfg keeps them, so
+  // that the next start shows what was stored: counted in characters, a longer one is a usage
+  // error that says so and changes nothing.
+  void textsTheListCannotKeepAreRefused_data() {
+    QTest::addColumn<QString>("Description");
+    QTest::addColumn<QString>("Category");
+    QTest::addColumn<QString>("Refusal");  // empty: taken
+    const QString Longest(2047, u'd');
+    const QString Emoji = u"\U0001F600"_s;
+    QTest::newRow("longest description") << Longest << QString() << QString();
+    QTest::newRow("longest of pairs") << Emoji.repeated(2047) << QString() << QString();
+    QTest::newRow("longest category") << u"x"_s << Longest << QString();
+    QTest::newRow("description one longer")
+        << Longest + u'd' << QString()
+        << u"The description holds 2048 characters; the list keeps at most 2047.\n"_s;
+    QTest::newRow("pairs one longer")
+        << Emoji.repeated(2048) << QString()
+        << u"The description holds 2048 characters; the list keeps at most 2047.\n"_s;
+    QTest::newRow("ten megabytes")
+        << QString(10 << 20, u'd') << QString()
+        << u"The description holds 10485760 characters; the list keeps at most 2047.\n"_s;
+    QTest::newRow("category of 5000")
+        << u"x"_s << QString(5000, u'c')
+        << u"The category holds 5000 characters; the list keeps at most 2047.\n"_s;
+  }
+  void textsTheListCannotKeepAreRefused() {
+    QFETCH(QString, Description);
+    QFETCH(QString, Category);
+    QFETCH(QString, Refusal);
+    QStringList Arguments{u"add"_s, Description};
+    if (!Category.isEmpty())
+      Arguments << u"--category"_s << Category;
+    const TCommandAnswer Answer = m_Main->RunCommand(Arguments);
+    if (!Refusal.isEmpty()) {
+      QCOMPARE(Answer.Status, int(TCommandAnswer::UsageError));
+      QCOMPARE(Answer.Output, QString());
+      QCOMPARE(Answer.Error, Refusal + u"Try \"tasklume add --help\".\n"_s);
+      QCOMPARE(ToDoList->Count(), 0);
+      QVERIFY(Settings->Categories().isEmpty());
+      QVERIFY(!QFile::exists(ToDoList->FileName()));
+      return;
+    }
+    QCOMPARE(Answer.Status, int(TCommandAnswer::Done));
+    TToDoList Loaded(ToDoList->FileName());
+    Loaded.Load();
+    QCOMPARE(Loaded.Count(), 1);
+    QCOMPARE(Loaded.Item(0)->Description, Description);
+    QCOMPARE(Loaded.Item(0)->Category, Category);
+    Loaded.ClearItems();
+  }
+
   // While a dialog is up it may hold an item: changes are refused, and reading goes on.
   void anOpenDialogHoldsChangesBack() {
     ToDoList->Add(new TToDoItem{QStringLiteral("held"), {}, true, false, 1, -1, -1});
