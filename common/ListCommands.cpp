@@ -130,22 +130,62 @@ void AppendJsonEscape(std::string& Text, char16_t C) {
   Text += "0123456789abcdef"[C & 0xF];
 }
 
-// JSON written straight into the text: a list of many items in QJsonObjects costs many times
-// more. Strings keep their characters but for the quotation mark, the backslash and the
-// control characters, which are escaped; the runs between them go in whole.
-void AppendJsonString(std::string& Text, QStringView Value) {
-  Text += '"';
+// Value in UTF-8, the characters that Escaped picks written by Escape; the runs between them go
+// in whole.
+template <class TPick, class TEscape>
+void AppendEscaped(std::string& Text, QStringView Value, TPick Escaped, TEscape Escape) {
   qsizetype RunStart = 0;
   for (qsizetype I = 0; I < Value.size(); ++I) {
     const char16_t C = Value[I].unicode();
-    if (C >= 0x20 && C != u'"' && C != u'\\')
+    if (!Escaped(C))
       continue;
     AppendUtf8(Text, Value.sliced(RunStart, I - RunStart));
-    AppendJsonEscape(Text, C);
+    Escape(Text, C);
     RunStart = I + 1;
   }
   AppendUtf8(Text, Value.sliced(RunStart));
+}
+
+// JSON written straight into the text: a list of many items in QJsonObjects costs many times
+// more. Strings keep their characters but for the quotation mark, the backslash and the
+// control characters, which are escaped.
+void AppendJsonString(std::string& Text, QStringView Value) {
   Text += '"';
+  AppendEscaped(
+      Text, Value, [](char16_t C) { return C < 0x20 || C == u'"' || C == u'\\'; },
+      AppendJsonEscape);
+  Text += '"';
+}
+
+// The characters that a terminal takes as commands rather than shows: the C0 controls, DEL and
+// the C1 controls (U+009B begins a control sequence as ESC [ does).
+bool IsTerminalControl(char16_t C) { return C < 0x20 || (C >= 0x7F && C <= 0x9F); }
+
+// A terminal control written as ls writes it: a C escape where C names one, else the octal
+// escapes of its UTF-8 bytes ("\033", "\302\233").
+void AppendTerminalEscape(std::string& Text, char16_t C) {
+  constexpr std::string_view Named("\a\b\t\n\v\f\r");
+  constexpr std::string_view Letters = "abtnvfr";
+  if (const size_t At = C < 0x20 ? Named.find(char(C)) : std::string_view::npos;
+      At != std::string_view::npos) {
+    Text += '\\';
+    Text += Letters[At];
+    return;
+  }
+  const auto AppendOctal = [&Text](unsigned Byte) {
+    const char Escape[4] = {'\\', char('0' + (Byte >> 6)), char('0' + ((Byte >> 3) & 7)),
+                            char('0' + (Byte & 7))};
+    Text.append(Escape, sizeof Escape);
+  };
+  if (C >= 0x80)
+    AppendOctal(0xC0 | (C >> 6));
+  AppendOctal(C < 0x80 ? C : 0x80 | (C & 0x3F));
+}
+
+// Text for people, printed on their terminal: a description that came from another program
+// must not drive it.
+void AppendShownText(std::string& Text, QStringView Value) {
+  AppendEscaped(Text, Value, IsTerminalControl, AppendTerminalEscape);
 }
 
 void AppendJsonDate(std::string& Text, qint32 Day) {
@@ -185,7 +225,7 @@ void AppendItemObject(std::string& Text, const TToDoItem& Item, int Number) {
 void AppendItemLine(std::string& Text, const TToDoItem& Item, int Number) {
   AppendDigits(Text, quint32(Number));
   Text += Item.Show ? ". [ ] "sv : ". [x] "sv;
-  AppendUtf8(Text, Item.Description);
+  AppendShownText(Text, Item.Description);
   std::string_view Separator("  (");
   const auto StartExtra = [&Text, &Separator] {
     Text += Separator;
@@ -193,7 +233,7 @@ void AppendItemLine(std::string& Text, const TToDoItem& Item, int Number) {
   };
   if (!Item.Category.isEmpty()) {
     StartExtra();
-    AppendUtf8(Text, Item.Category);
+    AppendShownText(Text, Item.Category);
   }
   if (Item.Deadline > 0) {
     StartExtra();

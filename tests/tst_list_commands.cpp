@@ -126,6 +126,52 @@ private slots:
     }
   }
 
+  // The lines for people carry no character that would drive the terminal they are printed on:
+  // each control is written escaped, as ls writes it, from the running program's list and from
+  // the file alike; other characters stay as they are.
+  void linesShowControlCharactersEscaped_data() {
+    QTest::addColumn<QByteArray>("Stored");  // the description in list.cfg
+    QTest::addColumn<QByteArray>("Shown");
+    QTest::newRow("escape sequence") << QByteArray(
+                                            "a\x1B]0;owned\x07"
+                                            "b")
+                                     << QByteArray("a\\033]0;owned\\ab");
+    QTest::newRow("nul") << QByteArray("a\0b", 3) << QByteArray("a\\000b");
+    QTest::newRow("named ones") << QByteArray("a\bb\tc\vd\fe") << QByteArray("a\\bb\\tc\\vd\\fe");
+    QTest::newRow("delete") << QByteArray(
+                                   "a\x7F"
+                                   "b")
+                            << QByteArray("a\\177b");
+    QTest::newRow("c1 control sequence") << QByteArray(
+                                                "a\xC2\x9B"
+                                                "31mb")
+                                         << QByteArray("a\\302\\23331mb");
+    QTest::newRow("other characters stay")
+        << QByteArray("Caf\xC3\xA9 \\ \xF0\x9F\x98\x80 \xC2\xA0")
+        << QByteArray("Caf\xC3\xA9 \\ \xF0\x9F\x98\x80 \xC2\xA0");
+  }
+  void linesShowControlCharactersEscaped() {
+    QFETCH(QByteArray, Stored);
+    QFETCH(QByteArray, Shown);
+    QFile File(ToDoList->FileName());
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write("[ToDoList]\r\nCount=1\r\n0.Description=" + Stored + "\r\n0.Category=" + Stored +
+               "\r\n");
+    File.close();
+    const QByteArray Line = "1. [ ] " + Shown + "  (" + Shown + ")\n";
+    const TListCommand List = std::get<TListCommand>(ParseListCommand({u"list"_s}, Today));
+    QByteArray Printed;
+    QCOMPARE(ListFileItems(List, ToDoList->FileName(),
+                           [&Printed](QByteArrayView Piece) { Printed += Piece; })
+                 .Status,
+             int(TCommandAnswer::Done));
+    QCOMPARE(Printed, Line);
+    ToDoList->Load();
+    QCOMPARE(ApplyListCommand(List).Answer.Output.toUtf8(), Line);
+    QCOMPARE(m_Main->RunCommand({u"done"_s, u"1"_s}).Output.toUtf8(),
+             QByteArray(Line).replace("[ ]", "[x]"));
+  }
+
   // Deadlines are written out by the list's own calendar arithmetic: it agrees with QDate's
   // at the century rules, past year 9999 and at the last day number.
   void datesAsTheCalendarHasThem_data() {
