@@ -59,7 +59,7 @@ TCommandAnswer EndedWhileApplying() {
       QStringLiteral("Tasklume ended while applying the command; check with `tasklume list`"));
 }
 
-// What a command's reply says when it is no answer of the command's own.
+// A command's answer from its reply: the instance's own, or what the instance's silence means.
 TCommandAnswer AnswerOfReply(const QByteArray& Reply) {
   if (Reply.isEmpty())
     return Refusal(QStringLiteral("Tasklume runs but did not answer in time."));
