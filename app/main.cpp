@@ -79,21 +79,11 @@ TCommandAnswer RunOnFiles(const TListCommand& Command) {
   Settings->Load();
   ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
   ToDoList->Load();
-  TListCommandResult Result = ApplyListCommand(Command);
-  // The running program keeps new categories in memory and saves them as it ends; here the
-  // end has come.
-  if (Result.CategoriesChanged && Result.Answer.Status == TCommandAnswer::Done) {
-    try {
-      Settings->Save();
-    } catch (const std::exception& Failure) {
-      Result.Answer = {TCommandAnswer::Refused, Result.Answer.Output,
-                       QString::fromUtf8(Failure.what()) + QLatin1Char('\n')};
-    }
-  }
+  const TCommandAnswer Answer = ApplyListCommand(Command, TSettingsSave::BeforeTheList).Answer;
   ToDoList->ClearItems();
   ToDoList.reset();
   Settings.reset();
-  return Result.Answer;
+  return Answer;
 }
 
 // A command on the list: told to the running instance, or run here on the files when none runs.

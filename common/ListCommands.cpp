@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/Common.h"
+#include "model/ProfileFile.h"
 
 namespace {
 
@@ -129,22 +130,62 @@ void AppendJsonEscape(std::string& Text, char16_t C) {
   Text += "0123456789abcdef"[C & 0xF];
 }
 
-// JSON written straight into the text: a list of many items in QJsonObjects costs many times
-// more. Strings keep their characters but for the quotation mark, the backslash and the
-// control characters, which are escaped; the runs between them go in whole.
-void AppendJsonString(std::string& Text, QStringView Value) {
-  Text += '"';
+// Value in UTF-8, the characters that Escaped picks written by Escape; the runs between them go
+// in whole.
+template <class TPick, class TEscape>
+void AppendEscaped(std::string& Text, QStringView Value, TPick Escaped, TEscape Escape) {
   qsizetype RunStart = 0;
   for (qsizetype I = 0; I < Value.size(); ++I) {
     const char16_t C = Value[I].unicode();
-    if (C >= 0x20 && C != u'"' && C != u'\\')
+    if (!Escaped(C))
       continue;
     AppendUtf8(Text, Value.sliced(RunStart, I - RunStart));
-    AppendJsonEscape(Text, C);
+    Escape(Text, C);
     RunStart = I + 1;
   }
   AppendUtf8(Text, Value.sliced(RunStart));
+}
+
+// JSON written straight into the text: a list of many items in QJsonObjects costs many times
+// more. Strings keep their characters but for the quotation mark, the backslash and the
+// control characters, which are escaped.
+void AppendJsonString(std::string& Text, QStringView Value) {
   Text += '"';
+  AppendEscaped(
+      Text, Value, [](char16_t C) { return C < 0x20 || C == u'"' || C == u'\\'; },
+      AppendJsonEscape);
+  Text += '"';
+}
+
+// The characters that a terminal takes as commands rather than shows: the C0 controls, DEL and
+// the C1 controls (U+009B begins a control sequence as ESC [ does).
+bool IsTerminalControl(char16_t C) { return C < 0x20 || (C >= 0x7F && C <= 0x9F); }
+
+// A terminal control written as ls writes it: a C escape where C names one, else the octal
+// escapes of its UTF-8 bytes ("\033", "\302\233").
+void AppendTerminalEscape(std::string& Text, char16_t C) {
+  constexpr std::string_view Named("\a\b\t\n\v\f\r");
+  constexpr std::string_view Letters = "abtnvfr";
+  if (const size_t At = C < 0x20 ? Named.find(char(C)) : std::string_view::npos;
+      At != std::string_view::npos) {
+    Text += '\\';
+    Text += Letters[At];
+    return;
+  }
+  const auto AppendOctal = [&Text](unsigned Byte) {
+    const char Escape[4] = {'\\', char('0' + (Byte >> 6)), char('0' + ((Byte >> 3) & 7)),
+                            char('0' + (Byte & 7))};
+    Text.append(Escape, sizeof Escape);
+  };
+  if (C >= 0x80)
+    AppendOctal(0xC0 | (C >> 6));
+  AppendOctal(C < 0x80 ? C : 0x80 | (C & 0x3F));
+}
+
+// Text for people, printed on their terminal: a description that came from another program
+// must not drive it.
+void AppendShownText(std::string& Text, QStringView Value) {
+  AppendEscaped(Text, Value, IsTerminalControl, AppendTerminalEscape);
 }
 
 void AppendJsonDate(std::string& Text, qint32 Day) {
@@ -184,7 +225,7 @@ void AppendItemObject(std::string& Text, const TToDoItem& Item, int Number) {
 void AppendItemLine(std::string& Text, const TToDoItem& Item, int Number) {
   AppendDigits(Text, quint32(Number));
   Text += Item.Show ? ". [ ] "sv : ". [x] "sv;
-  AppendUtf8(Text, Item.Description);
+  AppendShownText(Text, Item.Description);
   std::string_view Separator("  (");
   const auto StartExtra = [&Text, &Separator] {
     Text += Separator;
@@ -192,7 +233,7 @@ void AppendItemLine(std::string& Text, const TToDoItem& Item, int Number) {
   };
   if (!Item.Category.isEmpty()) {
     StartExtra();
-    AppendUtf8(Text, Item.Category);
+    AppendShownText(Text, Item.Category);
   }
   if (Item.Deadline > 0) {
     StartExtra();
@@ -280,35 +321,58 @@ TCommandAnswer ListItems(const TListCommand& Command) {
   return {TCommandAnswer::Done, Utf8Text(Text.Finish()), {}};
 }
 
-void SaveList(TListCommandResult& Result) {
-  Result.ListChanged = true;
+// The failure's text when Save throws, none when it did its work.
+std::optional<QString> FailureOf(const std::function<void()>& Save) {
   try {
-    ToDoList->Save();
+    Save();
   } catch (const std::exception& Failure) {
-    Result.Answer.Status = TCommandAnswer::Refused;
-    Result.Answer.Error += Line(QString::fromUtf8(Failure.what()));
+    return QString::fromUtf8(Failure.what());
   }
+  return std::nullopt;
 }
 
-TListCommandResult AddItem(const TListCommand& Command) {
-  TListCommandResult Result;
+// Saves the list after a command's change. A save that fails takes the change back with Undo: a
+// failed command leaves the list as it was, so that giving it again does it once, and it answers
+// with the failure alone.
+TListCommandResult SavedChange(TCommandAnswer Answer, const std::function<void()>& Undo) {
+  if (const std::optional<QString> Failure = FailureOf([] { ToDoList->Save(); })) {
+    Undo();
+    return {Refusal(*Failure), false, false};
+  }
+  return {std::move(Answer), true, false};
+}
+
+TListCommandResult AddItem(const TListCommand& Command, TSettingsSave SettingsSave) {
+  const QStringList CategoriesBefore = Settings->Categories();
   auto Item = std::make_unique<TToDoItem>();
   Item->Description = Command.Text;
   if (Command.Category) {
     const QString Category = CategoryOf(*Command.Category);
-    if (!Category.isEmpty()) {
-      const int Before = int(Settings->Categories().size());
+    if (!Category.isEmpty())
       Item->Category = JoinCategory(Category);
-      Result.CategoriesChanged = Settings->Categories().size() != Before;
+  }
+  const bool CategoriesChanged = Settings->Categories() != CategoriesBefore;
+  const auto UndoCategories = [&CategoriesBefore] { Settings->SetCategories(CategoriesBefore); };
+  if (CategoriesChanged && SettingsSave == TSettingsSave::BeforeTheList) {
+    if (const std::optional<QString> Failure = FailureOf([] { Settings->Save(); })) {
+      UndoCategories();
+      return {Refusal(*Failure), false, false};
     }
   }
   Item->Created = LastDay;
   Item->Deadline = Command.Deadline;
   Item->Highlight = Command.Highlight;
   const int Index = Settings->AddToFront() ? 0 : ToDoList->Count();
-  ToDoList->Insert(Index, Item.release());
-  SaveList(Result);
-  Result.Answer.Output = ItemAnswer(Command, Index, QStringLiteral("Added: ")).Output;
+  ToDoList->Insert(Index, Item.get());
+  TListCommandResult Result =
+      SavedChange(ItemAnswer(Command, Index, QStringLiteral("Added: ")), [&] {
+        ToDoList->Delete(Index);
+        UndoCategories();
+      });
+  if (Result.ListChanged) {
+    Item.release();  // the list's now
+    Result.CategoriesChanged = CategoriesChanged;
+  }
   return Result;
 }
 
@@ -318,17 +382,19 @@ TListCommandResult ChangeItem(const TListCommand& Command) {
     return {Refusal(FormatText(QStringLiteral("There is no item %d: the list holds %d items."),
                                {Command.Number, ToDoList->Count()})),
             false, false};
-  TListCommandResult Result;
   if (Command.Kind == TKind::Remove) {
-    // The answer names the item while it is still there.
-    Result.Answer = ItemAnswer(Command, Index, QStringLiteral("Removed: "));
-    ToDoList->DeleteItem(Index);
-  } else {
-    ToDoList->Item(Index)->Show = Command.Kind == TKind::Undone;
-    Result.Answer = ItemAnswer(Command, Index, QString());
+    // The answer names the item while it is still there; the record is freed once the list
+    // without it is saved.
+    TCommandAnswer Answer = ItemAnswer(Command, Index, QStringLiteral("Removed: "));
+    std::unique_ptr<TToDoItem> Removed(ToDoList->Item(Index));
+    ToDoList->Delete(Index);
+    return SavedChange(std::move(Answer), [&] { ToDoList->Insert(Index, Removed.release()); });
   }
-  SaveList(Result);
-  return Result;
+  TToDoItem& Item = *ToDoList->Item(Index);
+  const bool ShownBefore = Item.Show;
+  Item.Show = Command.Kind == TKind::Undone;
+  return SavedChange(ItemAnswer(Command, Index, QString()),
+                     [&Item, ShownBefore] { Item.Show = ShownBefore; });
 }
 
 void AddOptions(QCommandLineParser& Parser, const TCommandInfo& Info) {
@@ -349,6 +415,41 @@ void AddOptions(QCommandLineParser& Parser, const TCommandInfo& Info) {
   }
   if (Info.Kind != TKind::Show)
     Parser.addOption({QStringLiteral("json"), QStringLiteral("Answer in JSON.")});
+}
+
+// Characters as the list file counts them: a surrogate pair is one.
+qsizetype CharacterCount(QStringView Text) {
+  qsizetype Count = Text.size();
+  for (qsizetype I = 1; I < Text.size(); ++I) {
+    if (Text[I].isLowSurrogate() && Text[I - 1].isHighSurrogate())
+      --Count;
+  }
+  return Count;
+}
+
+// A text longer than list.cfg keeps would come back cut at the next start: refused as it comes.
+std::optional<TCommandAnswer> TooLong(const QString& What, const QString& Text,
+                                      const TCommandInfo& Info) {
+  if (Text.size() <= ProfileFile::MaxTextLength)
+    return std::nullopt;
+  const qsizetype Count = CharacterCount(Text);
+  if (Count <= ProfileFile::MaxTextLength)
+    return std::nullopt;
+  return UsageError(
+      FormatText(QStringLiteral("The %s holds %d characters; the list keeps at most %d."),
+                 {What, qlonglong(Count), ProfileFile::MaxTextLength}),
+      Info);
+}
+
+// A new item's texts, which the list file keeps.
+std::optional<TCommandAnswer> TooLongForTheList(const TListCommand& Command,
+                                                const TCommandInfo& Info) {
+  if (Command.Kind != TKind::Add)
+    return std::nullopt;
+  if (auto Refused = TooLong(QStringLiteral("description"), Command.Text, Info))
+    return Refused;
+  return Command.Category ? TooLong(QStringLiteral("category"), CategoryOf(*Command.Category), Info)
+                          : std::nullopt;
 }
 
 std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& Parser,
@@ -385,6 +486,8 @@ std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& P
       Command.Category = Parser.value(QStringLiteral("category"));
   }
   Command.Json = Info.Kind != TKind::Show && Parser.isSet(QStringLiteral("json"));
+  if (std::optional<TCommandAnswer> Refused = TooLongForTheList(Command, Info))
+    return *Refused;
   return Command;
 }
 
@@ -442,10 +545,10 @@ bool ChangesData(const TListCommand& Command) {
   return Command.Kind != TKind::List && Command.Kind != TKind::Show;
 }
 
-TListCommandResult ApplyListCommand(const TListCommand& Command) {
+TListCommandResult ApplyListCommand(const TListCommand& Command, TSettingsSave SettingsSave) {
   switch (Command.Kind) {
     case TKind::Add:
-      return AddItem(Command);
+      return AddItem(Command, SettingsSave);
     case TKind::List:
       return {ListItems(Command), false, false};
     case TKind::Done:

@@ -44,9 +44,16 @@ bool ChangesData(const TListCommand& Command);
 // Takes a piece of a long answer, in UTF-8, as it is made.
 using TListTextWriter = std::function<void(QByteArrayView Utf8)>;
 
+// When the settings are saved after a command added a category: the running program keeps them
+// in memory and saves them as it ends; a command that works on the files alone saves them before
+// the list, so that a failure leaves neither file changed.
+enum class TSettingsSave { AtProgramEnd, BeforeTheList };
+
 // Applies a command to Settings and ToDoList and saves the list file, as Apply does; "show" is
-// left to the caller, which has the windows.
-TListCommandResult ApplyListCommand(const TListCommand& Command);
+// left to the caller, which has the windows. A command whose save fails changes nothing and
+// answers with the failure alone.
+TListCommandResult ApplyListCommand(const TListCommand& Command,
+                                    TSettingsSave SettingsSave = TSettingsSave::AtProgramEnd);
 
 // "list" of the list file at Path, as Load reads it, for when no instance holds the list: the
 // answer goes to Write piece by piece as the file is read. A file that cannot be read is

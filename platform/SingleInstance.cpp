@@ -33,11 +33,13 @@ constexpr int StartingInstanceWaitMs = 10000;
 constexpr int AnswerWaitMs = 10000;
 // How long a quit request waits for the running instance to save and end.
 constexpr int EndWaitMs = 30000;
+// How long a start waits to connect to an instance that listens.
+constexpr int ConnectWaitMs = 1000;
 // How long a command waits for its answer: commands queue, and each composes the desktop.
 constexpr int CommandAnswerWaitMs = 60000;
 
-QByteArray CommandLine(const QStringList& Arguments) {
-  return CommandRequest +
+QByteArray CommandLine(const QByteArray& Request, const QStringList& Arguments) {
+  return Request +
          QJsonDocument(QJsonArray::fromStringList(Arguments)).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -50,6 +52,21 @@ TCommandAnswer AnswerOfLine(const QByteArray& Line) {
   return {Object.value(QStringLiteral("status")).toInt(),
           Object.value(QStringLiteral("output")).toString(),
           Object.value(QStringLiteral("error")).toString()};
+}
+
+TCommandAnswer EndedWhileApplying() {
+  return Refusal(
+      QStringLiteral("Tasklume ended while applying the command; check with `tasklume list`"));
+}
+
+// A command's answer from its reply: the instance's own, or what the instance's silence means.
+TCommandAnswer AnswerOfReply(const QByteArray& Reply) {
+  if (Reply.isEmpty())
+    return Refusal(QStringLiteral("Tasklume runs but did not answer in time."));
+  if (Reply == Taken)
+    return Refusal(
+        QStringLiteral("Tasklume did not finish the command in time; check with `tasklume list`."));
+  return AnswerOfLine(Reply);
 }
 
 // A start's connection to the running instance's socket, made with the system's own calls: a
@@ -97,17 +114,18 @@ public:
     return true;
   }
 
-  // One line, its line break included.
+  // One line, its line break included; what came after it waits for the next line.
   TRead ReadLine(QByteArray& Line, const QDeadlineTimer& Deadline) {
     char Buffer[4096];
     for (;;) {
-      if (const qsizetype End = Line.indexOf('\n'); End >= 0) {
-        Line.truncate(End + 1);
+      if (const qsizetype End = m_Received.indexOf('\n'); End >= 0) {
+        Line = m_Received.first(End + 1);
+        m_Received.remove(0, End + 1);
         return TRead::Line;
       }
       const ssize_t Got = ::recv(m_Handle, Buffer, sizeof Buffer, 0);
       if (Got > 0)
-        Line.append(Buffer, Got);
+        m_Received.append(Buffer, Got);
       else if (Got == 0 || (errno != EAGAIN && errno != EINTR))
         return TRead::Closed;
       else if (!Wait(POLLIN, Deadline))
@@ -128,6 +146,7 @@ private:
   }
 
   int m_Handle;
+  QByteArray m_Received;
 };
 
 // A folder that only this user can enter keeps other users from squatting on the names: the
@@ -189,6 +208,7 @@ TSingleInstance::TQuitResult TSingleInstance::QuitRunningInstance() {
     case TOutcome::TimedOut:
       return TQuitResult::Starting;  // it holds the lock and does not answer yet
     case TOutcome::Told:
+    case TOutcome::Lost:
       break;
   }
   // The instance holds its lock until its process is gone, after it has saved.
@@ -200,11 +220,15 @@ TSingleInstance::TQuitResult TSingleInstance::QuitRunningInstance() {
 
 std::optional<TCommandAnswer> TSingleInstance::SendCommand(const QStringList& Arguments) {
   QByteArray Reply;
-  switch (TellOrLock(CommandLine(Arguments), CommandAnswerWaitMs, &Reply)) {
+  switch (
+      TellOrLock(CommandLine(ConfirmedCommandRequest, Arguments), CommandAnswerWaitMs, &Reply)) {
     case TOutcome::Told:
-      if (Reply.isEmpty())
-        return Refusal(QStringLiteral("Tasklume runs but did not answer in time."));
-      return AnswerOfLine(Reply);
+      // An instance from before the confirmation ran nothing.
+      if (Reply == Handled)
+        return SendUnconfirmedCommand(Arguments);
+      return AnswerOfReply(Reply);
+    case TOutcome::Lost:
+      return EndedWhileApplying();
     case TOutcome::Locked:
       return std::nullopt;
     case TOutcome::TimedOut:
@@ -213,17 +237,36 @@ std::optional<TCommandAnswer> TSingleInstance::SendCommand(const QStringList& Ar
   return Refusal(QStringLiteral("Tasklume is busy; try again later."));
 }
 
+// Such an instance never confirms, so once the command is sent it may have been applied, and
+// it is never given again.
+std::optional<TCommandAnswer> TSingleInstance::SendUnconfirmedCommand(
+    const QStringList& Arguments) {
+  QByteArray Reply;
+  switch (TellRunningInstance(ConnectWaitMs, CommandLine(CommandRequest, Arguments),
+                              CommandAnswerWaitMs, &Reply)) {
+    case TPartner::Told:
+      return AnswerOfReply(Reply);
+    case TPartner::Absent:
+      return SendCommand(Arguments);  // it ended before this command reached it
+    case TPartner::Vanished:
+    case TPartner::Lost:
+      break;
+  }
+  return EndedWhileApplying();
+}
+
 TSingleInstance::TOutcome TSingleInstance::TellOrLock(const QByteArray& Request,
                                                       int AnswerTimeoutMs, QByteArray* Reply) {
   QDeadlineTimer Deadline(StartingInstanceWaitMs);
-  for (int ConnectWaitMs = 2000;; ConnectWaitMs = 1000) {
-    switch (TellRunningInstance(ConnectWaitMs, Request, AnswerTimeoutMs, Reply)) {
+  for (int FirstWaitMs = 2 * ConnectWaitMs;; FirstWaitMs = ConnectWaitMs) {
+    switch (TellRunningInstance(FirstWaitMs, Request, AnswerTimeoutMs, Reply)) {
       case TPartner::Told:
         return TOutcome::Told;
+      case TPartner::Lost:
+        return TOutcome::Lost;
       case TPartner::Vanished:
         // It died or ended before it answered: the lock is free again, or about to be taken by
-        // another start that needs time to answer; a command may not have run, so it is given
-        // again.
+        // another start that needs time to answer; a command it did not take is given again.
         Deadline = QDeadlineTimer(StartingInstanceWaitMs);
         break;
       case TPartner::Absent:
@@ -250,7 +293,14 @@ TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs,
   QByteArray Line;
   if (!Socket.Write(Request, Deadline))
     return TPartner::Vanished;
-  switch (Socket.ReadLine(Line, Deadline)) {
+  TRendezvousSocket::TRead Read = Socket.ReadLine(Line, Deadline);
+  const bool IsTaken = Read == TRendezvousSocket::TRead::Line && Line == Taken;
+  if (IsTaken) {
+    if (Reply)
+      *Reply = Line;  // stands until the answer comes
+    Read = Socket.ReadLine(Line, Deadline);
+  }
+  switch (Read) {
     case TRendezvousSocket::TRead::Line:
       if (Reply)
         *Reply = Line;
@@ -260,7 +310,7 @@ TSingleInstance::TPartner TSingleInstance::TellRunningInstance(int TimeoutMs,
     case TRendezvousSocket::TRead::Closed:
       break;
   }
-  return TPartner::Vanished;
+  return IsTaken ? TPartner::Lost : TPartner::Vanished;
 }
 
 // Its meta-object beside it rather than among the layer's: a command-line process that links

@@ -33,7 +33,9 @@ public:
   TQuitResult QuitRunningInstance();
   // Has the running instance run a command and returns its answer. Without a running instance
   // the answer is empty and this process holds the lock instead, so that no instance starts and
-  // no other command runs until it ends: the caller may then work on the files itself.
+  // no other command runs until it ends: the caller may then work on the files itself. A command
+  // the instance took is never given again, nor left to the caller: when the instance ends
+  // before it answers, the answer says so.
   std::optional<TCommandAnswer> SendCommand(const QStringList& Arguments);
   // Starts answering later starts; false when the socket cannot be served.
   bool Listen();
@@ -48,14 +50,17 @@ signals:
 
 private:
   // What became of telling the running instance: no one listened, it handled this start (or is
-  // alive but busy), or it went away before it answered.
-  enum class TPartner { Absent, Told, Vanished };
+  // alive but busy), it went away before it answered, or it went away after it had taken the
+  // command.
+  enum class TPartner { Absent, Told, Vanished, Lost };
   // Tells the running instance Request; with none, takes the lock. Waits out an instance that
-  // holds the lock but does not answer yet, and one that vanishes before it answers.
-  enum class TOutcome { Told, Locked, TimedOut };
+  // holds the lock but does not answer yet, and one that vanishes before it answers; one that
+  // vanishes after it took the request is Lost.
+  enum class TOutcome { Told, Locked, TimedOut, Lost };
   TOutcome TellOrLock(const QByteArray& Request, int AnswerTimeoutMs, QByteArray* Reply = nullptr);
   TPartner TellRunningInstance(int TimeoutMs, const QByteArray& Request, int AnswerTimeoutMs,
                                QByteArray* Reply = nullptr) const;
+  std::optional<TCommandAnswer> SendUnconfirmedCommand(const QStringList& Arguments);
   bool TryLock();
   void Answer();
   void Take(QLocalSocket* Socket);

@@ -10,6 +10,26 @@
 
 using namespace Rendezvous;
 
+namespace {
+
+// Where a command's words begin on its line, or -1 when the line is no command.
+qsizetype CommandWordsStart(const QByteArray& Line) {
+  if (Line.startsWith(ConfirmedCommandRequest))
+    return ConfirmedCommandRequest.size();
+  return Line.startsWith(CommandRequest) ? CommandRequest.size() : -1;
+}
+
+// The confirmation must have left this process before the command applies: a start that sees the
+// connection end without it gives the command again. A requester that is gone gets no command
+// applied for it.
+bool ConfirmTaken(QLocalSocket& Socket) {
+  Socket.write(Taken);
+  Socket.flush();
+  return Socket.state() == QLocalSocket::ConnectedState && Socket.bytesToWrite() == 0;
+}
+
+}  // namespace
+
 bool TSingleInstance::Listen() {
   m_Server = new QLocalServer(this);
   m_Server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -46,6 +66,10 @@ void TSingleInstance::HandleWaitingRequests() {
     if (!Socket)
       continue;
     const QByteArray Line = Socket->readLine();
+    if (Line.startsWith(ConfirmedCommandRequest) && !ConfirmTaken(*Socket)) {
+      Socket->abort();
+      continue;
+    }
     const QByteArray Reply = Handle(Line);
     // The requester may have given up meanwhile.
     if (!Socket)
@@ -62,9 +86,10 @@ void TSingleInstance::HandleWaitingRequests() {
 QByteArray TSingleInstance::Handle(const QByteArray& Line) {
   if (Line == Announcement)
     emit SecondInstance();
-  if (!Line.startsWith(CommandRequest))
+  const qsizetype WordsStart = CommandWordsStart(Line);
+  if (WordsStart < 0)
     return Handled;
-  const QJsonArray Words = QJsonDocument::fromJson(Line.mid(CommandRequest.size())).array();
+  const QJsonArray Words = QJsonDocument::fromJson(Line.mid(WordsStart)).array();
   QStringList Arguments;
   for (const QJsonValue& Word : Words)
     Arguments.append(Word.toString());

@@ -1,6 +1,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
+
+#include "support/FileSizeLimit.h"
+#include "support/Files.h"
+#include "support/ProgramCopy.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +70,57 @@ private slots:
     QCOMPARE(QDir(Root.filePath(QStringLiteral("home")))
                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
+  }
+
+  // With no instance running, a command whose files cannot be written says so on standard
+  // error, prints no success on standard output and changes neither file.
+  void aCommandThatCannotSavePrintsNoSuccess_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<bool>("DiskFull");   // else a folder stands where pref.cfg should be
+    QTest::addColumn<QString>("Failed");  // the file the message names
+    QTest::newRow("add, full disk") << QStringList{u"add"_s, u"new"_s} << true << u"list.cfg"_s;
+    QTest::newRow("add in json, full disk")
+        << QStringList{u"add"_s, u"--json"_s, u"new"_s} << true << u"list.cfg"_s;
+    QTest::newRow("remove, full disk") << QStringList{u"remove"_s, u"1"_s} << true << u"list.cfg"_s;
+    QTest::newRow("done in json, full disk")
+        << QStringList{u"done"_s, u"--json"_s, u"1"_s} << true << u"list.cfg"_s;
+    // The settings that take the new category are saved first: the list then stays untouched.
+    QTest::newRow("new category, full disk")
+        << QStringList{u"add"_s, u"--category"_s, u"Work"_s, u"new"_s} << true << u"pref.cfg"_s;
+    QTest::newRow("new category, no settings file")
+        << QStringList{u"add"_s, u"--category"_s, u"Work"_s, u"new"_s} << false << u"pref.cfg"_s;
+  }
+
+  void aCommandThatCannotSavePrintsNoSuccess() {
+    QFETCH(QStringList, Arguments);
+    QFETCH(bool, DiskFull);
+    QFETCH(QString, Failed);
+    TProgramCopy Copy;
+    QVERIFY(QDir().mkpath(Copy.UserDir()));
+    const QString List = Copy.Data(u"list.cfg"_s);
+    const QString Settings = Copy.Data(u"pref.cfg"_s);
+    WriteBytes(List, "[ToDoList]\r\nCount=1\r\n0.Description=kept\r\n");
+    if (!DiskFull)
+      QVERIFY(QDir().mkpath(Settings));
+    const QByteArray StoredList = ReadBytes(List);
+    const QByteArray StoredSettings = ReadBytes(Settings);
+    QProcess Command;
+    Command.setProcessEnvironment(Copy.Environment);
+    {
+      // The command inherits the limit: no file it writes may hold even its first line.
+      std::optional<TFileSizeLimit> Full;
+      if (DiskFull)
+        QVERIFY(Full.emplace(16).Active());
+      Command.start(Copy.Program(), Arguments);
+      QVERIFY(Command.waitForStarted());
+    }
+    QVERIFY(Command.waitForFinished(30000));
+    QCOMPARE(Command.exitCode(), 1);
+    QCOMPARE(Command.readAllStandardOutput(), QByteArray());
+    const QByteArray Said = Command.readAllStandardError();
+    QVERIFY2(Said.contains(QFile::encodeName(Copy.Data(Failed))), Said);
+    QCOMPARE(ReadBytes(List), StoredList);
+    QCOMPARE(ReadBytes(Settings), StoredSettings);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalAnswer.h"
 #include "support/TourSeen.h"
 #include "support/Unprivileged.h"
@@ -123,6 +124,52 @@ private slots:
       QCOMPARE(Object.value(u"created"_s).toString(), u"2025-12-09"_s);
       QVERIFY(Object.value(u"deadline"_s).isNull());
     }
+  }
+
+  // The lines for people carry no character that would drive the terminal they are printed on:
+  // each control is written escaped, as ls writes it, from the running program's list and from
+  // the file alike; other characters stay as they are.
+  void linesShowControlCharactersEscaped_data() {
+    QTest::addColumn<QByteArray>("Stored");  // the description in list.cfg
+    QTest::addColumn<QByteArray>("Shown");
+    QTest::newRow("escape sequence") << QByteArray(
+                                            "a\x1B]0;owned\x07"
+                                            "b")
+                                     << QByteArray("a\\033]0;owned\\ab");
+    QTest::newRow("nul") << QByteArray("a\0b", 3) << QByteArray("a\\000b");
+    QTest::newRow("named ones") << QByteArray("a\bb\tc\vd\fe") << QByteArray("a\\bb\\tc\\vd\\fe");
+    QTest::newRow("delete") << QByteArray(
+                                   "a\x7F"
+                                   "b")
+                            << QByteArray("a\\177b");
+    QTest::newRow("c1 control sequence") << QByteArray(
+                                                "a\xC2\x9B"
+                                                "31mb")
+                                         << QByteArray("a\\302\\23331mb");
+    QTest::newRow("other characters stay")
+        << QByteArray("Caf\xC3\xA9 \\ \xF0\x9F\x98\x80 \xC2\xA0")
+        << QByteArray("Caf\xC3\xA9 \\ \xF0\x9F\x98\x80 \xC2\xA0");
+  }
+  void linesShowControlCharactersEscaped() {
+    QFETCH(QByteArray, Stored);
+    QFETCH(QByteArray, Shown);
+    QFile File(ToDoList->FileName());
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write("[ToDoList]\r\nCount=1\r\n0.Description=" + Stored + "\r\n0.Category=" + Stored +
+               "\r\n");
+    File.close();
+    const QByteArray Line = "1. [ ] " + Shown + "  (" + Shown + ")\n";
+    const TListCommand List = std::get<TListCommand>(ParseListCommand({u"list"_s}, Today));
+    QByteArray Printed;
+    QCOMPARE(ListFileItems(List, ToDoList->FileName(),
+                           [&Printed](QByteArrayView Piece) { Printed += Piece; })
+                 .Status,
+             int(TCommandAnswer::Done));
+    QCOMPARE(Printed, Line);
+    ToDoList->Load();
+    QCOMPARE(ApplyListCommand(List).Answer.Output.toUtf8(), Line);
+    QCOMPARE(m_Main->RunCommand({u"done"_s, u"1"_s}).Output.toUtf8(),
+             QByteArray(Line).replace("[ ]", "[x]"));
   }
 
   // Deadlines are written out by the list's own calendar arithmetic: it agrees with QDate's
@@ -273,6 +320,114 @@ private slots:
         m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("lost?")});
     QCOMPARE(Answer.Status, 1);
     QVERIFY2(Answer.Error.contains(QStringLiteral("Unable to write")), qPrintable(Answer.Error));
+  }
+
+  // A command whose save fails answers with the failure alone, no success, and leaves the list
+  // and the categories as they were: given again once the disk has room, it does its work once.
+  void aFailedSaveChangesNothing_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<bool>("DiskFull");  // else a folder stands where the file should be
+    const QList<QStringList> Commands{{u"add"_s, u"--category"_s, u"Work"_s, u"new"_s},
+                                      {u"add"_s, u"--json"_s, u"new"_s},
+                                      {u"remove"_s, u"1"_s},
+                                      {u"done"_s, u"1"_s},
+                                      {u"undone"_s, u"--json"_s, u"2"_s}};
+    for (const QStringList& Arguments : Commands) {
+      QTest::addRow("%s, full disk", qPrintable(Arguments.join(u' '))) << Arguments << true;
+      QTest::addRow("%s, folder in the way", qPrintable(Arguments.join(u' ')))
+          << Arguments << false;
+    }
+  }
+  void aFailedSaveChangesNothing() {
+    QFETCH(QStringList, Arguments);
+    QFETCH(bool, DiskFull);
+    Settings->SetCategories({u"Home"_s});
+    ToDoList->Add(new TToDoItem{u"first"_s, u"Home"_s, true, false, 1, -1, -1});
+    ToDoList->Add(new TToDoItem{u"second"_s, {}, false, false, 2, -1, -1});
+    const auto Items = [] {
+      QList<TToDoItem> Copies;
+      for (int Index = 0; Index < ToDoList->Count(); ++Index)
+        Copies << *ToDoList->Item(Index);
+      return Copies;
+    };
+    const QList<TToDoItem> Before = Items();
+    if (DiskFull)
+      ToDoList->Save();
+    else
+      QVERIFY(QDir().mkpath(ToDoList->FileName()));
+    const QByteArray Stored = FileText(ToDoList->FileName());
+    {
+      // No list file fits: not even its first line.
+      std::optional<TFileSizeLimit> Full;
+      if (DiskFull)
+        QVERIFY(Full.emplace(16).Active());
+      const TCommandAnswer Answer = m_Main->RunCommand(Arguments);
+      QCOMPARE(Answer.Status, int(TCommandAnswer::Refused));
+      QCOMPARE(Answer.Output, QString());
+      QVERIFY2(Answer.Error.startsWith(u"Unable to write to "_s), qPrintable(Answer.Error));
+    }
+    QCOMPARE(Items(), Before);
+    QCOMPARE(Settings->Categories(), QStringList{u"Home"_s});
+    QCOMPARE(FileText(ToDoList->FileName()), Stored);
+    QCOMPARE(m_Desktop->Installs.size(), 0);
+    if (!DiskFull)
+      QVERIFY(QDir(ToDoList->FileName()).removeRecursively());
+    const TCommandAnswer Again = m_Main->RunCommand(Arguments);
+    QCOMPARE(Again.Status, int(TCommandAnswer::Done));
+    QVERIFY(!Again.Output.isEmpty());
+    QCOMPARE(ToDoList->Count(), Before.size() + (Arguments.constFirst() == u"add"_s) -
+                                    (Arguments.constFirst() == u"remove"_s));
+  }
+
+  // A new item's description and category are taken only as long as list.cfg keeps them, so
+  // that the next start shows what was stored: counted in characters, a longer one is a usage
+  // error that says so and changes nothing.
+  void textsTheListCannotKeepAreRefused_data() {
+    QTest::addColumn<QString>("Description");
+    QTest::addColumn<QString>("Category");
+    QTest::addColumn<QString>("Refusal");  // empty: taken
+    const QString Longest(2047, u'd');
+    const QString Emoji = u"\U0001F600"_s;
+    QTest::newRow("longest description") << Longest << QString() << QString();
+    QTest::newRow("longest of pairs") << Emoji.repeated(2047) << QString() << QString();
+    QTest::newRow("longest category") << u"x"_s << Longest << QString();
+    QTest::newRow("description one longer")
+        << Longest + u'd' << QString()
+        << u"The description holds 2048 characters; the list keeps at most 2047.\n"_s;
+    QTest::newRow("pairs one longer")
+        << Emoji.repeated(2048) << QString()
+        << u"The description holds 2048 characters; the list keeps at most 2047.\n"_s;
+    QTest::newRow("ten megabytes")
+        << QString(10 << 20, u'd') << QString()
+        << u"The description holds 10485760 characters; the list keeps at most 2047.\n"_s;
+    QTest::newRow("category of 5000")
+        << u"x"_s << QString(5000, u'c')
+        << u"The category holds 5000 characters; the list keeps at most 2047.\n"_s;
+  }
+  void textsTheListCannotKeepAreRefused() {
+    QFETCH(QString, Description);
+    QFETCH(QString, Category);
+    QFETCH(QString, Refusal);
+    QStringList Arguments{u"add"_s, Description};
+    if (!Category.isEmpty())
+      Arguments << u"--category"_s << Category;
+    const TCommandAnswer Answer = m_Main->RunCommand(Arguments);
+    if (!Refusal.isEmpty()) {
+      QCOMPARE(Answer.Status, int(TCommandAnswer::UsageError));
+      QCOMPARE(Answer.Output, QString());
+      QCOMPARE(Answer.Error, Refusal + u"Try \"tasklume add --help\".\n"_s);
+      QCOMPARE(ToDoList->Count(), 0);
+      QVERIFY(Settings->Categories().isEmpty());
+      QVERIFY(!QFile::exists(ToDoList->FileName()));
+      return;
+    }
+    QCOMPARE(Answer.Status, int(TCommandAnswer::Done));
+    TToDoList Loaded(ToDoList->FileName());
+    Loaded.Load();
+    QCOMPARE(Loaded.Count(), 1);
+    QCOMPARE(Loaded.Item(0)->Description, Description);
+    QCOMPARE(Loaded.Item(0)->Category, Category);
+    Loaded.ClearItems();
   }
 
   // While a dialog is up it may hold an item: changes are refused, and reading goes on.

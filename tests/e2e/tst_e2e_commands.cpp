@@ -118,6 +118,7 @@ private slots:
     QTest::newRow("no number") << QStringList{u"done"_s, u"first"_s} << 2;
     QTest::newRow("unknown command") << QStringList{u"finish"_s, u"1"_s} << 2;
     QTest::newRow("no such item") << QStringList{u"remove"_s, u"2"_s} << 1;
+    QTest::newRow("longer than the list keeps") << QStringList{u"add"_s, QString(3000, u'x')} << 2;
   }
   void badCommandsChangeNothing() {
     QFETCH(QStringList, Arguments);
