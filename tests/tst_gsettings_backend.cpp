@@ -402,6 +402,8 @@ void TestGsettingsBackend::composingStartsNoProcess() {
   SetDesktopBackend(CreateDesktopBackend());
   qunsetenv("XDG_CURRENT_DESKTOP");
   QVERIFY(qobject_cast<TGnomeDesktop*>(&DesktopBackend()));
+  // As the first tick does, once the shell's monitors are known or found missing.
+  QTRY_VERIFY(!DesktopBackend().IsStarting());
   ComposeDesktop();
   QCOMPARE(DesktopBackend().ReadWallpaper(false).Path, UserDir + u"tolistbk.bmp"_s);
   QCOMPARE(Settings->WindowsBk(), Users);
