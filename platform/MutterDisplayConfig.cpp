@@ -135,9 +135,10 @@ std::optional<TDesktopMonitors> MutterMonitors(const QString& StateText) {
 
 TMutterDisplayConfig::TMutterDisplayConfig(QObject* Parent)
     : QObject(Parent), m_Cancel(g_cancellable_new()) {
-  const auto Appeared = +[](GDBusConnection* Connection, const gchar*, const gchar*, gpointer Self) {
-    static_cast<TMutterDisplayConfig*>(Self)->Appeared(Connection);
-  };
+  const auto Appeared =
+      +[](GDBusConnection* Connection, const gchar*, const gchar*, gpointer Self) {
+        static_cast<TMutterDisplayConfig*>(Self)->Appeared(Connection);
+      };
   const auto Vanished = +[](GDBusConnection*, const gchar*, gpointer Self) {
     static_cast<TMutterDisplayConfig*>(Self)->Vanished();
   };
@@ -156,10 +157,9 @@ void TMutterDisplayConfig::Appeared(GDBusConnection* Connection) {
   if (m_Connection)
     return;
   m_Connection = G_DBUS_CONNECTION(g_object_ref(Connection));
-  const auto Changed = +[](GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                           const gchar*, GVariant*, gpointer Self) {
-    static_cast<TMutterDisplayConfig*>(Self)->AskState();
-  };
+  const auto Changed =
+      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+          gpointer Self) { static_cast<TMutterDisplayConfig*>(Self)->AskState(); };
   m_Subscription = g_dbus_connection_signal_subscribe(
       m_Connection, Service, Interface, "MonitorsChanged", ObjectPath, nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, Changed, this, nullptr);
@@ -193,8 +193,8 @@ void TMutterDisplayConfig::AskState() {
       static_cast<TMutterDisplayConfig*>(Self)->Take(MutterMonitors(Reply.get()));
   };
   g_dbus_connection_call(m_Connection, Service, ObjectPath, Interface, "GetCurrentState", nullptr,
-                         G_VARIANT_TYPE(StateType), G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs,
-                         m_Cancel, Answered, this);
+                         G_VARIANT_TYPE(StateType), G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs, m_Cancel,
+                         Answered, this);
 }
 
 void TMutterDisplayConfig::Take(const std::optional<TDesktopMonitors>& Monitors) {
