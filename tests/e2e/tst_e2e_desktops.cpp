@@ -66,6 +66,12 @@ QPoint OnPanel(const TDesktopRecipe& Recipe) {
   return PanelCorner(Recipe) + QPoint(qRound(20 * Recipe.Scale), qRound(5 * Recipe.Scale));
 }
 
+// The title band's other end: a panel drawn at another scale ends elsewhere.
+QPoint OnPanelsEnd(const TDesktopRecipe& Recipe) {
+  return PanelCorner(Recipe) +
+         QPoint(qRound((PanelWidth - 20) * Recipe.Scale), qRound(5 * Recipe.Scale));
+}
+
 QPoint BesidePanel(const TDesktopRecipe& Recipe) {
   return PanelCorner(Recipe) - QPoint(qRound(10 * Recipe.Scale), qRound(10 * Recipe.Scale));
 }
@@ -180,6 +186,7 @@ bool IsNear(const QColor& Shown, const QColor& Wanted) {
 // The panel on the primary monitor over the user's picture, and only the picture elsewhere.
 bool PanelOver(const TDesktopRecipe& Recipe, const QImage& Screen, const QColor& Color) {
   return E2e::IsPanelBand(Screen.pixelColor(OnPanel(Recipe))) &&
+         E2e::IsPanelBand(Screen.pixelColor(OnPanelsEnd(Recipe))) &&
          IsNear(Screen.pixelColor(BesidePanel(Recipe)), Color) &&
          (Recipe.OtherMonitor.isNull() || IsNear(Screen.pixelColor(Recipe.OtherMonitor), Color));
 }
