@@ -70,8 +70,8 @@ QString FormatDayWith(qint32 Day, const QString& Pattern);
 // Nearest integer, exact halves to the even neighbour (the default floating-point rounding
 // mode); values outside int, NaN included, are held at the nearest end.
 int RoundHalfEven(double Value);
-QSize ScreenSize();  // the primary screen in device pixels; throws when there is none
-// The primary screen's device pixel ratio, by which the panel's sizes grow on the screen; 1
+QSize ScreenSize();  // the primary monitor in device pixels; throws when there is none
+// The primary monitor's scale, by which the panel's sizes grow on the screen; 1
 // without a screen.
 qreal PanelScale();
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "common/Common.h"
 #include "common/Composer.h"
+#include "platform/DesktopBackend.h"
 
 int RoundHalfEven(double Value) {
   if (std::isnan(Value))
@@ -30,18 +32,37 @@ QRect DeviceGeometry(const QScreen& Screen) {
   return QRect(Geometry.topLeft(), Geometry.size() * Screen.devicePixelRatio());
 }
 
+// The monitors in device pixels: as the desktop lays them out where it says, else as Qt has them.
+std::optional<TDesktopMonitors> KnownMonitors() {
+  if (std::optional<TDesktopMonitors> Desktops = DesktopBackend().Monitors())
+    return Desktops;
+  const QList<QScreen*> Screens = QGuiApplication::screens();
+  const qsizetype Primary = Screens.indexOf(QGuiApplication::primaryScreen());
+  if (Primary < 0)
+    return std::nullopt;
+  TDesktopMonitors Monitors{{}, Primary, Screens[Primary]->devicePixelRatio()};
+  for (const QScreen* Screen : Screens)
+    Monitors.Screens.append(DeviceGeometry(*Screen));
+  return Monitors;
+}
+
+TDesktopMonitors CurrentMonitors() {
+  std::optional<TDesktopMonitors> Monitors = KnownMonitors();
+  if (!Monitors || Monitors->Primary < 0 || Monitors->Primary >= Monitors->Screens.size())
+    throw std::runtime_error(NoScreen);
+  return *std::move(Monitors);
+}
+
 }  // namespace
 
 QSize ScreenSize() {
-  const QScreen* Screen = QGuiApplication::primaryScreen();
-  if (!Screen)
-    throw std::runtime_error(NoScreen);
-  return DeviceGeometry(*Screen).size();
+  const TDesktopMonitors Monitors = CurrentMonitors();
+  return Monitors.Screens[Monitors.Primary].size();
 }
 
 qreal PanelScale() {
-  const QScreen* Screen = QGuiApplication::primaryScreen();
-  const qreal Ratio = Screen ? Screen->devicePixelRatio() : 1;
+  const std::optional<TDesktopMonitors> Monitors = KnownMonitors();
+  const qreal Ratio = Monitors ? Monitors->PrimaryScale : 1;
   // Beyond any screen made; a wild ratio from the environment must not blow the panel up.
   return std::isfinite(Ratio) && Ratio > 0 ? std::min<qreal>(Ratio, 8) : 1;
 }
@@ -68,9 +89,6 @@ TMonitorArea ArrangeMonitors(const QList<QRect>& Screens, qsizetype Primary,
 }
 
 TMonitorArea ScreenMonitors(TMonitorLayout Layout) {
-  QList<QRect> Screens;
-  for (const QScreen* Screen : QGuiApplication::screens())
-    Screens.append(DeviceGeometry(*Screen));
-  return ArrangeMonitors(
-      Screens, QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen()), Layout);
+  const TDesktopMonitors Monitors = CurrentMonitors();
+  return ArrangeMonitors(Monitors.Screens, Monitors.Primary, Layout);
 }

@@ -2,9 +2,12 @@
 
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "model/Class_Settings.h"
 
@@ -38,6 +41,13 @@ struct TWallpaper {
 enum class TMonitorLayout : quint8 {
   BoundingBox,  // one picture over the bounding box of all monitors, 1:1, as the X root window
   EachMonitor,  // the picture on each monitor on its own, fitted to it by the desktop
+};
+
+// The monitors as a desktop lays them out, in device pixels and desktop coordinates.
+struct TDesktopMonitors {
+  QList<QRect> Screens;
+  qsizetype Primary = 0;   // the monitor the desktop calls primary, where the panel goes
+  qreal PrimaryScale = 1;  // by which the desktop draws its own sizes on the primary
 };
 
 // The desktop's wallpaper: what the user has set, and installing our own picture.
@@ -79,8 +89,13 @@ public:
     return TMonitorLayout::BoundingBox;
   }
 
+  // The monitors as the desktop itself uses them, where they may differ from Qt's screens; none
+  // where Qt's are the desktop's.
+  virtual std::optional<TDesktopMonitors> Monitors() const { return std::nullopt; }
+
 signals:
-  // The user (or another program) changed the wallpaper; our own installs are not reported.
+  // The user (or another program) changed the wallpaper, or the desktop its monitors; our own
+  // installs are not reported.
   void WallpaperChanged();
 
 private:

@@ -3,11 +3,13 @@
 #include <QAbstractEventDispatcher>
 #include <QColor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QUrl>
 #include <algorithm>
 #include <stdexcept>
 
 #include "platform/DesktopColor.h"
+#include "platform/MutterDisplayConfig.h"
 
 // GLib names struct members "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -20,6 +22,7 @@ const QString OptionsKey = QStringLiteral("picture-options");
 const QString ColorKey = QStringLiteral("primary-color");
 const QString InterfaceSchema = QStringLiteral("org.gnome.desktop.interface");
 const QString ColorSchemeKey = QStringLiteral("color-scheme");
+const QString Spanned = QStringLiteral("spanned");
 
 struct TSchemaUnref {
   void operator()(GSettingsSchema* Schema) const { g_settings_schema_unref(Schema); }
@@ -132,6 +135,12 @@ TGnomeDesktop::TGnomeDesktop(const TBackgroundSchema& Schema, QObject* Parent)
     m_Interface.reset(g_settings_new_full(Interface.get(), nullptr, nullptr));
     Watch(m_Interface.get(), {ColorSchemeKey});
   }
+  // Cinnamon's and MATE's window managers have no DisplayConfig of mutter's.
+  if (m_Schema.Id == GnomeSchema().Id) {
+    m_Displays = std::make_unique<TMutterDisplayConfig>();
+    connect(m_Displays.get(), &TMutterDisplayConfig::MonitorsChanged, this,
+            &TDesktopBackend::WallpaperChanged);
+  }
 }
 
 TGnomeDesktop::~TGnomeDesktop() {
@@ -142,6 +151,12 @@ TGnomeDesktop::~TGnomeDesktop() {
 
 bool TGnomeDesktop::IsAvailable() const { return m_Background != nullptr; }
 
+bool TGnomeDesktop::IsReady() const { return !m_Displays || m_Displays->IsKnown(); }
+
+std::optional<TDesktopMonitors> TGnomeDesktop::Monitors() const {
+  return m_Displays ? m_Displays->Monitors() : std::nullopt;
+}
+
 TWallpaper TGnomeDesktop::ReadWallpaper(bool) const {
   TWallpaper Wallpaper;
   if (!m_Background) {
@@ -149,7 +164,7 @@ TWallpaper TGnomeDesktop::ReadWallpaper(bool) const {
     return Wallpaper;
   }
   const QString Picture = StringValue(m_Background.get(), PictureKeyShown());
-  const QString Options = StringValue(m_Background.get(), OptionsKey);
+  const QString Options = OptionsShown();
   const QString Path = m_Schema.PictureIsUri ? LocalPath(Picture) : Picture;
   if (Path.isEmpty() || Options == u"none")
     return Wallpaper;
@@ -172,13 +187,31 @@ void TGnomeDesktop::InstallWallpaper(const QString& Path, bool) {
   // stock dark picture on screen.
   if (!m_Schema.DarkPictureKey.isEmpty())
     Set(m_Schema.DarkPictureKey, Value);
-  // With "none" the desktop would hide our picture and with it the list.
-  if (StringValue(m_Background.get(), OptionsKey) == u"none")
-    Set(OptionsKey, QStringLiteral("zoom"));
+  SetOptionsFor(OptionsShown());
+}
+
+// With "none" the desktop would hide our picture and with it the list. With several monitors
+// ours holds all of them, the panel on the primary alone, and must span them; back on one
+// monitor, the user's own style returns.
+void TGnomeDesktop::SetOptionsFor(const QString& Options) {
+  const QString Users = Options == u"none" ? QStringLiteral("zoom") : Options;
+  const QString Installed = SpansMonitors() ? Spanned : Users;
+  if (Installed == Spanned && Users != Spanned)
+    m_UsersOptions = Users;
+  else
+    m_UsersOptions.clear();
+  if (StringValue(m_Background.get(), OptionsKey) != Installed)
+    Set(OptionsKey, Installed);
 }
 
 TMonitorLayout TGnomeDesktop::MonitorLayout(quint8 Style) const {
-  return Style == wsSpan ? TMonitorLayout::BoundingBox : TMonitorLayout::EachMonitor;
+  return Style == wsSpan || SpansMonitors() ? TMonitorLayout::BoundingBox
+                                            : TMonitorLayout::EachMonitor;
+}
+
+bool TGnomeDesktop::SpansMonitors() const {
+  const std::optional<TDesktopMonitors> Shown = Monitors();
+  return (Shown ? Shown->Screens.size() : QGuiApplication::screens().size()) > 1;
 }
 
 TColor TGnomeDesktop::BackgroundColor() const {
@@ -210,6 +243,9 @@ void TGnomeDesktop::KeyChanged(GSettings* Settings, const QString& Key) {
   if (Known == Value)
     return;
   Known = Value;
+  // The user chose a style of their own over the span of ours.
+  if (Key == OptionsKey)
+    m_UsersOptions.clear();
   emit WallpaperChanged();
 }
 
@@ -229,6 +265,12 @@ QString TGnomeDesktop::PictureKeyShown() const {
   if (m_Interface && StringValue(m_Interface.get(), ColorSchemeKey) == u"prefer-dark")
     return m_Schema.DarkPictureKey;
   return m_Schema.PictureKey;
+}
+
+// The user's style where ours spans the monitors in its stead.
+QString TGnomeDesktop::OptionsShown() const {
+  const QString Options = StringValue(m_Background.get(), OptionsKey);
+  return Options == Spanned && !m_UsersOptions.isEmpty() ? m_UsersOptions : Options;
 }
 
 QStringList TGnomeDesktop::WatchedKeys() const {

@@ -9,6 +9,7 @@
 // GLib's headers stay out of this header: they name struct members "signals", a word moc's
 // keywords take over.
 struct _GSettings;
+class TMutterDisplayConfig;
 
 // Where one GNOME-family desktop keeps its wallpaper in GSettings.
 struct TBackgroundSchema {
@@ -36,12 +37,16 @@ public:
   ~TGnomeDesktop() override;
 
   bool IsAvailable() const override;
+  // Ready once mutter has told its monitors, or is found missing.
+  bool IsReady() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;
-  // The shell draws the picture on every monitor in the user's style; "spanned" stretches it
-  // over the bounding box instead.
+  // The shell draws one picture on every monitor in the user's style, so with several monitors
+  // ours is installed "spanned", over the bounding box, the user's own style drawn into it.
   TMonitorLayout MonitorLayout(quint8 Style) const override;
+  // GNOME's monitors as mutter has them: Qt's guess of the primary and of the pixels can differ.
+  std::optional<TDesktopMonitors> Monitors() const override;
 
 private:
   struct TUnref {
@@ -53,10 +58,15 @@ private:
   void KeyChanged(_GSettings* Settings, const QString& Key);
   void Set(const QString& Key, const QString& Value);
   QString PictureKeyShown() const;
+  QString OptionsShown() const;
+  bool SpansMonitors() const;
+  void SetOptionsFor(const QString& Options);
   QStringList WatchedKeys() const;
 
   TBackgroundSchema m_Schema;
   TSettingsPtr m_Background;        // the schema's own settings; null when not installed
   TSettingsPtr m_Interface;         // the colour scheme, where a dark picture exists
   QHash<QString, QString> m_Known;  // the watched keys' values, last seen or written
+  std::unique_ptr<TMutterDisplayConfig> m_Displays;  // GNOME's own schema only
+  QString m_UsersOptions;  // the user's picture-options while ours span the monitors
 };

@@ -11,6 +11,7 @@ packages=(
   openbox xfdesktop4 pcmanfm pcmanfm-qt
   plasma-workspace plasma-desktop kactivitymanagerd qdbus-qt5 kde-cli-tools kwin-x11
   sway swaybg grim qt6-wayland
+  gnome-shell mutter gnome-screenshot libgl1-mesa-dri gsettings-desktop-schemas dconf-gsettings-backend
 )
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)

@@ -1,4 +1,5 @@
 #include <QAbstractEventDispatcher>
+#include <QGuiApplication>
 #include <QtTest>
 #include <map>
 
@@ -76,6 +77,8 @@ private slots:
   void install_data();
   void install();
   void installOverNoneShowsPicture();
+  void severalMonitorsSpanned_data();
+  void severalMonitorsSpanned();
   void backgroundColor_data();
   void backgroundColor();
   void reportsOutsideChangesOnly();
@@ -331,6 +334,40 @@ void TestGsettingsBackend::installOverNoneShowsPicture() {
   QCOMPARE(Wallpaper.Path, m_Home.filePath(u"tolistbk.bmp"_s));
 }
 
+void TestGsettingsBackend::severalMonitorsSpanned_data() {
+  QTest::addColumn<QString>("schema");
+  AddSchemaRows("the user's style kept");
+}
+
+// The desktop draws its one picture on every monitor: with several, ours holds them all, the
+// panel on the primary alone, and spans them. The user's style stays theirs to read and to change.
+// gsettings_backend_two_monitors runs this on two monitors, gsettings_backend on one.
+void TestGsettingsBackend::severalMonitorsSpanned() {
+  QFETCH(QString, schema);
+  const TBackgroundSchema& Schema = *SchemaNamed(schema);
+  const bool Several = QGuiApplication::screens().size() > 1;
+  const auto Options = [this, &Schema] {
+    gchar* Value = g_settings_get_string(SettingsOf(Schema.Id), "picture-options");
+    const QString Text = QString::fromUtf8(Value);
+    g_free(Value);
+    return Text;
+  };
+  const QString Own = m_Home.filePath(u"tolistbk.bmp"_s);
+  Set(Schema, u"picture-options"_s, u"centered"_s);
+  TGnomeDesktop Desktop(Schema);
+  QCOMPARE(Desktop.MonitorLayout(wsCenter),
+           Several ? TMonitorLayout::BoundingBox : TMonitorLayout::EachMonitor);
+  Desktop.InstallWallpaper(Own, false);
+  QCOMPARE(Options(), Several ? u"spanned"_s : u"centered"_s);
+  QCOMPARE(int(Desktop.ReadWallpaper(false).Style), int(wsCenter));
+  // Chosen in the desktop's settings window over the span of ours.
+  Set(Schema, u"picture-options"_s, u"scaled"_s);
+  QTRY_COMPARE(int(Desktop.ReadWallpaper(false).Style), int(wsFit));
+  Desktop.InstallWallpaper(Own, false);
+  QCOMPARE(Options(), Several ? u"spanned"_s : u"scaled"_s);
+  QCOMPARE(int(Desktop.ReadWallpaper(false).Style), int(wsFit));
+}
+
 void TestGsettingsBackend::backgroundColor_data() {
   QTest::addColumn<QString>("schema");
   QTest::addColumn<QString>("primary");
@@ -404,6 +441,8 @@ void TestGsettingsBackend::composingStartsNoProcess() {
   SetDesktopBackend(CreateDesktopBackend());
   qunsetenv("XDG_CURRENT_DESKTOP");
   QVERIFY(qobject_cast<TGnomeDesktop*>(&DesktopBackend()));
+  // As the first tick does, once the shell's monitors are known or found missing.
+  QTRY_VERIFY(!DesktopBackend().IsStarting());
   ComposeDesktop();
   QCOMPARE(DesktopBackend().ReadWallpaper(false).Path, UserDir + u"tolistbk.bmp"_s);
   QCOMPARE(Settings->WindowsBk(), Users);

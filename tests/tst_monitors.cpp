@@ -5,8 +5,11 @@
 #include <QtTest>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 #include "PictureFixture.h"
 #include "common/Composer.h"
+#include "platform/MutterDisplayConfig.h"
 #include "support/WindowsValuesDesktop.h"
 
 namespace {
@@ -56,6 +59,22 @@ public:
   }
 };
 
+// mutter's answer to GetCurrentState as gdbus printed it, from a headless gnome-shell.
+QString MutterState(const QString& Name) {
+  QFile File(QStringLiteral(TEST_DATA_DIR "/mutter_%1.txt").arg(Name));
+  return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
+}
+
+// Lays out its monitors itself, as GNOME's mutter does, whatever Qt's screens are.
+class TOwnMonitorsDesktop : public TWindowsValuesDesktop {
+public:
+  std::optional<TDesktopMonitors> Shown;
+  TMonitorLayout Layout = TMonitorLayout::EachMonitor;
+
+  TMonitorLayout MonitorLayout(quint8) const override { return Layout; }
+  std::optional<TDesktopMonitors> Monitors() const override { return Shown; }
+};
+
 }  // namespace
 
 class TestMonitors : public QObject {
@@ -72,6 +91,10 @@ private slots:
   void panelStaysOnThePrimaryMonitor();
   void eachMonitorLayoutComposesThePrimaryAlone();
   void otherMonitorsGetTheUsersPicture();
+  void mutterMonitors_data();
+  void mutterMonitors();
+  void composedAtTheDesktopsMonitors_data();
+  void composedAtTheDesktopsMonitors();
 
   void panelAtDevicePixels();
 
@@ -227,6 +250,88 @@ void TestMonitors::otherMonitorsGetTheUsersPicture() {
     QCOMPARE(EachMonitor.OthersPictures, QStringList(Composition + 1, Users));
     Desktop->Values.insert(QStringLiteral("Wallpaper"), Desktop->Installs.constLast().Path);
   }
+}
+
+void TestMonitors::mutterMonitors_data() {
+  QTest::addColumn<QString>("State");
+  QTest::addColumn<QList<QRect>>("Screens");
+  QTest::addColumn<int>("Primary");
+  QTest::addColumn<double>("Scale");
+  const QString Physical = MutterState(QStringLiteral("physical_2x"));
+  QVERIFY(!Physical.isEmpty());
+  // Qt on Wayland took 2048x1536 at a ratio of 2 here: a picture of four times the pixels.
+  QTest::newRow("physical layout at 2x")
+      << Physical << QList<QRect>{QRect(0, 0, 2048, 1536)} << 0 << 2.0;
+  QTest::newRow("turned a quarter") << QString(Physical).replace(QStringLiteral("uint32 0, true"),
+                                                                 QStringLiteral("uint32 1, true"))
+                                    << QList<QRect>{QRect(0, 0, 1536, 2048)} << 0 << 2.0;
+  // Qt named the smaller one primary; mutter's top bar is on the larger.
+  QTest::newRow("two monitors, the larger primary")
+      << MutterState(QStringLiteral("two_monitors"))
+      << QList<QRect>{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1024, 768)} << 0 << 1.0;
+  QTest::newRow("the second one primary")
+      << MutterState(QStringLiteral("two_monitors"))
+             .replace(QStringLiteral("uint32 0, true"), QStringLiteral("uint32 0, false"))
+             .replace(QStringLiteral("0, false, [('Meta-0'"), QStringLiteral("0, true, [('Meta-0'"))
+      << QList<QRect>{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1024, 768)} << 1 << 1.0;
+  // Logical positions, each monitor at its own scale: all at the largest one.
+  QTest::newRow("logical layout, 2x beside 1x")
+      << MutterState(QStringLiteral("logical_mixed"))
+      << QList<QRect>{QRect(0, 0, 2048, 1536), QRect(2048, 0, 2048, 1536)} << 0 << 2.0;
+  QTest::newRow("not a state") << QStringLiteral("(uint32 2, [], [], @a{sv} {})") << QList<QRect>{}
+                               << -1 << 0.0;
+  QTest::newRow("damaged") << Physical.left(Physical.size() / 2) << QList<QRect>{} << -1 << 0.0;
+}
+
+void TestMonitors::mutterMonitors() {
+  QFETCH(QString, State);
+  QFETCH(QList<QRect>, Screens);
+  QFETCH(int, Primary);
+  QFETCH(double, Scale);
+  const std::optional<TDesktopMonitors> Monitors = MutterMonitors(State);
+  QCOMPARE(Monitors.has_value(), !Screens.isEmpty());
+  if (!Monitors)
+    return;
+  QCOMPARE(Monitors->Screens, Screens);
+  QCOMPARE(Monitors->Primary, Primary);
+  QCOMPARE(Monitors->PrimaryScale, Scale);
+}
+
+void TestMonitors::composedAtTheDesktopsMonitors_data() {
+  QTest::addColumn<QString>("State");
+  QTest::addColumn<bool>("Spanned");
+  QTest::addColumn<QSize>("Picture");
+  QTest::addColumn<QRect>("Primary");
+  QTest::addColumn<double>("Scale");
+  QTest::newRow("one monitor at 2x")
+      << u"physical_2x"_s << false << QSize(2048, 1536) << QRect(0, 0, 2048, 1536) << 2.0;
+  QTest::newRow("two monitors spanned")
+      << u"two_monitors"_s << true << QSize(2944, 1080) << QRect(0, 0, 1920, 1080) << 1.0;
+}
+
+// Qt's screens here are two 800-pixel monitors at 1x; the desktop's own are what counts: the
+// picture, the panel's place and its scale follow them.
+void TestMonitors::composedAtTheDesktopsMonitors() {
+  QFETCH(QString, State);
+  QFETCH(bool, Spanned);
+  QFETCH(QRect, Primary);
+  QFETCH(double, Scale);
+  auto Backend = std::make_unique<TOwnMonitorsDesktop>();
+  Backend->Values = Desktop->Values;
+  Backend->Shown = MutterMonitors(MutterState(State));
+  Backend->Layout = Spanned ? TMonitorLayout::BoundingBox : TMonitorLayout::EachMonitor;
+  Desktop = Backend.get();
+  SetDesktopBackend(std::move(Backend));
+  QCOMPARE(ScreenSize(), Primary.size());
+  QCOMPARE(PanelScale(), Scale);
+  TPictureFixture::AddItem(QStringLiteral("Buy milk"));
+  Settings->SetX(0.5);
+  Settings->SetY(0.25);
+  const QImage Shown = ComposeWithAndWithoutList();
+  QTEST(Shown.size(), "Picture");
+  const QRect Panel = Differences(Plain, Shown).boundingRect();
+  QCOMPARE(Panel.topLeft(), Primary.topLeft() + QPoint(Primary.width() / 2, Primary.height() / 4));
+  QCOMPARE(Panel.width(), RoundHalfEven(Settings->ListWidth() * Scale));
 }
 
 // At a device pixel ratio of 2 the panel is drawn at device pixels, twice as large as pref.cfg

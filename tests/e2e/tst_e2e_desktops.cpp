@@ -2,6 +2,7 @@
 // the desktop's own tool, the panel read back from the screen, a changed list shown on it, then
 // the user's next wallpaper taken up. The desktops are large; scripts/desktop-tests.sh installs
 // them, and a desktop that is missing is skipped, saying so.
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,10 +16,9 @@ namespace {
 const QSize Screen(1024, 768);
 // The user's first picture has the colour the panel check assumes, the next one another.
 const QColor Red = E2e::Wallpaper, Green(30, 160, 30);
-// The panel's top-left corner at the default position (X 0.630597, Y 0.074627 of the screen).
-const QPoint PanelCorner(646, 57);
-// The panel's rows, where the items go.
-const QRect PanelRows(646, 80, 270, 120);
+// The panel's default position, as fractions of the primary monitor, and its width at 1x.
+constexpr double PanelX = 0.630597, PanelY = 0.074627;
+constexpr int PanelWidth = 270;
 // A desktop with its helpers takes a while to come up on a loaded machine.
 constexpr int DesktopStartMs = 60000;
 constexpr int ShownMs = 30000;
@@ -41,7 +41,70 @@ struct TDesktopRecipe {
   QStringList NameLine = {};
   // sway: a second output to the right, with a picture of its own that must stay.
   bool SecondOutput = false;
+  // GNOME Shell's own compositor, headless: its virtual monitors and the scale it draws at.
+  bool Mutter = false;
+  QList<QSize> Monitors = {};
+  double Scale = 1;
+  // Where the screen shows the primary monitor, and a point on another one that keeps the user's
+  // own picture, when there is one.
+  QRect Primary = QRect(QPoint(0, 0), Screen);
+  QPoint OtherMonitor = {};
 };
+
+// The panel's top-left corner, and the rows where the items go.
+QPoint PanelCorner(const TDesktopRecipe& Recipe) {
+  return Recipe.Primary.topLeft() +
+         QPoint(qRound(Recipe.Primary.width() * PanelX), qRound(Recipe.Primary.height() * PanelY));
+}
+
+QRect PanelRows(const TDesktopRecipe& Recipe) {
+  const double Scale = Recipe.Scale;
+  return QRect(PanelCorner(Recipe) + QPoint(0, qRound(23 * Scale)),
+               QSize(qRound(PanelWidth * Scale), qRound(120 * Scale)));
+}
+
+// A point of the title band, and one of the user's picture just above the panel's corner.
+QPoint OnPanel(const TDesktopRecipe& Recipe) {
+  return PanelCorner(Recipe) + QPoint(qRound(20 * Recipe.Scale), qRound(5 * Recipe.Scale));
+}
+
+// The title band's other end: a panel drawn at another scale ends elsewhere.
+QPoint OnPanelsEnd(const TDesktopRecipe& Recipe) {
+  return PanelCorner(Recipe) +
+         QPoint(qRound((PanelWidth - 20) * Recipe.Scale), qRound(5 * Recipe.Scale));
+}
+
+QPoint BesidePanel(const TDesktopRecipe& Recipe) {
+  return PanelCorner(Recipe) - QPoint(qRound(10 * Recipe.Scale), qRound(10 * Recipe.Scale));
+}
+
+// GNOME Shell on Wayland, as the test's user sets a wallpaper in it.
+TDesktopRecipe GnomeWayland(const QString& Name, const QList<QSize>& Monitors, double Scale,
+                            const QRect& Primary, const QPoint& OtherMonitor) {
+  const QString Schema = u"org.gnome.desktop.background"_s;
+  QStringList Start{u"gnome-shell"_s, u"--headless"_s,        u"--wayland"_s,
+                    u"--no-x11"_s,    u"--wayland-display"_s, u"tasklume-wl"_s};
+  for (const QSize& Monitor : Monitors)
+    Start << u"--virtual-monitor"_s << u"%1x%2"_s.arg(Monitor.width()).arg(Monitor.height());
+  TDesktopRecipe Recipe{
+      Name,
+      {u"gnome-shell"_s, u"gnome-screenshot"_s, u"gsettings"_s, u"gdbus"_s},
+      {},
+      {Start},
+      {},
+      {u"XDG_CURRENT_DESKTOP=GNOME"_s, u"XDG_SESSION_TYPE=wayland"_s, u"QT_QPA_PLATFORM=wayland"_s},
+      {{u"gsettings"_s, u"set"_s, Schema, u"picture-options"_s, u"stretched"_s},
+       {u"gsettings"_s, u"set"_s, Schema, u"picture-uri"_s, u"file://%1"_s},
+       {u"gsettings"_s, u"set"_s, Schema, u"picture-uri-dark"_s, u"file://%1"_s}},
+      true,
+      true};
+  Recipe.Mutter = true;
+  Recipe.Monitors = Monitors;
+  Recipe.Scale = Scale;
+  Recipe.Primary = Primary;
+  Recipe.OtherMonitor = OtherMonitor;
+  return Recipe;
+}
 
 const QString XfcePicture = u"/backdrop/screen0/monitorscreen/workspace0/last-image"_s;
 const QStringList Openbox{u"openbox"_s};
@@ -114,6 +177,11 @@ QList<TDesktopRecipe> Recipes() {
        true,
        {},
        true},
+      // Debian's default layout mode: positions and sizes in device pixels, drawn at 2x.
+      GnomeWayland(u"GNOME Wayland, 2x"_s, {QSize(2048, 1536)}, 2, QRect(0, 0, 2048, 1536), {}),
+      // mutter makes the larger monitor primary and puts it first; Qt names the other one.
+      GnomeWayland(u"GNOME Wayland, two monitors"_s, {QSize(1024, 768), QSize(1920, 1080)}, 1,
+                   QRect(0, 0, 1920, 1080), QPoint(1920, 0) + QPoint(646, 57) + QPoint(20, 5)),
   };
 }
 
@@ -133,9 +201,12 @@ bool IsNear(const QColor& Shown, const QColor& Wanted) {
          qAbs(Shown.blue() - Wanted.blue()) < 12;
 }
 
-bool PanelOver(const QImage& Screen, const QColor& Color) {
-  return E2e::IsPanelBand(Screen.pixelColor(PanelCorner + QPoint(20, 5))) &&
-         IsNear(Screen.pixelColor(PanelCorner - QPoint(10, 10)), Color);
+// The panel on the primary monitor over the user's picture, and only the picture elsewhere.
+bool PanelOver(const TDesktopRecipe& Recipe, const QImage& Screen, const QColor& Color) {
+  return E2e::IsPanelBand(Screen.pixelColor(OnPanel(Recipe))) &&
+         E2e::IsPanelBand(Screen.pixelColor(OnPanelsEnd(Recipe))) &&
+         IsNear(Screen.pixelColor(BesidePanel(Recipe)), Color) &&
+         (Recipe.OtherMonitor.isNull() || IsNear(Screen.pixelColor(Recipe.OtherMonitor), Color));
 }
 
 // The processes whose environment names Home: all that the desktop started, those its session
@@ -232,8 +303,8 @@ private slots:
     if (programFirst) {
       // On the desktop's own first picture, whatever that is.
       QVERIFY2(ScreenShows(
-                   [](const QImage& Screen) {
-                     return E2e::IsPanelBand(Screen.pixelColor(PanelCorner + QPoint(20, 5)));
+                   [this](const QImage& Screen) {
+                     return E2e::IsPanelBand(Screen.pixelColor(OnPanel(m_Recipe)));
                    },
                    u"first"_s),
                "no panel once the desktop had come up");
@@ -246,20 +317,21 @@ private slots:
     QVERIFY2(SetUntilShown(Red), "the desktop did not show the user's picture");
 
     Start(X.Home() + u"/app/tasklume"_s, {});
-    QVERIFY2(ScreenShows([](const QImage& Screen) { return PanelOver(Screen, Red); }, u"panel"_s),
+    QVERIFY2(ScreenShows([this](const QImage& Screen) { return PanelOver(m_Recipe, Screen, Red); },
+                         u"panel"_s),
              "no panel on the user's picture");
     // The panel on the primary output alone: the other keeps its own picture, without a panel.
     if (recipe.SecondOutput)
       QVERIFY2(ScreenShows(
-                   [](const QImage& Screen) {
-                     return IsNear(Screen.pixelColor(SecondOutput + PanelCorner + QPoint(20, 5)),
+                   [this](const QImage& Screen) {
+                     return IsNear(Screen.pixelColor(SecondOutput + OnPanel(m_Recipe)),
                                    SecondOutputsColor) &&
                             IsNear(Screen.pixelColor(SecondOutput + QPoint(512, 384)),
                                    SecondOutputsColor);
                    },
                    u"second-output"_s),
                "the second output lost its own picture");
-    const QImage EmptyRows = Shown().copy(PanelRows);
+    const QImage EmptyRows = Shown().copy(PanelRows(m_Recipe));
     Shown().save(ShotPath(u"panel"_s));
     const QByteArray FirstName = ShownName();
     // The next picture of ours reaches the screen too, also where the desktop ignores a path
@@ -267,7 +339,7 @@ private slots:
     QCOMPARE(Run(X.Home() + u"/app/tasklume"_s, {u"add"_s, u"Water the plants"_s}), 0);
     const auto ListOver = [&](const QColor& Color) {
       return [&, Color](const QImage& Screen) {
-        return Screen.copy(PanelRows) != EmptyRows && PanelOver(Screen, Color);
+        return Screen.copy(PanelRows(m_Recipe)) != EmptyRows && PanelOver(m_Recipe, Screen, Color);
       };
     };
     QVERIFY2(ScreenShows(ListOver(Red), u"changed"_s), "the changed list did not reach the screen");
@@ -293,7 +365,10 @@ private:
         !QFile::copy(QStringLiteral(TASKLUME_EXECUTABLE), Home + u"/app/tasklume"_s) ||
         !QFile::copy(QStringLiteral(TASKLUME_PROGRAM_MODULE), Home + u"/app/lib/"_s + Module))
       return false;
-    if (m_Recipe.Wayland) {
+    // GNOME Shell has no tray of its own: the notice that says so is taken as read.
+    if (m_Recipe.Mutter && !TouchFile(Home + u"/app/"_s + DesktopLogin() + u"/notray.flag"_s))
+      return false;
+    if (m_Recipe.Wayland && !m_Recipe.Mutter) {
       QDir().mkpath(Home + u"/.config/sway"_s);
       QFile Config(Home + u"/.config/sway/config"_s);
       if (!Config.open(QIODevice::WriteOnly) || Config.write(SwayConfig) != SwayConfig.size())
@@ -338,6 +413,19 @@ private:
                           u"pixel"_s, u"--width"_s, u"100"_s, u"--height"_s, u"24"_s});
   }
 
+  static bool TouchFile(const QString& Path) {
+    QFile File(Path);
+    return QDir().mkpath(QFileInfo(Path).path()) && File.open(QIODevice::WriteOnly);
+  }
+
+  // The login name the desktop runs under, which names the program's data folder.
+  QString DesktopLogin() const {
+    if (!m_User.isEmpty())
+      return m_User;
+    const passwd* Entry = getpwuid(getuid());
+    return Entry ? QString::fromLocal8Bit(Entry->pw_name) : QString();
+  }
+
   void StartDesktop() {
     for (const QStringList& Line : m_Recipe.StartLines)
       Start(Line.first(), Line.mid(1));
@@ -352,6 +440,10 @@ private:
   // pcmanfm's tools run before their desktop is up would become the one instance themselves;
   // swaymsg needs the compositor's socket, which names its process.
   void WaitForDesktop() {
+    if (m_Recipe.Mutter) {
+      WaitForShell();
+      return;
+    }
     if (!m_Recipe.Wayland) {
       const QStringList Search{u"search"_s, u"--onlyvisible"_s, u"--class"_s, m_Recipe.WindowClass};
       QVERIFY2(QTest::qWaitFor([&] { return Run(u"xdotool"_s, Search) == 0; }, DesktopStartMs),
@@ -375,6 +467,48 @@ private:
                  },
                  DesktopStartMs),
              "sway does not answer");
+  }
+
+  // GNOME Shell is up once it answers on the bus; it starts at a scale of 1.
+  void WaitForShell() {
+    m_Environment.insert(u"WAYLAND_DISPLAY"_s, u"tasklume-wl"_s);
+    QVERIFY2(QTest::qWaitFor([this] { return CloseOverview(); }, DesktopStartMs),
+             "GNOME Shell does not answer");
+    if (m_Recipe.Scale != 1)
+      QVERIFY2(ScaleMonitor(), "the monitor's scale could not be set");
+  }
+
+  // The shell opens its overview, which hides the wallpaper, as its start-up ends; that may come
+  // after it first answers.
+  bool CloseOverview() {
+    return Run(u"gdbus"_s,
+               {u"call"_s, u"--session"_s, u"--dest"_s, u"org.gnome.Shell"_s, u"--object-path"_s,
+                u"/org/gnome/Shell"_s, u"--method"_s, u"org.freedesktop.DBus.Properties.Set"_s,
+                u"org.gnome.Shell"_s, u"OverviewActive"_s, u"<false>"_s}) == 0;
+  }
+
+  // The one monitor drawn at the recipe's scale, as GNOME's display settings set it.
+  bool ScaleMonitor() {
+    const QStringList DisplayConfig{u"call"_s,          u"--session"_s,
+                                    u"--dest"_s,        u"org.gnome.Mutter.DisplayConfig"_s,
+                                    u"--object-path"_s, u"/org/gnome/Mutter/DisplayConfig"_s,
+                                    u"--method"_s};
+    QByteArray State;
+    if (Run(u"gdbus"_s,
+            DisplayConfig + QStringList{u"org.gnome.Mutter.DisplayConfig.GetCurrentState"_s},
+            &State) != 0)
+      return false;
+    const QByteArray Serial = State.mid(State.indexOf("uint32 ") + 7).split(',').first();
+    const QSize Size = m_Recipe.Monitors.first();
+    const QString Monitors =
+        u"[(0, 0, %1, uint32 0, true, [('Meta-0', '%2x%3@60.000', @a{sv} {})])]"_s
+            .arg(m_Recipe.Scale)
+            .arg(Size.width())
+            .arg(Size.height());
+    return Run(u"gdbus"_s,
+               DisplayConfig + QStringList{u"org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig"_s,
+                                           QString::fromLatin1(Serial), u"1"_s, Monitors,
+                                           u"@a{sv} {}"_s}) == 0;
   }
 
   // sway's second output, 1024 x 768 to the right of the first, with its own picture.
@@ -408,13 +542,15 @@ private:
   bool SetUntilShown(const QColor& Color) {
     const QDeadlineTimer Deadline(ShownMs);
     while (!Deadline.hasExpired()) {
+      if (m_Recipe.Mutter)
+        CloseOverview();
       const bool Set = SetWallpaper(Color);
       const bool Drawn = QTest::qWaitFor(
-          [&] { return IsNear(Shown().pixelColor(PanelCorner - QPoint(10, 10)), Color); },
-          SettingDrawnMs);
+          [&] { return IsNear(Shown().pixelColor(BesidePanel(m_Recipe)), Color); }, SettingDrawnMs);
       if (Set && Drawn)
         return true;
     }
+    Shown().save(ShotPath(u"set-failed"_s));
     return false;
   }
 
@@ -426,14 +562,16 @@ private:
     return Output.trimmed();
   }
 
-  // What the screen shows: the X root window, or the compositor's output as grim saves it.
+  // What the screen shows: the X root window, or the compositor's output as grim, or GNOME's
+  // own screenshot tool (the shell lets no other caller take one), saves it.
   QImage Shown() {
     if (!m_Recipe.Wayland)
       return m_X->RootPixels();
     const QString Path = m_X->Home() + u"/shown.png"_s;
     QFile::remove(Path);
-    return Run(u"grim"_s, {Path}) == 0 ? QImage(Path).convertToFormat(QImage::Format_RGB32)
-                                       : QImage();
+    const int Status =
+        m_Recipe.Mutter ? Run(u"gnome-screenshot"_s, {u"-f"_s, Path}) : Run(u"grim"_s, {Path});
+    return Status == 0 ? QImage(Path).convertToFormat(QImage::Format_RGB32) : QImage();
   }
 
   QString ShotPath(const QString& Step) const {
