@@ -470,6 +470,7 @@ void TestGsettingsBackend::secondDataFolderComposesOnTheUsersPicture() {
   Set(Schema, u"picture-options"_s, u"centered"_s);
   Set(Schema, u"primary-color"_s, u"#00ff00"_s);
   SetDesktopBackend(std::make_unique<TGnomeDesktop>(Schema));
+  QTRY_VERIFY(!DesktopBackend().IsStarting());
   for (const QString& Folder : {u"first"_s, u"second"_s, u"third"_s}) {
     // A data folder that never saw the user's picture, after the first.
     if (Folder != u"first") {
