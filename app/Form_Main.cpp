@@ -25,6 +25,7 @@
 #include "platform/DesktopBackend.h"
 #include "platform/DesktopNotification.h"
 #include "platform/SingleInstance.h"
+#include "platform/TrayHost.h"
 
 namespace {
 
@@ -77,11 +78,9 @@ void TFrmMain::FormCreate() {
     m_Bus->Register();
   }
   CreateTrayMenu();
-  TrayIcon = new QSystemTrayIcon(AppIcon(), this);
-  TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-  TrayIcon->setToolTip(ApplicationTitle);
-  TrayIcon->setContextMenu(PopupTray);
-  ConnectGuarded(TrayIcon, &QSystemTrayIcon::activated, this, &TFrmMain::TrayIconActivated);
+  m_TrayHost = new TTrayHost(this);
+  connect(m_TrayHost, &TTrayHost::StatusNotifierHostAppeared, this,
+          &TFrmMain::ShowTrayIconIfAvailable);
   ShowTrayIconIfAvailable();
   m_SingleClick = new QTimer(this);
   m_SingleClick->setSingleShot(true);
@@ -260,7 +259,7 @@ void TFrmMain::TimerTimer() {
 }
 
 void TFrmMain::WmSecondInstance() {
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (TrayIconShown() && QSystemTrayIcon::isSystemTrayAvailable()) {
     TrayIcon->showMessage(
         QStringLiteral("Tasklume Already Loaded"),
         ApplicationTitle +
@@ -320,17 +319,36 @@ void TFrmMain::WatchDesktopChanges() {
   connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TFrmMain::WmWinIniChange);
 }
 
-// A session that is still starting may bring its tray a little later than the program.
+// A session that is still starting may bring its tray later than the program, even minutes
+// later. Once the icon shows, the notice of how to reach the program without one is untrue.
 bool TFrmMain::ShowTrayIconIfAvailable() {
-  if (!TrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+  if (!TrayIcon && m_TrayHost->IsPresent())
+    CreateTrayIcon();
+  if (TrayIcon && !TrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) {
     TrayIcon->show();
-  return TrayIcon->isVisible();
+    if (m_NoTrayBox) {
+      // Closed by the tray, not read: a later start without a tray tells it again.
+      disconnect(m_NoTrayBox, nullptr, this, nullptr);
+      m_NoTrayBox->close();
+    }
+  }
+  return TrayIconShown();
 }
+
+void TFrmMain::CreateTrayIcon() {
+  TrayIcon = new QSystemTrayIcon(AppIcon(), this);
+  TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+  TrayIcon->setToolTip(ApplicationTitle);
+  TrayIcon->setContextMenu(PopupTray);
+  ConnectGuarded(TrayIcon, &QSystemTrayIcon::activated, this, &TFrmMain::TrayIconActivated);
+}
+
+bool TFrmMain::TrayIconShown() const { return TrayIcon && TrayIcon->isVisible(); }
 
 // Once per run at most, and on later starts until the user has seen it: the record is written
 // only when the notification service showed the notice or the user closed the box.
 void TFrmMain::TellHowToReachTheProgram() {
-  if (m_NoTrayNoticeUnderWay || QFile::exists(UserDir + NoTrayRecord))
+  if (m_NoTrayNoticeUnderWay || TrayIconShown() || QFile::exists(UserDir + NoTrayRecord))
     return;
   m_NoTrayNoticeUnderWay = true;
   auto* Notification = new TDesktopNotification(this);
@@ -346,9 +364,9 @@ void TFrmMain::TellHowToReachTheProgram() {
 }
 
 void TFrmMain::ShowNoTrayBox() {
-  QMessageBox* Box = ShowMessageWithoutWaiting(QMessageBox::Information, NoTrayText);
-  Box->setObjectName(QStringLiteral("NoTrayNotice"));
-  connect(Box, &QMessageBox::finished, this, &TFrmMain::RecordNoTrayNotice);
+  m_NoTrayBox = ShowMessageWithoutWaiting(QMessageBox::Information, NoTrayText);
+  m_NoTrayBox->setObjectName(QStringLiteral("NoTrayNotice"));
+  connect(m_NoTrayBox, &QMessageBox::finished, this, &TFrmMain::RecordNoTrayNotice);
 }
 
 void TFrmMain::RecordNoTrayNotice() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -9,7 +10,9 @@ class QTimer;
 class TBusService;
 class TDataReload;
 class TDeadlineReminders;
+class QMessageBox;
 class TSingleInstance;
+class TTrayHost;
 struct TCommandAnswer;
 
 // The hidden main object: it sets up the program's paths and data, carries the tray icon with
@@ -23,7 +26,8 @@ public:
   ~TFrmMain() override;
 
   QMenu* PopupTray;
-  QSystemTrayIcon* TrayIcon;
+  // Null until the desktop shows a tray, which may come long after the program.
+  QSystemTrayIcon* TrayIcon = nullptr;
   QTimer* Timer;
   // Takes over the list and settings files when another program changes them.
   TDataReload* DataReload = nullptr;
@@ -45,6 +49,8 @@ private:
                     void (TFrmMain::*OnClick)());
   void WatchDesktopChanges();
   bool ShowTrayIconIfAvailable();
+  void CreateTrayIcon();
+  bool TrayIconShown() const;
   void TellHowToReachTheProgram();
   void TellWhereTheDataLives();
   void ShowNoTrayBox();
@@ -70,6 +76,8 @@ private:
   bool m_RunningCommand = false;
   bool ComposePending = false;
   bool m_NoTrayNoticeUnderWay = false;
+  TTrayHost* m_TrayHost = nullptr;
+  QPointer<QMessageBox> m_NoTrayBox;
   QMenu* PopupTray_Categ = nullptr;
   QAction* PopupTray_DisplayList = nullptr;
   QAction* PopupTray_ExtraInfo = nullptr;
