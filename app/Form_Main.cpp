@@ -25,6 +25,7 @@
 #include "platform/DesktopBackend.h"
 #include "platform/DesktopNotification.h"
 #include "platform/SingleInstance.h"
+#include "platform/TrayHost.h"
 
 namespace {
 
@@ -99,11 +100,9 @@ void TFrmMain::FormCreate() {
       QMetaObject::invokeMethod(this, &TFrmMain::TellBusNameTaken, Qt::QueuedConnection);
   }
   CreateTrayMenu();
-  TrayIcon = new QSystemTrayIcon(AppIcon(), this);
-  TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-  TrayIcon->setToolTip(ApplicationTitle);
-  TrayIcon->setContextMenu(PopupTray);
-  ConnectGuarded(TrayIcon, &QSystemTrayIcon::activated, this, &TFrmMain::TrayIconActivated);
+  m_TrayHost = new TTrayHost(this);
+  connect(m_TrayHost, &TTrayHost::StatusNotifierHostAppeared, this,
+          &TFrmMain::ShowTrayIconIfAvailable);
   ShowTrayIconIfAvailable();
   m_SingleClick = new QTimer(this);
   m_SingleClick->setSingleShot(true);
@@ -281,7 +280,7 @@ void TFrmMain::TimerTimer() {
 }
 
 void TFrmMain::WmSecondInstance() {
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (TrayIconShown() && QSystemTrayIcon::isSystemTrayAvailable()) {
     TrayIcon->showMessage(
         QStringLiteral("Tasklume Already Loaded"),
         ApplicationTitle +
@@ -341,21 +340,41 @@ void TFrmMain::WatchDesktopChanges() {
   connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TFrmMain::WmWinIniChange);
 }
 
-// A session that is still starting may bring its tray a little later than the program.
+// A session that is still starting may bring its tray later than the program, even minutes
+// later. Once the icon shows, the notice of how to reach the program without one is untrue.
 bool TFrmMain::ShowTrayIconIfAvailable() {
-  if (!TrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+  if (!TrayIcon && m_TrayHost->IsPresent())
+    CreateTrayIcon();
+  if (TrayIcon && !TrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) {
     TrayIcon->show();
-  return TrayIcon->isVisible();
+    if (m_NoTrayBox) {
+      // Closed by the tray, not read: a later start without a tray tells it again.
+      disconnect(m_NoTrayBox, nullptr, this, nullptr);
+      m_NoTrayBox->close();
+    }
+  }
+  return TrayIconShown();
 }
+
+void TFrmMain::CreateTrayIcon() {
+  TrayIcon = new QSystemTrayIcon(AppIcon(), this);
+  TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+  TrayIcon->setToolTip(ApplicationTitle);
+  TrayIcon->setContextMenu(PopupTray);
+  ConnectGuarded(TrayIcon, &QSystemTrayIcon::activated, this, &TFrmMain::TrayIconActivated);
+}
+
+bool TFrmMain::TrayIconShown() const { return TrayIcon && TrayIcon->isVisible(); }
 
 // Once per run at most, and on later starts until the user has seen it: the record is written
 // only when the notification service showed the notice or the user closed the box.
 void TFrmMain::TellHowToReachTheProgram() {
-  if (m_NoTrayNoticeUnderWay || QFile::exists(UserDir + NoTrayRecord))
+  if (m_NoTrayNoticeUnderWay || TrayIconShown() || QFile::exists(UserDir + NoTrayRecord))
     return;
   m_NoTrayNoticeUnderWay = true;
-  ShowNotice(NoTraySummary, NoTrayText(), QStringLiteral("NoTrayNotice"),
-             [this] { RecordNoTrayNotice(); });
+  ShowNotice(
+      NoTraySummary, NoTrayText(), QStringLiteral("NoTrayNotice"), [this] { RecordNoTrayNotice(); },
+      &m_NoTrayBox);
 }
 
 void TFrmMain::TellBusNameTaken() {
@@ -365,17 +384,19 @@ void TFrmMain::TellBusNameTaken() {
 
 // In the notification area, or where the desktop has none, in a box that waits for nobody.
 void TFrmMain::ShowNotice(const QString& Summary, const QString& Text, const QString& BoxName,
-                          const std::function<void()>& Seen) {
+                          const std::function<void()>& Seen, QPointer<QMessageBox>* Shown) {
   auto* Notification = new TDesktopNotification(this);
   connect(Notification, &TDesktopNotification::Shown, this, [Notification, Seen] {
     Notification->deleteLater();
     Seen();
   });
   connect(Notification, &TDesktopNotification::Failed, this,
-          [this, Notification, Text, BoxName, Seen] {
+          [this, Notification, Text, BoxName, Seen, Shown] {
             Notification->deleteLater();
             QMessageBox* Box = ShowMessageWithoutWaiting(QMessageBox::Information, Text);
             Box->setObjectName(BoxName);
+            if (Shown)
+              *Shown = Box;
             // The box may outlive this object; its answer then goes nowhere.
             connect(Box, &QMessageBox::finished, this, Seen);
           });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <functional>
@@ -10,7 +11,9 @@ class QTimer;
 class TBusService;
 class TDataReload;
 class TDeadlineReminders;
+class QMessageBox;
 class TSingleInstance;
+class TTrayHost;
 struct TCommandAnswer;
 
 // The hidden main object: it sets up the program's paths and data, carries the tray icon with
@@ -24,7 +27,8 @@ public:
   ~TFrmMain() override;
 
   QMenu* PopupTray;
-  QSystemTrayIcon* TrayIcon;
+  // Null until the desktop shows a tray, which may come long after the program.
+  QSystemTrayIcon* TrayIcon = nullptr;
   QTimer* Timer;
   // Takes over the list and settings files when another program changes them.
   TDataReload* DataReload = nullptr;
@@ -46,11 +50,13 @@ private:
                     void (TFrmMain::*OnClick)());
   void WatchDesktopChanges();
   bool ShowTrayIconIfAvailable();
+  void CreateTrayIcon();
+  bool TrayIconShown() const;
   void TellHowToReachTheProgram();
   void TellWhereTheDataLives();
   void TellBusNameTaken();
   void ShowNotice(const QString& Summary, const QString& Text, const QString& BoxName,
-                  const std::function<void()>& Seen);
+                  const std::function<void()>& Seen, QPointer<QMessageBox>* Shown = nullptr);
   void RecordNoTrayNotice();
 
   void TrayIconActivated(QSystemTrayIcon::ActivationReason Reason);
@@ -73,6 +79,8 @@ private:
   bool m_RunningCommand = false;
   bool ComposePending = false;
   bool m_NoTrayNoticeUnderWay = false;
+  TTrayHost* m_TrayHost = nullptr;
+  QPointer<QMessageBox> m_NoTrayBox;
   QMenu* PopupTray_Categ = nullptr;
   QAction* PopupTray_DisplayList = nullptr;
   QAction* PopupTray_ExtraInfo = nullptr;

@@ -1,11 +1,13 @@
 #include "common/Common.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/HelpViewer.h"
 
@@ -40,6 +42,13 @@ bool MenusOpenAtThePointer() {
   return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// Asked of the program's shown icon: Qt's own check, made before any icon exists, would settle
+// for the whole run that a tray coming later never gets one.
 bool TrayOffersMenu() {
-  return QSystemTrayIcon::isSystemTrayAvailable() && MenusOpenAtThePointer();
+  const auto Windows = QApplication::topLevelWidgets();
+  const bool IconShown = std::any_of(Windows.cbegin(), Windows.cend(), [](const QWidget* Window) {
+    const auto* Icon = Window->findChild<QSystemTrayIcon*>(QString(), Qt::FindDirectChildrenOnly);
+    return Icon && Icon->isVisible();
+  });
+  return IconShown && QSystemTrayIcon::isSystemTrayAvailable() && MenusOpenAtThePointer();
 }

@@ -17,6 +17,7 @@
 #include "platform/NoDesktop.h"
 #include "support/Files.h"
 #include "support/ModalAnswer.h"
+#include "support/StatusNotifierWatcher.h"
 #include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
 
@@ -60,6 +61,27 @@ void CloseBoxes(const QString& Words) {
   for (QMessageBox* Box : OpenBoxes(Words))
     QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
 }
+
+// A StatusNotifier watcher on a connection of its own to the test's bus, there while it lives.
+class TWatcherOnBus {
+public:
+  explicit TWatcherOnBus(bool HostRegistered)
+      : m_Bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, Name)) {
+    Watcher.HostRegistered = HostRegistered;
+  }
+  ~TWatcherOnBus() {
+    m_Bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    m_Bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    QDBusConnection::disconnectFromBus(Name);
+  }
+  bool Start() { return m_Bus.isConnected() && Watcher.Register(m_Bus); }
+
+  TFakeStatusNotifierWatcher Watcher;
+
+private:
+  static inline const QString Name = QStringLiteral("fake-watcher");
+  QDBusConnection m_Bus;
+};
 
 }  // namespace
 
@@ -121,8 +143,21 @@ private slots:
     QVERIFY(!m_Main->isVisible());
     QCOMPARE(m_Main->Timer->interval(), 5000);
     QVERIFY(m_Main->Timer->isActive());
-    QCOMPARE(m_Main->TrayIcon->toolTip(), QStringLiteral("Tasklume 1.01"));
     QVERIFY(m_Desktop->Installs.isEmpty());  // composed at the first tick, not at once
+  }
+
+  // No tray at the start (offscreen has no XEmbed tray, the bus no host): the icon is made once
+  // a StatusNotifier host comes after its watcher, as Plasma's shell does, however late.
+  void trayIconIsMadeWhenATrayHostComes() {
+    QVERIFY(!m_Main->TrayIcon);
+    TWatcherOnBus Bus(false);
+    if (!Bus.Start())
+      QSKIP("no session bus (the test runs under dbus-run-session)");
+    QTRY_VERIFY(Bus.Watcher.HostQuestions > 0);  // answered: no host yet
+    Bus.Watcher.RegisterStatusNotifierHost(QStringLiteral("org.kde.StatusNotifierHost-1"));
+    QTRY_VERIFY(m_Main->TrayIcon);
+    QCOMPARE(m_Main->TrayIcon->toolTip(), QStringLiteral("Tasklume 1.01"));
+    QCOMPARE(m_Main->TrayIcon->contextMenu(), m_Main->PopupTray);
   }
 
   void menuHasEveryEntry() {
@@ -148,6 +183,10 @@ private slots:
 
   // A single click waits out the double-click time; a double click never opens the menu.
   void trayClicks() {
+    TWatcherOnBus Bus(true);
+    if (!Bus.Start())
+      QSKIP("no session bus (the test runs under dbus-run-session)");
+    QTRY_VERIFY(m_Main->TrayIcon);
     emit m_Main->TrayIcon->activated(QSystemTrayIcon::Trigger);
     QVERIFY(!m_Main->PopupTray->isVisible());
     QTRY_VERIFY(m_Main->PopupTray->isVisible());
@@ -387,6 +426,10 @@ private slots:
 
   // A tray host that draws no menu asks the program for it; one that drew it is left alone.
   void contextRequestOpensTheMenuOnce() {
+    TWatcherOnBus Bus(true);
+    if (!Bus.Start())
+      QSKIP("no session bus (the test runs under dbus-run-session)");
+    QTRY_VERIFY(m_Main->TrayIcon);
     emit m_Main->TrayIcon->activated(QSystemTrayIcon::Context);
     QVERIFY(m_Main->PopupTray->isVisible());
     QSignalSpy Shown(m_Main->PopupTray, &QMenu::aboutToShow);

@@ -1,6 +1,7 @@
 // The real program on a private X server with a tray, as a person would meet it.
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
@@ -8,6 +9,7 @@
 
 #include "E2eHarness.h"
 #include "FakeNotifications.h"
+#include "support/StatusNotifierWatcher.h"
 
 using namespace Qt::StringLiterals;
 using E2e::IsPanelBand;
@@ -109,24 +111,6 @@ QRect FindWindow(TE2eHarness& X, const QString& Title, const QProcessEnvironment
 
 }  // namespace
 
-// The tray side of a status-notifier desktop (swaybar, waybar) as a test stands it up: it tells
-// the program that a host is there and keeps the items that register. It draws no menus.
-class TFakeStatusNotifierWatcher : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-  Q_PROPERTY(bool IsStatusNotifierHostRegistered READ IsStatusNotifierHostRegistered)
-  Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
-  Q_PROPERTY(QStringList RegisteredStatusNotifierItems MEMBER Items)
-public:
-  QStringList Items;
-  bool IsStatusNotifierHostRegistered() const { return true; }
-  int ProtocolVersion() const { return 0; }
-
-public slots:
-  void RegisterStatusNotifierItem(const QString& Service) { Items << Service; }
-  void RegisterStatusNotifierHost(const QString&) {}
-};
-
 class TestE2eProgram : public QObject {
   Q_OBJECT
 
@@ -146,7 +130,11 @@ private slots:
     m_UserDir = m_X->ProgramUserDir();
   }
 
-  void cleanup() { m_X.reset(); }
+  void cleanup() {
+    // A test's tray side goes with its bus, even when the test stopped half-way.
+    QDBusConnection::disconnectFromBus(u"host"_s);
+    m_X.reset();
+  }
 
   void trayIconAndDelayedComposition() {
     QElapsedTimer Since;
@@ -361,16 +349,58 @@ private slots:
     QVERIFY(FindWindow(*m_X, u"^Tasklume 1.01$"_s, m_Environment).isEmpty());
   }
 
+  void withoutATrayAtFirstTheTrayThatComesLaterTakesTheIcon_data() {
+    QTest::addColumn<QString>("Tray");
+    QTest::newRow("XEmbed tray") << u"trayer"_s;
+    QTest::newRow("StatusNotifier watcher and host") << u"host"_s;
+    QTest::newRow("StatusNotifier watcher, its host later") << u"host later"_s;
+  }
+
+  // A session whose tray comes after the program (Plasma's watcher and shell, a panel started
+  // late): the no-tray notice shows, then the tray takes the icon and the notice goes, unread.
+  void withoutATrayAtFirstTheTrayThatComesLaterTakesTheIcon() {
+    QFETCH(QString, Tray);
+    const QString Address = m_X->SessionBus();
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    const QString Notice = u"^Tasklume 1.01$"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(*m_X, Notice, m_Environment).isEmpty(), 15000);
+
+    QDBusConnection Connection = QDBusConnection::connectToBus(Address, u"host"_s);
+    TFakeStatusNotifierWatcher Watcher;
+    if (Tray == u"trayer"_s) {
+      m_X->Start(u"trayer"_s, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s}, m_Environment);
+      QTRY_VERIFY_WITH_TIMEOUT(FindTrayIcon(*m_X).Found, 15000);
+    } else {
+      Watcher.HostRegistered = Tray == u"host"_s;
+      QVERIFY(Watcher.Register(Connection));
+      if (!Watcher.HostRegistered) {
+        QTRY_VERIFY_WITH_TIMEOUT(Watcher.HostQuestions > 0, 10000);
+        Watcher.RegisterStatusNotifierHost(u"org.kde.StatusNotifierHost-1"_s);
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!Watcher.Items.isEmpty(), 15000);
+      // The item that registered is on the bus and answers as the program's icon.
+      QDBusMessage Get =
+          QDBusMessage::createMethodCall(Watcher.Items.constFirst(), u"/StatusNotifierItem"_s,
+                                         u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+      Get << u"org.kde.StatusNotifierItem"_s << u"Status"_s;
+      const QDBusMessage Status = Connection.call(Get);
+      QCOMPARE(Status.type(), QDBusMessage::ReplyMessage);
+      QCOMPARE(Status.arguments().constFirst().value<QDBusVariant>().variant().toString(),
+               u"Active"_s);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(FindWindow(*m_X, Notice, m_Environment).isEmpty(), 10000);
+    QVERIFY(!QFile::exists(m_UserDir + u"notray.flag"_s));
+    QCOMPARE(m_X->Run(m_Program, {u"--quit"_s}, m_Environment, 30000, nullptr), 0);
+    QVERIFY(Program->waitForFinished(1000));
+  }
+
   // A host that draws no menu of its own asks the item for it on either button: the menu opens
   // at the pointer as on an X11 tray.
   void withoutATrayButAStatusNotifierHostTheMenuOpens() {
     const QString Address = m_X->SessionBus();
     QDBusConnection Connection = QDBusConnection::connectToBus(Address, u"host"_s);
     TFakeStatusNotifierWatcher Watcher;
-    QVERIFY(Connection.registerObject(
-        u"/StatusNotifierWatcher"_s, &Watcher,
-        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-    QVERIFY(Connection.registerService(u"org.kde.StatusNotifierWatcher"_s));
+    QVERIFY(Watcher.Register(Connection));
 
     QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
     QTRY_VERIFY_WITH_TIMEOUT(!Watcher.Items.isEmpty(), 10000);
