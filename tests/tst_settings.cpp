@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "support/Files.h"
+#include "support/OddFiles.h"
 #include "support/Unprivileged.h"
 
 namespace {
@@ -102,7 +103,9 @@ private slots:
   void textNotOfTheFormChangesNothing_data();
   void textNotOfTheFormChangesNothing();
   void unreadableFileChangesNothing();
+  void unreadableFileIsNotSavedOver_data();
   void unreadableFileIsNotSavedOver();
+  void windows1252FileKeepsItsLetters();
 
   void saveFailure_data();
   void saveFailure();
@@ -689,13 +692,46 @@ void TestSettings::unreadableFileChangesNothing() {
   QCOMPARE(Huge.ListWidth(), 270);
 }
 
-// Settings the user cannot read are taken as the defaults for this run, and never saved over:
-// that would lose them all.
+enum class TUnreadable { NoPermission, Huge, Fifo, Device, Folder };
+Q_DECLARE_METATYPE(TUnreadable)
+
+void TestSettings::unreadableFileIsNotSavedOver_data() {
+  QTest::addColumn<TUnreadable>("kind");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("no permission") << TUnreadable::NoPermission << QString();
+  QTest::newRow("larger than a settings file")
+      << TUnreadable::Huge << QStringLiteral("it is larger than 4096 KB");
+  QTest::newRow("a FIFO") << TUnreadable::Fifo << QStringLiteral("it is no regular file");
+  QTest::newRow("a device") << TUnreadable::Device << QStringLiteral("it is no regular file");
+  QTest::newRow("a folder") << TUnreadable::Folder << QStringLiteral("it is no regular file");
+}
+
+// Settings that cannot be read are taken as the defaults for this run, and never saved over:
+// that would lose them all. Reading never waits on a FIFO or reads a device without end.
 void TestSettings::unreadableFileIsNotSavedOver() {
+  QFETCH(TUnreadable, kind);
+  QFETCH(QString, reason);
   const QString File = Path(QStringLiteral("unreadable.cfg"));
   const QByteArray Theirs = WithProperties("ListWidth = 500");
-  WriteBytes(File, Theirs);
-  QVERIFY(QFile::setPermissions(File, QFile::WriteOwner));
+  switch (kind) {
+    case TUnreadable::NoPermission:
+      WriteBytes(File, Theirs);
+      QVERIFY(QFile::setPermissions(File, QFile::WriteOwner));
+      break;
+    case TUnreadable::Huge:
+      MakeSparseFile(File, qint64(1) << 30, Theirs);
+      break;
+    case TUnreadable::Fifo:
+      MakeOddFile(TOddFile::Fifo, File);
+      break;
+    case TUnreadable::Device:
+      MakeOddFile(TOddFile::Device, File);
+      break;
+    case TUnreadable::Folder:
+      MakeOddFile(TOddFile::Folder, File);
+      break;
+  }
+  const QFileInfo Before(File);
   {
     const TUnprivileged AsUser(QStringList{m_Home->path(), m_Dir->path(), File});
     TSettings Unreadable(File);
@@ -705,14 +741,38 @@ void TestSettings::unreadableFileIsNotSavedOver() {
       Unreadable.Save();
       QFAIL("Save reported success");
     } catch (const std::exception& Error) {
-      QVERIFY2(
-          QString::fromUtf8(Error.what())
-              .startsWith(
-                  QStringLiteral("The settings were not saved: %1 could not be read (").arg(File)),
-          Error.what());
+      const QString Message = QString::fromUtf8(Error.what());
+      QVERIFY2(Message.startsWith(
+                   QStringLiteral("The settings were not saved: %1 could not be read (").arg(File)),
+               Error.what());
+      QVERIFY2(Message.contains(reason), Error.what());
     }
   }
-  QCOMPARE(ReadBytes(File), Theirs);
+  const QFileInfo After(File);
+  QCOMPARE(After.isSymLink(), Before.isSymLink());
+  QCOMPARE(After.isDir(), Before.isDir());
+  QCOMPARE(After.size(), Before.size());
+  if (kind == TUnreadable::NoPermission || kind == TUnreadable::Huge)
+    QCOMPARE(ReadBytes(File).first(Theirs.size()), Theirs);
+}
+
+// Settings written on Windows hold the letters of its code page as single bytes; they load as
+// those letters and come back from a save as the "#" codes of the settings file.
+void TestSettings::windows1252FileKeepsItsLetters() {
+  WriteBytes(Path(), Fixture("settings_windows1252.cfg"));
+  const QStringList Expected{QStringLiteral("B\u00FCro"),
+                             QStringLiteral("K\u00FCche \u2013 \u20AC")};
+  TSettings Settings(Path());
+  Settings.Load();
+  QCOMPARE(Settings.Categories(), Expected);
+  QCOMPARE(Settings.CurCategory(), QStringLiteral(" "));
+  Settings.Save();
+  QCOMPARE(
+      StoredProperty(ReadBytes(Path()), "Categories.Strings"),
+      QByteArray("Categories.Strings = (\r\n    'B'#252'ro'\r\n    'K'#252'che '#8211' '#8364)"));
+  TSettings Again(Path());
+  Again.Load();
+  QCOMPARE(Again.Categories(), Expected);
 }
 
 void TestSettings::saveFailure_data() {
