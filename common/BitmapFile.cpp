@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/AtomicFile.h"
+#include "model/FileReading.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ QImage InCopyableFormat(const QImage& Picture, int BitCount) {
 
 int BitmapFileBitCount(const QString& Path) {
   QFile File(Path);
-  if (!File.open(QIODevice::ReadOnly))
+  if (!OpenRegularFile(File))
     return 0;
   const QByteArray Head = File.read(FileHeaderSize + 16);
   if (Head.size() < FileHeaderSize + 16 || !Head.startsWith("BM"))
@@ -101,7 +102,7 @@ int BitmapFileBitCount(const QString& Path) {
 
 bool IsComposedBitmapFile(const QString& Path) {
   QFile File(Path);
-  if (Path.isEmpty() || !File.open(QIODevice::ReadOnly))
+  if (Path.isEmpty() || !OpenRegularFile(File))
     return false;
   const QByteArray Head = File.read(HeaderSize);
   return Head.size() == HeaderSize && Head.startsWith("BM") &&

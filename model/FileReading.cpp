@@ -71,9 +71,8 @@ TSmallFileRead ReadSmallFile(const QString& Path, qint64 MaxSize, QByteArray& Co
     return TSmallFileRead::Failed;
   }
   if (Read.size() > MaxSize) {
-    Refuse(ErrorText,
-           QStringLiteral("it is larger than %1 KB, far more than such a file holds")
-               .arg(MaxSize / 1024));
+    Refuse(ErrorText, QStringLiteral("it is larger than %1 KB, far more than such a file holds")
+                          .arg(MaxSize / 1024));
     return TSmallFileRead::Failed;
   }
   Content = std::move(Read);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "model/FileReading.h"
 #include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
 
@@ -21,9 +22,10 @@ constexpr qint64 MaxFileSize = 1024 * 1024;
 // sway tells of no new background: a look at its swaybg now and then finds the user's.
 constexpr int SwaybgPollMs = 2000;
 
-QByteArray ReadSmallFile(const QString& Path) {
+// At most its first MaxFileSize bytes: a process's command line may be longer.
+QByteArray ReadHead(const QString& Path) {
   QFile File(Path);
-  if (!File.open(QIODevice::ReadOnly))
+  if (!OpenRegularFile(File))
     return {};
   return File.read(MaxFileSize);
 }
@@ -72,7 +74,7 @@ QString ExpandHome(const QString& Path) {
 // tick: field 22 of its stat line, counted from the end of its name, which may hold blanks and
 // parentheses itself.
 std::pair<quint64, qint64> StartOf(const QFileInfo& Process) {
-  const QByteArray Stat = ReadSmallFile(Process.filePath() + QStringLiteral("/stat"));
+  const QByteArray Stat = ReadHead(Process.filePath() + QStringLiteral("/stat"));
   const QList<QByteArray> Fields = Stat.mid(Stat.lastIndexOf(')') + 2).split(' ');
   return {Fields.size() > 19 ? Fields[19].toULongLong() : 0, Process.fileName().toLongLong()};
 }
@@ -88,13 +90,11 @@ QStringList RunningSwaybg() {
   for (const QFileInfo& Process : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs)) {
     if (!Process.fileName().front().isDigit() || Process.ownerId() != getuid())
       continue;
-    if (ReadSmallFile(Process.filePath() + QStringLiteral("/comm")).trimmed() != "swaybg" ||
-        !ReadSmallFile(Process.filePath() + QStringLiteral("/environ"))
-             .split('\0')
-             .contains(Socket))
+    if (ReadHead(Process.filePath() + QStringLiteral("/comm")).trimmed() != "swaybg" ||
+        !ReadHead(Process.filePath() + QStringLiteral("/environ")).split('\0').contains(Socket))
       continue;
     const QList<QByteArray> Line =
-        ReadSmallFile(Process.filePath() + QStringLiteral("/cmdline")).split('\0');
+        ReadHead(Process.filePath() + QStringLiteral("/cmdline")).split('\0');
     const std::pair<quint64, qint64> Start = StartOf(Process);
     if (Line.size() < 2 || (!Newest.isEmpty() && Start < NewestStart))
       continue;
@@ -107,7 +107,7 @@ QStringList RunningSwaybg() {
 }
 
 TSwayBackground ConfiguredBackground() {
-  return ParseSwayConfig(QString::fromUtf8(ReadSmallFile(TSwayDesktop::ConfigPath())));
+  return ParseSwayConfig(QString::fromUtf8(ReadHead(TSwayDesktop::ConfigPath())));
 }
 
 TSwayBackground CurrentBackground() {
