@@ -16,6 +16,8 @@
 #include "support/OddFiles.h"
 #include "support/Unprivileged.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Set in the child this test starts to kill it in the middle of a save: the file to save to.
@@ -114,7 +116,9 @@ private slots:
   void reminderChoiceRead_data();
   void reminderChoiceRead();
   void reminderChoiceSaveKeepsTheRest();
+  void reminderChoiceSaveFailure_data();
   void reminderChoiceSaveFailure();
+  void hugeReminderFileIsNeitherReadNorSavedOver();
 
 private:
   QString Path(const QString& Name = QStringLiteral("pref.cfg")) const {
@@ -880,15 +884,50 @@ void TestSettings::reminderChoiceSaveKeepsTheRest() {
   QVERIFY2(Text.contains("Day=45000") && Text.contains("TimeOfDay=07:05"), Text);
 }
 
+void TestSettings::reminderChoiceSaveFailure_data() {
+  QTest::addColumn<std::optional<TOddFile>>("odd");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("message");
+  const QString Unreadable = QStringLiteral(
+      "The reminder settings were not saved: %1 could not be "
+      "read (it is no regular file but a FIFO, a device or a "
+      "folder), and saving would lose what it holds.");
+  QTest::newRow("a folder in the way")
+      << std::optional(TOddFile::Folder) << u"folder"_s << Unreadable;
+  QTest::newRow("a FIFO") << std::optional(TOddFile::Fifo) << u"fifo.ini"_s << Unreadable;
+  QTest::newRow("a device") << std::optional(TOddFile::Device) << u"device.ini"_s << Unreadable;
+}
+
+// Every failure is told; a name that leads to no regular file is neither waited on nor replaced.
 void TestSettings::reminderChoiceSaveFailure() {
-  QVERIFY(QDir(m_Dir->path()).mkpath(QStringLiteral("folder")));
+  QFETCH(std::optional<TOddFile>, odd);
+  QFETCH(QString, name);
+  QFETCH(QString, message);
+  if (odd)
+    MakeOddFile(*odd, Path(name));
   QString Message;
   try {
-    TReminderSettings().Save(Path(QStringLiteral("folder")));
+    TReminderSettings().Save(Path(name));
   } catch (const std::runtime_error& Error) {
     Message = QString::fromUtf8(Error.what());
   }
-  QCOMPARE(Message, QStringLiteral("Unable to write to %1").arg(Path(QStringLiteral("folder"))));
+  QCOMPARE(Message, message.arg(Path(name)));
+  QVERIFY(!QFileInfo(Path(name)).isFile() || QFileInfo(Path(name)).isSymLink());
+}
+
+// A reminders file far larger than any the program writes is not read (QSettings would keep it
+// all for the run) and not saved over; the choice is the default meanwhile.
+void TestSettings::hugeReminderFileIsNeitherReadNorSavedOver() {
+  const QString File = Path(TReminderSettings::FileName);
+  const QByteArray Theirs = "[Reminders]\nEnabled=false\nTimeOfDay=18:30\n";
+  MakeSparseFile(File, qint64(1) << 30, Theirs);
+  QVERIFY(TReminderSettings::ReadProblem(File).startsWith(u"it is larger than 16384 KB"_s));
+  const TReminderSettings Choice = TReminderSettings::Load(File);
+  QCOMPARE(Choice.Enabled, true);
+  QCOMPARE(Choice.TimeOfDay, QTime(9, 0));
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, Choice.Save(File));
+  QCOMPARE(QFileInfo(File).size(), qint64(1) << 30);
+  QCOMPARE(ReadBytes(File).first(Theirs.size()), Theirs);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
