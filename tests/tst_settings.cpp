@@ -737,7 +737,10 @@ void TestSettings::unreadableFileIsNotSavedOver() {
   }
   const QFileInfo Before(File);
   {
-    const TUnprivileged AsUser(QStringList{m_Home->path(), m_Dir->path(), File});
+    // Handed over only where it is a file: a change of owner would reach a link's target.
+    const bool IsFile = kind == TUnreadable::NoPermission || kind == TUnreadable::Huge;
+    const TUnprivileged AsUser(IsFile ? QStringList{m_Home->path(), m_Dir->path(), File}
+                                      : QStringList{m_Home->path(), m_Dir->path()});
     TSettings Unreadable(File);
     Unreadable.Load();
     QCOMPARE(Unreadable.ListWidth(), 270);
@@ -906,10 +909,14 @@ void TestSettings::reminderChoiceSaveFailure() {
   if (odd)
     MakeOddFile(*odd, Path(name));
   QString Message;
-  try {
-    TReminderSettings().Save(Path(name));
-  } catch (const std::runtime_error& Error) {
-    Message = QString::fromUtf8(Error.what());
+  {
+    // As root a save that went wrong would replace the device itself.
+    const TUnprivileged AsUser(QStringList{m_Home->path(), m_Dir->path()});
+    try {
+      TReminderSettings().Save(Path(name));
+    } catch (const std::runtime_error& Error) {
+      Message = QString::fromUtf8(Error.what());
+    }
   }
   QCOMPARE(Message, message.arg(Path(name)));
   QVERIFY(!QFileInfo(Path(name)).isFile() || QFileInfo(Path(name)).isSymLink());

@@ -508,6 +508,8 @@ private slots:
     const QString Path = m_Dir.filePath(u"odd-%1.cfg"_s.arg(int(kind)));
     MakeOddFile(kind, Path);
     const QFileInfo Before(Path);
+    // As root a save that went wrong would replace the device itself.
+    const TUnprivileged AsUser(QStringList{m_Dir.path()});
     TOwnedList List(Path);
     List.Load();
     QCOMPARE(List.Count(), 0);
