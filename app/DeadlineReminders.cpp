@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QtEndian>
+#include <optional>
 
 #include "common/Common.h"
 #include "forms/Form_ToDo.h"
@@ -86,10 +87,14 @@ void TDeadlineReminders::Tick() {
 }
 
 void TDeadlineReminders::RemindDueItems() {
-  QSettings File(FileName(), QSettings::IniFormat);
+  // A file that cannot be read is neither read nor written: the reminders are then sent without
+  // the record of today's.
+  std::optional<QSettings> File;
+  if (TReminderSettings::ReadProblem(FileName()).isEmpty())
+    File.emplace(FileName(), QSettings::IniFormat);
   TSentRecord Sent;
-  if (File.value(SentDayKey).toInt() == LastDay)
-    Sent = ReadSentRecord(File);
+  if (File && File->value(SentDayKey).toInt() == LastDay)
+    Sent = ReadSentRecord(*File);
   QList<const TToDoItem*> Due;
   for (int Index = 0; Index < ToDoList->Count(); ++Index) {
     const TToDoItem& Item = *ToDoList->Item(Index);
@@ -108,8 +113,10 @@ void TDeadlineReminders::RemindDueItems() {
   else
     for (const TToDoItem* Item : std::as_const(Due))
       Remind(*Item);
-  File.setValue(SentDayKey, LastDay);
-  WriteSentRecord(File, Sent);
+  if (!File)
+    return;
+  File->setValue(SentDayKey, LastDay);
+  WriteSentRecord(*File, Sent);
 }
 
 void TDeadlineReminders::Remind(const TToDoItem& Item) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/AtomicFile.h"
+#include "model/FileReading.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ QImage InCopyableFormat(const QImage& Picture, int BitCount) {
 
 int BitmapFileBitCount(const QString& Path) {
   QFile File(Path);
-  if (!File.open(QIODevice::ReadOnly))
+  if (!OpenRegularFile(File))
     return 0;
   const QByteArray Head = File.read(FileHeaderSize + 16);
   if (Head.size() < FileHeaderSize + 16 || !Head.startsWith("BM"))
@@ -143,8 +144,7 @@ namespace {
 // The first Size bytes of a bitmap file we composed; empty for any other file.
 QByteArray ComposedHead(const QString& Path, qint64 Size) {
   QFile File(Path);
-  // Only a file: a pipe or a device named as the wallpaper would block the read or never end.
-  if (Path.isEmpty() || !QFileInfo(Path).isFile() || !File.open(QIODevice::ReadOnly))
+  if (Path.isEmpty() || !OpenRegularFile(File))
     return {};
   const QByteArray Head = File.read(Size);
   if (Head.size() < MarkedHeaderSize || !Head.startsWith("BM") ||

@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include "common/Common.h"
 #include "common/Composer.h"
 #include "common/FontsAndColors.h"
+#include "model/FileReading.h"
 #include "platform/DesktopBackend.h"
 #include "platform/FreeMemory.h"
 
@@ -299,9 +301,10 @@ TWallpaper ReadWallpaper(bool ActiveDesktop) {
 
 bool LoadPicture(const QString& Path, QImage& Bitmap, const QSize& Screen,
                  Qt::AspectRatioMode Mode) {
-  if (Path.isEmpty())
+  QFile File(Path);
+  if (Path.isEmpty() || !OpenRegularFile(File))
     return false;
-  QImageReader Reader(Path);
+  QImageReader Reader(&File);
   // A format that cannot tell its size first is held by the reader's own limit, set to ours.
   Reader.setAllocationLimit(MaxPictureMegabytes);
   const QSize Size = Reader.size();

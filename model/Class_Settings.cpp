@@ -1,9 +1,9 @@
 #include "model/Class_Settings.h"
 
 #include "model/AtomicFile.h"
+#include "model/FileReading.h"
 #include "model/SettingsTextForm.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -137,15 +137,8 @@ void TSettings::Load() {
   m_StoredStamp = FileStampOf(m_FileName);
   m_ReadError.clear();
   try {
-    if (!QFileInfo(m_FileName).isFile())
-      return;
-    QFile File(m_FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
-      m_ReadError = File.errorString();
-      return;
-    }
-    const QByteArray Text = File.read(MaxFileSize + 1);
-    if (Text.size() <= MaxFileSize) {
+    QByteArray Text;
+    if (ReadSmallFile(m_FileName, MaxFileSize, Text, &m_ReadError) == TSmallFileRead::Read) {
       LoadFromText(Text);
       m_StoredText = Text;
     }
@@ -168,11 +161,10 @@ void TSettings::Reload() {
 }
 
 bool TSettings::LoadFromText(QByteArrayView Text) {
-  return ReadTextForm(QString::fromUtf8(Text),
-                      [this](const QString& Name, const TTextValue& Value) {
-                        const TProperty* Property = FindProperty(Name);
-                        return Property && Property->Apply(*this, Value);
-                      });
+  return ReadTextForm(DecodeText(Text), [this](const QString& Name, const TTextValue& Value) {
+    const TProperty* Property = FindProperty(Name);
+    return Property && Property->Apply(*this, Value);
+  });
 }
 
 QByteArray TSettings::SaveToText() const {

@@ -1,11 +1,15 @@
 #include "model/ProfileFile.h"
 
+#include <unistd.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "model/AtomicFile.h"
+#include "model/FileReading.h"
 
 namespace ProfileFile {
 namespace {
@@ -156,28 +160,14 @@ QByteArrayView WithoutByteOrderMark(QByteArrayView Chunk) {
   return Chunk.startsWith("\xEF\xBB\xBF") ? Chunk.sliced(3) : Chunk;
 }
 
-enum class TEncoding { Utf8, Windows1252, Utf16 };
-
-// How many bytes at the end of Bytes begin a character that the end cuts short.
-qsizetype CutCharacterAtEnd(QByteArrayView Bytes) {
-  for (qsizetype Back = 1; Back <= std::min<qsizetype>(3, Bytes.size()); ++Back) {
-    const auto Byte = static_cast<uchar>(Bytes[Bytes.size() - Back]);
-    if ((Byte & 0xC0) == 0x80)
-      continue;
-    const int Length = Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : Byte >= 0xC0 ? 2 : 1;
-    return Length > Back ? Back : 0;
-  }
-  return 0;
-}
-
 // A UTF-16 file starts with its byte order mark. Any other file is UTF-8 when all of it is, and
 // otherwise comes from Windows, where the program wrote its files in the ANSI code page.
 // Checked piece by piece in one buffer; a character that a piece's end cuts short is checked
 // with the next piece, and one that the end of the file cuts short leaves the file UTF-8.
-TEncoding FileEncoding(QFile& File) {
+TTextEncoding FileEncoding(QFile& File) {
   const QByteArray Head = File.peek(2);
   if (Head == "\xFF\xFE" || Head == "\xFE\xFF")
-    return TEncoding::Utf16;
+    return TTextEncoding::Utf16;
   constexpr qsizetype LongestCut = 3;
   QByteArray Chunk(ChunkSize + LongestCut, Qt::Uninitialized);
   qsizetype Carried = 0;
@@ -189,41 +179,24 @@ TEncoding FileEncoding(QFile& File) {
     std::memmove(Chunk.data(), Bytes.data() + Bytes.size() - Carried, size_t(Carried));
   }
   File.seek(0);
-  return Valid ? TEncoding::Utf8 : TEncoding::Windows1252;
-}
-
-// Windows-1252 is Latin-1 but for these 32 codes; the five it leaves undefined keep their value,
-// as Windows converts them.
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString FromWindows1252(QByteArrayView Bytes) {
-  QString Text(Bytes.size(), Qt::Uninitialized);
-  QChar* Out = Text.data();
-  for (const char Byte : Bytes) {
-    const auto Code = static_cast<uchar>(Byte);
-    *Out++ = QChar(Code >= 0x80 && Code < 0xA0 ? Windows1252High[Code - 0x80] : char16_t(Code));
-  }
-  return Text;
+  return Valid ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
 }
 
 // Turns a file's bytes, chunk by chunk, into the UTF-8 the readers work on.
 class TUtf8Feed {
 public:
-  explicit TUtf8Feed(TEncoding Encoding)
+  explicit TUtf8Feed(TTextEncoding Encoding)
       : m_Encoding(Encoding),
         m_Utf16(QStringDecoder::Utf16) {}  // the byte order mark tells which end comes first
 
   QByteArrayView operator()(QByteArrayView Chunk) {
     switch (m_Encoding) {
-      case TEncoding::Utf8:
+      case TTextEncoding::Utf8:
         return Chunk;
-      case TEncoding::Windows1252:
+      case TTextEncoding::Windows1252:
         m_Converted = FromWindows1252(Chunk).toUtf8();
         break;
-      case TEncoding::Utf16:
+      case TTextEncoding::Utf16:
         m_Converted = QString(m_Utf16.decode(Chunk)).toUtf8();
         break;
     }
@@ -231,7 +204,7 @@ public:
   }
 
 private:
-  TEncoding m_Encoding;
+  TTextEncoding m_Encoding;
   QStringDecoder m_Utf16;
   QByteArray m_Converted;
 };
@@ -281,41 +254,177 @@ std::optional<qint32> LongerInteger(QByteArrayView Value, bool Negative) {
   return qint32(Number);
 }
 
-// As FileEncoding decides, on the whole content.
-TEncoding ContentEncoding(QByteArrayView Content) {
-  if (Content.startsWith("\xFF\xFE") || Content.startsWith("\xFE\xFF"))
-    return TEncoding::Utf16;
-  return Content.chopped(CutCharacterAtEnd(Content)).isValidUtf8() ? TEncoding::Utf8
-                                                                   : TEncoding::Windows1252;
-}
-
-// A whole file's content, in the encoding it was written in, turned into UTF-8.
-void ToUtf8(QByteArray& Content) {
-  const TEncoding Encoding = ContentEncoding(Content);
-  if (Encoding != TEncoding::Utf8)
-    Content = TUtf8Feed(Encoding)(Content).toByteArray();
-}
-
-// The content of an existing file as UTF-8, for rewriting it; empty when there is no file.
-bool ReadExisting(const QString& Path, QByteArray& Content, QString& ErrorText) {
-  QFile File(Path);
-  if (!File.exists())
-    return true;
-  if (!File.open(QIODevice::ReadOnly)) {
-    ErrorText = File.errorString();
-    return false;
-  }
-  Content = File.readAll();
-  ToUtf8(Content);
-  return true;
-}
-
 bool IsSectionLine(QByteArrayView Line, QByteArrayView Section) {
   const QByteArrayView Text = Trimmed(Line);
   if (!Text.startsWith('['))
     return false;
   const qsizetype Close = Text.indexOf(']');
   return SameName(Trimmed(Text.sliced(1, (Close < 0 ? Text.size() : Close) - 1)), Section);
+}
+
+// The lines of an existing file outside the section being replaced, gathered to be written back
+// as far as they fit in MaxKeptText: other programs' text stays, but a file of garbage is not
+// carried along from save to save. Fed the file's bytes in pieces; only a line that crosses
+// pieces is copied, and of a line never more than could be kept.
+class TKeptLines {
+public:
+  explicit TKeptLines(QByteArrayView Section) : m_Section(Section) {}
+
+  // False once the lines to keep no longer fit.
+  bool Feed(QByteArrayView Chunk) {
+    while (!Chunk.isEmpty()) {
+      const auto* End = static_cast<const char*>(std::memchr(Chunk.data(), '\n', Chunk.size()));
+      if (!End) {
+        Carry(Chunk);
+        return true;
+      }
+      const QByteArrayView Piece = Chunk.first(End - Chunk.data());
+      Chunk = Chunk.sliced(Piece.size() + 1);
+      if (m_Line.isEmpty() && !m_LineCut) {
+        if (!Line(Piece, false))
+          return false;
+      } else {
+        Carry(Piece);
+        if (!CarriedLine())
+          return false;
+      }
+    }
+    return true;
+  }
+
+  bool Finish() { return m_Line.isEmpty() && !m_LineCut ? true : CarriedLine(); }
+
+  QByteArray& Lines() { return m_Kept; }
+
+private:
+  void Carry(QByteArrayView Piece) {
+    const qsizetype Room = std::max<qsizetype>(0, MaxKeptText + 1 - m_Line.size());
+    m_Line.append(Piece.first(std::min(Room, Piece.size())));
+    m_LineCut = m_LineCut || Piece.size() > Room;
+  }
+
+  bool CarriedLine() {
+    const bool Fits = Line(m_Line, m_LineCut);
+    m_Line.clear();
+    m_LineCut = false;
+    return Fits;
+  }
+
+  bool Line(QByteArrayView Text, bool Cut) {
+    if (Text.endsWith('\r'))
+      Text.chop(1);
+    const QByteArrayView Head = Text.first(std::min(Text.size(), LineKeep));
+    if (Trimmed(Head).startsWith('['))
+      m_InSection = IsSectionLine(Head, m_Section);
+    if (m_InSection)
+      return true;
+    if (Cut || m_Kept.size() + Text.size() + 2 > MaxKeptText)
+      return false;
+    m_Kept.append(Text).append("\r\n");
+    return true;
+  }
+
+  QByteArrayView m_Section;
+  QByteArray m_Kept;
+  QByteArray m_Line;
+  bool m_LineCut = false;
+  bool m_InSection = false;
+};
+
+// Whether the bytes fed so far, piece by piece, are all valid UTF-8, each piece checked where it
+// lies: only a character that a piece's end cuts short is carried to the next. One that the end
+// of the file cuts short leaves the file UTF-8, as TextEncodingOf decides.
+class TUtf8Check {
+public:
+  void Feed(QByteArrayView Chunk) {
+    if (!m_Valid)
+      return;
+    qsizetype Lead = 0;
+    while (!m_Pending.isEmpty() && Lead < std::min<qsizetype>(3, Chunk.size()) &&
+           (static_cast<uchar>(Chunk[Lead]) & 0xC0) == 0x80)
+      ++Lead;
+    m_Pending.append(Chunk.first(Lead));
+    Chunk = Chunk.sliced(Lead);
+    if (Chunk.isEmpty())
+      return;
+    m_Valid = IsValid();
+    const qsizetype Cut = CutCharacterAtEnd(Chunk);
+    m_Valid = m_Valid && Chunk.chopped(Cut).isValidUtf8();
+    m_Pending = Chunk.last(Cut).toByteArray();
+  }
+
+  bool IsValid() const {
+    return m_Valid && QByteArrayView(m_Pending).chopped(CutCharacterAtEnd(m_Pending)).isValidUtf8();
+  }
+
+private:
+  QByteArray m_Pending;
+  bool m_Valid = true;
+};
+
+enum class TKeptRead { Fits, TooLarge, Failed };
+
+// Reads the lines of the file at Path outside Section, as UTF-8, into Kept; a missing file has
+// none. Reading stops as soon as they are known not to fit.
+TKeptRead ReadKeptLines(const QString& Path, QByteArrayView Section, QByteArray& Kept,
+                        QString& ErrorText) {
+  QFile File(Path);
+  if (!File.exists())
+    return TKeptRead::Fits;
+  if (!OpenRegularFile(File, &ErrorText))
+    return TKeptRead::Failed;
+  const QByteArray Head = File.peek(2);
+  // UTF-16 is turned into UTF-8 before its lines are split; other files are split as they are
+  // and their kept lines turned into UTF-8 once the whole file has told its encoding.
+  const bool Utf16 = Head == "\xFF\xFE" || Head == "\xFE\xFF";
+  TUtf8Feed ToUtf8(Utf16 ? TTextEncoding::Utf16 : TTextEncoding::Utf8);
+  TUtf8Check Check;
+  TKeptLines Lines(Section);
+  QByteArray Chunk(ChunkSize, Qt::Uninitialized);
+  QByteArray ByteOrderMark;
+  for (bool First = true;; First = false) {
+    const qint64 Got = File.read(Chunk.data(), ChunkSize);
+    if (Got < 0) {
+      ErrorText = File.errorString();
+      return TKeptRead::Failed;
+    }
+    if (Got == 0)
+      break;
+    QByteArrayView View = ToUtf8(QByteArrayView(Chunk.constData(), Got));
+    Check.Feed(View);
+    if (First && View.startsWith("\xEF\xBB\xBF")) {
+      ByteOrderMark = View.first(3).toByteArray();
+      View = View.sliced(3);
+    }
+    if (!Lines.Feed(View))
+      return TKeptRead::TooLarge;
+  }
+  if (!Lines.Finish())
+    return TKeptRead::TooLarge;
+  Kept =
+      ByteOrderMark + (Check.IsValid() ? Lines.Lines() : FromWindows1252(Lines.Lines()).toUtf8());
+  return TKeptRead::Fits;
+}
+
+// The file at Path, a symbolic link's target, is given a second name beside it, so that a save
+// that cannot write back what it holds besides the list loses none of it. No byte is copied.
+bool KeepAside(const QString& Path, QString& ErrorText) {
+  const QFileInfo Info(Path);
+  const QString Target = Info.isSymLink() ? Info.canonicalFilePath() : Path;
+  const QByteArray From = QFile::encodeName(Target);
+  for (int Number = 1;; ++Number) {
+    const QString Name =
+        Target + KeptSuffix + (Number == 1 ? QString() : QStringLiteral("-%1").arg(Number));
+    if (::link(From.constData(), QFile::encodeName(Name).constData()) == 0)
+      return true;
+    if (errno != EEXIST) {
+      ErrorText = QStringLiteral(
+                      "%1 holds more text besides the list than is written back, "
+                      "and it could not be kept as %2: %3")
+                      .arg(Path, Name, qt_error_string(errno));
+      return false;
+    }
+  }
 }
 
 }  // namespace
@@ -334,8 +443,8 @@ bool ReadSection(const QString& Path, QByteArrayView Section, const TEntryHandle
       *ErrorText = File.errorString();
     return false;
   };
-  if (!File.open(QIODevice::ReadOnly))
-    return Failed();
+  if (!OpenRegularFile(File, ErrorText))
+    return false;
   TSectionParser Parser(Section, Handler);
   TLineSplitter Splitter(Parser);
   TUtf8Feed ToUtf8(FileEncoding(File));
@@ -388,27 +497,23 @@ void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value) {
 
 bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
                   QString& ErrorText, TFileStamp* Written) {
-  QByteArray Existing;
-  if (!ReadExisting(Path, Existing, ErrorText))
-    return false;
-  QByteArray Out;
-  Out.reserve(Existing.size() + Body.size() + Section.size() + 4);
-  const QByteArrayView Lines = WithoutByteOrderMark(Existing);
-  Out.append(QByteArrayView(Existing).first(Existing.size() - Lines.size()));
-  bool InSection = false;
-  for (QByteArrayView Rest = Lines; !Rest.isEmpty();) {
-    const qsizetype NewLine = Rest.indexOf('\n');
-    QByteArrayView Line = NewLine < 0 ? Rest : Rest.first(NewLine);
-    Rest = NewLine < 0 ? QByteArrayView() : Rest.sliced(NewLine + 1);
-    if (Line.endsWith('\r'))
-      Line.chop(1);
-    if (Trimmed(Line).startsWith('['))
-      InSection = IsSectionLine(Line, Section);
-    if (!InSection)
-      Out.append(Line).append("\r\n");
+  QByteArray Kept;
+  switch (ReadKeptLines(Path, Section, Kept, ErrorText)) {
+    case TKeptRead::Failed:
+      return false;
+    case TKeptRead::TooLarge:
+      if (!KeepAside(Path, ErrorText))
+        return false;
+      break;
+    case TKeptRead::Fits:
+      break;
   }
-  Out.append('[').append(Section).append("]\r\n").append(Body);
-  return WriteFileAtomically(Path, Out, ErrorText, Written);
+  const QByteArray SectionLine = '[' + Section.toByteArray() + "]\r\n";
+  const auto Write = [&](int Handle, QString& WriteError) {
+    const QByteArrayView Pieces[] = {Kept, SectionLine, Body};
+    return WriteAll(Handle, Pieces, WriteError);
+  };
+  return WriteFileAtomically(Path, Write, ErrorText, {}, Written);
 }
 
 }  // namespace ProfileFile

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QLatin1StringView>
 #include <QString>
 #include <functional>
 
@@ -16,6 +17,12 @@ struct TFileStamp;
 namespace ProfileFile {
 
 constexpr int MaxTextLength = 2047;
+// The most of a file's text outside the section being written that a save writes back, far
+// above what a person or another program puts beside the list.
+constexpr qsizetype MaxKeptText = 1 << 20;
+// Where a save keeps a file whose other text is larger: "list.cfg.tasklume-kept", then with
+// "-2", "-3" and on where that name is taken.
+inline constexpr QLatin1StringView KeptSuffix(".tasklume-kept");
 
 // One entry of the section being read: the key as written (trimmed) and its raw value, already
 // trimmed and unquoted; a value longer than a line can usefully hold arrives cut.
@@ -38,9 +45,11 @@ bool SameName(QByteArrayView A, QByteArrayView B);
 void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value);
 
 // Replaces every section named Section by one holding Body (lines made by AppendEntry), at the
-// end of the file; other sections and lines stay. The file is replaced in one step, so a
-// failure leaves it whole. Returns false with the system's error text when the file cannot be
-// read back or written. Written receives the new file's stamp (see WriteFileAtomically).
+// end of the file; other sections and lines stay, up to MaxKeptText of them. A file holding more
+// besides the section first gets a second name (KeptSuffix) and is then written without them.
+// The file is replaced in one step, so a failure leaves it whole. Returns false with the
+// system's error text when the file cannot be read back (it is no regular file, say) or written.
+// Written receives the new file's stamp (see WriteFileAtomically).
 bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
                   QString& ErrorText, TFileStamp* Written = nullptr);
 

@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <stdexcept>
 
+#include "model/FileReading.h"
+
 namespace {
 
 const QString EnabledKey = QStringLiteral("Reminders/Enabled");
@@ -11,9 +13,19 @@ const QString TimeFormat = QStringLiteral("HH:mm");
 
 }  // namespace
 
+QString TReminderSettings::ReadProblem(const QString& Path) {
+  QByteArray Content;
+  QString ErrorText;
+  return ReadSmallFile(Path, MaxFileSize, Content, &ErrorText) == TSmallFileRead::Failed
+             ? ErrorText
+             : QString();
+}
+
 TReminderSettings TReminderSettings::Load(const QString& Path) {
-  const QSettings File(Path, QSettings::IniFormat);
   TReminderSettings Loaded;
+  if (!ReadProblem(Path).isEmpty())
+    return Loaded;
+  const QSettings File(Path, QSettings::IniFormat);
   Loaded.Enabled = File.value(EnabledKey, DefaultEnabled).toBool();
   const QTime Time = QTime::fromString(File.value(TimeOfDayKey).toString(), TimeFormat);
   if (Time.isValid())
@@ -22,6 +34,11 @@ TReminderSettings TReminderSettings::Load(const QString& Path) {
 }
 
 void TReminderSettings::Save(const QString& Path) const {
+  if (const QString Problem = ReadProblem(Path); !Problem.isEmpty())
+    throw std::runtime_error(QStringLiteral("The reminder settings were not saved: %1 could not be "
+                                            "read (%2), and saving would lose what it holds.")
+                                 .arg(Path, Problem)
+                                 .toStdString());
   QSettings File(Path, QSettings::IniFormat);
   File.setValue(EnabledKey, Enabled);
   File.setValue(TimeOfDayKey, TimeOfDay.toString(TimeFormat));

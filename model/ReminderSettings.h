@@ -11,11 +11,20 @@ struct TReminderSettings {
   static constexpr bool DefaultEnabled = true;
   static inline const QTime DefaultTimeOfDay{9, 0};
 
+  // QSettings opens the file plainly and keeps all of it for the run, so it is handed only a
+  // regular file of at most this size. The record of the items reminded of today takes eleven
+  // bytes an item: this holds that of more than a million.
+  static constexpr qint64 MaxFileSize = 16 << 20;
+
   bool Enabled = DefaultEnabled;
   QTime TimeOfDay = DefaultTimeOfDay;
 
+  // Why the file at Path cannot be read (no regular file, too large, no access); empty when it
+  // can, or when there is none.
+  static QString ReadProblem(const QString& Path);
   // A missing file or value, or one that cannot be read, gives the default; never throws.
   static TReminderSettings Load(const QString& Path);
-  // Keeps whatever else the file holds; throws on failure.
+  // Keeps whatever else the file holds; throws on failure, and when the file cannot be read, as
+  // the rewrite would lose it.
   void Save(const QString& Path) const;
 };

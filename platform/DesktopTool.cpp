@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
+#include "model/FileReading.h"
+
 namespace {
 // A settings file larger than this is no desktop's own; reading it all would only cost memory.
 constexpr qint64 MaxKeyFileSize = 4 * 1024 * 1024;
@@ -122,11 +124,11 @@ bool IsSamePicture(const QString& Shown, const QString& Picture) {
 
 TKeyFileGroups ReadKeyFile(const QString& Path) {
   TKeyFileGroups Groups;
-  QFile File(Path);
-  if (!File.open(QIODevice::ReadOnly) || File.size() > MaxKeyFileSize)
+  QByteArray Content;
+  if (ReadSmallFile(Path, MaxKeyFileSize, Content) != TSmallFileRead::Read)
     return Groups;
   QHash<QString, QString>* Group = nullptr;
-  for (const QByteArray& Bytes : File.readAll().split('\n')) {
+  for (const QByteArray& Bytes : Content.split('\n')) {
     const QString Line = QString::fromUtf8(Bytes).trimmed();
     if (Line.isEmpty() || Line.startsWith(u'#') || Line.startsWith(u';'))
       continue;

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "model/FileReading.h"
 #include "platform/DesktopTool.h"
 #include "platform/PcmanfmSettings.h"
 
@@ -23,7 +24,14 @@ QString SettingsFile() {
 }
 
 TPcmanfmSettings ReadSettings() {
-  QSettings File(SettingsFile(), QSettings::IniFormat);
+  const QString Path = SettingsFile();
+  // QSettings opens the file plainly and keeps all of it for the run: it is handed only a small
+  // regular file, which a FIFO or a huge file put in its place is not.
+  constexpr qint64 MaxSettingsSize = 4 * 1024 * 1024;
+  QByteArray Content;
+  if (ReadSmallFile(Path, MaxSettingsSize, Content) != TSmallFileRead::Read)
+    return {};
+  QSettings File(Path, QSettings::IniFormat);
   File.beginGroup(QStringLiteral("Desktop"));
   return {File.value(QStringLiteral("Wallpaper")).toString(),
           File.value(QStringLiteral("WallpaperMode")).toString(),

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "model/AtomicFile.h"
+#include "model/FileReading.h"
 #include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
 
@@ -35,9 +36,10 @@ constexpr int SwaybgPollMs = 2000;
 // flashes in between.
 constexpr int ReplacedSwaybgEndMs = 1000;
 
-QByteArray ReadSmallFile(const QString& Path) {
+// At most its first MaxFileSize bytes: a process's command line may be longer.
+QByteArray ReadHead(const QString& Path) {
   QFile File(Path);
-  if (!File.open(QIODevice::ReadOnly))
+  if (!OpenRegularFile(File))
     return {};
   return File.read(MaxFileSize);
 }
@@ -86,7 +88,7 @@ QString ExpandHome(const QString& Path) {
 // tick: field 22 of its stat line, counted from the end of its name, which may hold blanks and
 // parentheses itself.
 std::pair<quint64, qint64> StartOf(const QString& Process, qint64 Pid) {
-  const QByteArray Stat = ReadSmallFile(Process + QStringLiteral("/stat"));
+  const QByteArray Stat = ReadHead(Process + QStringLiteral("/stat"));
   const QList<QByteArray> Fields = Stat.mid(Stat.lastIndexOf(')') + 2).split(' ');
   return {Fields.size() > 19 ? Fields[19].toULongLong() : 0, Pid};
 }
@@ -117,11 +119,11 @@ TRunningSwaybg RunningSwaybg(TSwaybgOwner Owner) {
     if (!Name.front().isDigit())
       continue;
     const QString Process = Processes.filePath(Name);
-    if (ReadSmallFile(Process + QStringLiteral("/comm")).trimmed() != "swaybg" ||
+    if (ReadHead(Process + QStringLiteral("/comm")).trimmed() != "swaybg" ||
         QFileInfo(Process).ownerId() != getuid() ||
-        !ReadSmallFile(Process + QStringLiteral("/environ")).split('\0').contains(Session))
+        !ReadHead(Process + QStringLiteral("/environ")).split('\0').contains(Session))
       continue;
-    const QList<QByteArray> Line = ReadSmallFile(Process + QStringLiteral("/cmdline")).split('\0');
+    const QList<QByteArray> Line = ReadHead(Process + QStringLiteral("/cmdline")).split('\0');
     const std::pair<quint64, qint64> Start = StartOf(Process, Name.toLongLong());
     if (Line.size() < 2 || (!Newest.Arguments.isEmpty() && Start < NewestStart))
       continue;
@@ -137,7 +139,7 @@ TRunningSwaybg RunningSwaybg(TSwaybgOwner Owner) {
 }
 
 TSwayBackground ConfiguredBackground() {
-  return ParseSwayConfig(QString::fromUtf8(ReadSmallFile(TSwayDesktop::ConfigPath())));
+  return ParseSwayConfig(QString::fromUtf8(ReadHead(TSwayDesktop::ConfigPath())));
 }
 
 struct TMode {
@@ -202,7 +204,7 @@ QStringList SwaybgOptions(const TSwayOutputBackground& Output) {
 
 TSwayOutputs ReadRecord(const QString& Path) {
   TSwayOutputs Record;
-  for (const QByteArray& Line : ReadSmallFile(Path).split('\n')) {
+  for (const QByteArray& Line : ReadHead(Path).split('\n')) {
     const QStringList Fields = QString::fromUtf8(Line).split(u'\t');
     if (Fields.size() == 4 && !Fields[0].isEmpty())
       Record.append({Fields[0], {Fields[1], Fields[2], Fields[3]}});

@@ -8,23 +8,24 @@
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "model/AtomicFile.h"
+#include "model/FileReading.h"
 #include "platform/DesktopColor.h"
 #include "platform/FehBg.h"
 #include "platform/X11RootPixmap.h"
 
 namespace {
 QByteArray ReadFehBgFile() {
-  QFile File(TX11Desktop::FehBgPath());
   // A script larger than this is no .fehbg feh wrote; reading it all would only cost memory.
   constexpr qint64 MaxSize = 64 * 1024;
-  if (!File.open(QIODevice::ReadOnly) || File.size() > MaxSize)
-    return {};
-  return File.readAll();
+  QByteArray Script;
+  ReadSmallFile(TX11Desktop::FehBgPath(), MaxSize, Script);
+  return Script;
 }
 
 TFehBg CurrentFehBg() { return ParseFehBg(QString::fromUtf8(ReadFehBgFile())); }
@@ -103,7 +104,8 @@ void TX11Desktop::RememberRootColor() {
 }
 
 void TX11Desktop::InstallWallpaper(const QString& Path, bool) {
-  const QImage Picture(Path);
+  QFile File(Path);
+  const QImage Picture = OpenRegularFile(File) ? QImageReader(&File).read() : QImage();
   if (Picture.isNull())
     throw std::runtime_error(
         QStringLiteral("The wallpaper could not be set: %1 is not a picture that can be read.")

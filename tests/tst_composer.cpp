@@ -11,6 +11,7 @@
 #include "common/BitmapFile.h"
 #include "common/Composer.h"
 #include "platform/NoDesktop.h"
+#include "support/OddFiles.h"
 #include "support/WindowsValuesDesktop.h"
 
 namespace {
@@ -112,6 +113,8 @@ private slots:
   void outputBitCount();
   void loadPicture_data();
   void loadPicture();
+  void wallpaperThatIsNoFileIsRefused_data();
+  void wallpaperThatIsNoFileIsRefused();
   void largeWallpapersDecode_data();
   void largeWallpapersDecode();
   void decodesAtTheSizeTheScreenNeeds_data();
@@ -663,6 +666,30 @@ void TestComposer::loadPicture() {
     QCOMPARE(Picture.size(), QSize(100, 60));
     QVERIFY(IsNear(QColor(Picture.pixel(10, 10)), Qt::red));
   }
+}
+
+void TestComposer::wallpaperThatIsNoFileIsRefused_data() {
+  QTest::addColumn<TOddFile>("kind");
+  QTest::newRow("a FIFO") << TOddFile::Fifo;
+  QTest::newRow("a device") << TOddFile::Device;
+  QTest::newRow("a folder") << TOddFile::Folder;
+}
+
+// A wallpaper name that leads to a FIFO (whose open would wait for a writer for good), a device
+// or a folder is no picture: every reading of it gives up at once, and the desktop is composed
+// on its colour.
+void TestComposer::wallpaperThatIsNoFileIsRefused() {
+  QFETCH(TOddFile, kind);
+  const QString Path = Fixture->FilePath(QStringLiteral("odd.png"));
+  MakeOddFile(kind, Path);
+  QImage Picture;
+  QVERIFY(!LoadPicture(Path, Picture));
+  QVERIFY(!IsComposedBitmapFile(Path));
+  QCOMPARE(BitmapFileBitCount(Path), 0);
+  Desktop->Values.insert(QStringLiteral("Wallpaper"), Path);
+  Desktop->Values.insert(QStringLiteral("WallpaperStyle"), QStringLiteral("0"));
+  ComposeDesktop();
+  QCOMPARE(::Look(Composed()), QStringLiteral("desktop"));
 }
 
 void TestComposer::largeWallpapersDecode_data() {

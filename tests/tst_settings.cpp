@@ -13,7 +13,10 @@
 #include <stdexcept>
 
 #include "support/Files.h"
+#include "support/OddFiles.h"
 #include "support/Unprivileged.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -102,7 +105,9 @@ private slots:
   void textNotOfTheFormChangesNothing_data();
   void textNotOfTheFormChangesNothing();
   void unreadableFileChangesNothing();
+  void unreadableFileIsNotSavedOver_data();
   void unreadableFileIsNotSavedOver();
+  void windows1252FileKeepsItsLetters();
 
   void saveFailure_data();
   void saveFailure();
@@ -111,7 +116,9 @@ private slots:
   void reminderChoiceRead_data();
   void reminderChoiceRead();
   void reminderChoiceSaveKeepsTheRest();
+  void reminderChoiceSaveFailure_data();
   void reminderChoiceSaveFailure();
+  void hugeReminderFileIsNeitherReadNorSavedOver();
 
 private:
   QString Path(const QString& Name = QStringLiteral("pref.cfg")) const {
@@ -689,15 +696,51 @@ void TestSettings::unreadableFileChangesNothing() {
   QCOMPARE(Huge.ListWidth(), 270);
 }
 
-// Settings the user cannot read are taken as the defaults for this run, and never saved over:
-// that would lose them all.
+enum class TUnreadable { NoPermission, Huge, Fifo, Device, Folder };
+Q_DECLARE_METATYPE(TUnreadable)
+
+void TestSettings::unreadableFileIsNotSavedOver_data() {
+  QTest::addColumn<TUnreadable>("kind");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("no permission") << TUnreadable::NoPermission << QString();
+  QTest::newRow("larger than a settings file")
+      << TUnreadable::Huge << QStringLiteral("it is larger than 4096 KB");
+  QTest::newRow("a FIFO") << TUnreadable::Fifo << QStringLiteral("it is no regular file");
+  QTest::newRow("a device") << TUnreadable::Device << QStringLiteral("it is no regular file");
+  QTest::newRow("a folder") << TUnreadable::Folder << QStringLiteral("it is no regular file");
+}
+
+// Settings that cannot be read are taken as the defaults for this run, and never saved over:
+// that would lose them all. Reading never waits on a FIFO or reads a device without end.
 void TestSettings::unreadableFileIsNotSavedOver() {
+  QFETCH(TUnreadable, kind);
+  QFETCH(QString, reason);
   const QString File = Path(QStringLiteral("unreadable.cfg"));
   const QByteArray Theirs = WithProperties("ListWidth = 500");
-  WriteBytes(File, Theirs);
-  QVERIFY(QFile::setPermissions(File, QFile::WriteOwner));
+  switch (kind) {
+    case TUnreadable::NoPermission:
+      WriteBytes(File, Theirs);
+      QVERIFY(QFile::setPermissions(File, QFile::WriteOwner));
+      break;
+    case TUnreadable::Huge:
+      MakeSparseFile(File, qint64(1) << 30, Theirs);
+      break;
+    case TUnreadable::Fifo:
+      MakeOddFile(TOddFile::Fifo, File);
+      break;
+    case TUnreadable::Device:
+      MakeOddFile(TOddFile::Device, File);
+      break;
+    case TUnreadable::Folder:
+      MakeOddFile(TOddFile::Folder, File);
+      break;
+  }
+  const QFileInfo Before(File);
   {
-    const TUnprivileged AsUser(QStringList{m_Home->path(), m_Dir->path(), File});
+    // Handed over only where it is a file: a change of owner would reach a link's target.
+    const bool IsFile = kind == TUnreadable::NoPermission || kind == TUnreadable::Huge;
+    const TUnprivileged AsUser(IsFile ? QStringList{m_Home->path(), m_Dir->path(), File}
+                                      : QStringList{m_Home->path(), m_Dir->path()});
     TSettings Unreadable(File);
     Unreadable.Load();
     QCOMPARE(Unreadable.ListWidth(), 270);
@@ -705,14 +748,38 @@ void TestSettings::unreadableFileIsNotSavedOver() {
       Unreadable.Save();
       QFAIL("Save reported success");
     } catch (const std::exception& Error) {
-      QVERIFY2(
-          QString::fromUtf8(Error.what())
-              .startsWith(
-                  QStringLiteral("The settings were not saved: %1 could not be read (").arg(File)),
-          Error.what());
+      const QString Message = QString::fromUtf8(Error.what());
+      QVERIFY2(Message.startsWith(
+                   QStringLiteral("The settings were not saved: %1 could not be read (").arg(File)),
+               Error.what());
+      QVERIFY2(Message.contains(reason), Error.what());
     }
   }
-  QCOMPARE(ReadBytes(File), Theirs);
+  const QFileInfo After(File);
+  QCOMPARE(After.isSymLink(), Before.isSymLink());
+  QCOMPARE(After.isDir(), Before.isDir());
+  QCOMPARE(After.size(), Before.size());
+  if (kind == TUnreadable::NoPermission || kind == TUnreadable::Huge)
+    QCOMPARE(ReadBytes(File).first(Theirs.size()), Theirs);
+}
+
+// Settings written on Windows hold the letters of its code page as single bytes; they load as
+// those letters and come back from a save as the "#" codes of the settings file.
+void TestSettings::windows1252FileKeepsItsLetters() {
+  WriteBytes(Path(), Fixture("settings_windows1252.cfg"));
+  const QStringList Expected{QStringLiteral("B\u00FCro"),
+                             QStringLiteral("K\u00FCche \u2013 \u20AC")};
+  TSettings Settings(Path());
+  Settings.Load();
+  QCOMPARE(Settings.Categories(), Expected);
+  QCOMPARE(Settings.CurCategory(), QStringLiteral(" "));
+  Settings.Save();
+  QCOMPARE(
+      StoredProperty(ReadBytes(Path()), "Categories.Strings"),
+      QByteArray("Categories.Strings = (\r\n    'B'#252'ro'\r\n    'K'#252'che '#8211' '#8364)"));
+  TSettings Again(Path());
+  Again.Load();
+  QCOMPARE(Again.Categories(), Expected);
 }
 
 void TestSettings::saveFailure_data() {
@@ -820,15 +887,54 @@ void TestSettings::reminderChoiceSaveKeepsTheRest() {
   QVERIFY2(Text.contains("Day=45000") && Text.contains("TimeOfDay=07:05"), Text);
 }
 
+void TestSettings::reminderChoiceSaveFailure_data() {
+  QTest::addColumn<std::optional<TOddFile>>("odd");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("message");
+  const QString Unreadable = QStringLiteral(
+      "The reminder settings were not saved: %1 could not be "
+      "read (it is no regular file but a FIFO, a device or a "
+      "folder), and saving would lose what it holds.");
+  QTest::newRow("a folder in the way")
+      << std::optional(TOddFile::Folder) << u"folder"_s << Unreadable;
+  QTest::newRow("a FIFO") << std::optional(TOddFile::Fifo) << u"fifo.ini"_s << Unreadable;
+  QTest::newRow("a device") << std::optional(TOddFile::Device) << u"device.ini"_s << Unreadable;
+}
+
+// Every failure is told; a name that leads to no regular file is neither waited on nor replaced.
 void TestSettings::reminderChoiceSaveFailure() {
-  QVERIFY(QDir(m_Dir->path()).mkpath(QStringLiteral("folder")));
+  QFETCH(std::optional<TOddFile>, odd);
+  QFETCH(QString, name);
+  QFETCH(QString, message);
+  if (odd)
+    MakeOddFile(*odd, Path(name));
   QString Message;
-  try {
-    TReminderSettings().Save(Path(QStringLiteral("folder")));
-  } catch (const std::runtime_error& Error) {
-    Message = QString::fromUtf8(Error.what());
+  {
+    // As root a save that went wrong would replace the device itself.
+    const TUnprivileged AsUser(QStringList{m_Home->path(), m_Dir->path()});
+    try {
+      TReminderSettings().Save(Path(name));
+    } catch (const std::runtime_error& Error) {
+      Message = QString::fromUtf8(Error.what());
+    }
   }
-  QCOMPARE(Message, QStringLiteral("Unable to write to %1").arg(Path(QStringLiteral("folder"))));
+  QCOMPARE(Message, message.arg(Path(name)));
+  QVERIFY(!QFileInfo(Path(name)).isFile() || QFileInfo(Path(name)).isSymLink());
+}
+
+// A reminders file far larger than any the program writes is not read (QSettings would keep it
+// all for the run) and not saved over; the choice is the default meanwhile.
+void TestSettings::hugeReminderFileIsNeitherReadNorSavedOver() {
+  const QString File = Path(TReminderSettings::FileName);
+  const QByteArray Theirs = "[Reminders]\nEnabled=false\nTimeOfDay=18:30\n";
+  MakeSparseFile(File, qint64(1) << 30, Theirs);
+  QVERIFY(TReminderSettings::ReadProblem(File).startsWith(u"it is larger than 16384 KB"_s));
+  const TReminderSettings Choice = TReminderSettings::Load(File);
+  QCOMPARE(Choice.Enabled, true);
+  QCOMPARE(Choice.TimeOfDay, QTime(9, 0));
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, Choice.Save(File));
+  QCOMPARE(QFileInfo(File).size(), qint64(1) << 30);
+  QCOMPARE(ReadBytes(File).first(Theirs.size()), Theirs);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "model/Class_ToDoList.h"
+#include "model/ProfileFile.h"
 #include "support/Files.h"
+#include "support/OddFiles.h"
 #include "support/Unprivileged.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +38,31 @@ int SaveLoop(const QString& Path) {
     Large.Add(NewItem(QStringLiteral("large item %1").arg(I)));
   for (int Round = 0;; ++Round)
     (Round % 2 ? Large : Small).Save();
+}
+
+const char* const AddOnceVariable = "TASKLUME_TEST_ADD_ONCE";
+
+// Run as a child: one add as the program makes it (load, add, save), then the most memory the
+// child held (its resident high-water mark), in kilobytes, on standard output.
+int AddOnce(const QString& Path) {
+  TOwnedList List(Path);
+  List.Load();
+  List.Add(NewItem(QStringLiteral("added")));
+  try {
+    List.Save();
+  } catch (const std::exception& Error) {
+    fprintf(stderr, "%s\n", Error.what());
+    return 1;
+  }
+  // The mark of this program image alone: getrusage's would count the parent's memory too.
+  QFile Status(u"/proc/self/status"_s);
+  if (!Status.open(QIODevice::ReadOnly))
+    return 1;
+  for (const QByteArray& Line : Status.readAll().split('\n')) {
+    if (Line.startsWith("VmHWM:"))
+      printf("%s\n", Line.mid(6).trimmed().chopped(3).constData());  // "... kB"
+  }
+  return 0;
 }
 
 }  // namespace
@@ -467,6 +494,107 @@ private slots:
     QCOMPARE(ReadBytes(Path), Content);
   }
 
+  // A name that leads to a FIFO, a device or a folder is no list: loading neither waits nor
+  // reads without end, and no save replaces it.
+  void listThatIsNoFileIsNotSavedOver_data() {
+    QTest::addColumn<TOddFile>("kind");
+    QTest::newRow("a FIFO") << TOddFile::Fifo;
+    QTest::newRow("a device") << TOddFile::Device;
+    QTest::newRow("a folder") << TOddFile::Folder;
+  }
+
+  void listThatIsNoFileIsNotSavedOver() {
+    QFETCH(TOddFile, kind);
+    const QString Path = m_Dir.filePath(u"odd-%1.cfg"_s.arg(int(kind)));
+    MakeOddFile(kind, Path);
+    const QFileInfo Before(Path);
+    // As root a save that went wrong would replace the device itself.
+    const TUnprivileged AsUser(QStringList{m_Dir.path()});
+    TOwnedList List(Path);
+    List.Load();
+    QCOMPARE(List.Count(), 0);
+    QVERIFY(List.IsCut());
+    QVERIFY2(List.ReadError().contains(u"no regular file"_s), qPrintable(List.ReadError()));
+    List.Add(NewItem(u"new"_s));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, List.Save());
+    QString Error;
+    QVERIFY(!ProfileFile::WriteSection(Path, "ToDoList", "Count=0\r\n", Error));
+    QVERIFY2(Error.contains(u"no regular file"_s), qPrintable(Error));
+    const QFileInfo After(Path);
+    QCOMPARE(After.isSymLink(), Before.isSymLink());
+    QCOMPARE(After.isDir(), Before.isDir());
+    QCOMPARE(After.isFile(), Before.isFile());
+  }
+
+  // Another program's text beside the list is written back up to a bound; a file holding more
+  // (here a gigabyte of zero bytes that takes no disk, as a damaged disk leaves files) keeps its
+  // name and gets a second one beside it, and the list goes on in a file of its own size. An add
+  // then costs the memory of the list, not of the file.
+  void foreignTextIsBounded_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("itemsAfter");
+    QTest::addColumn<bool>("keptAside");
+    QTest::newRow("zero bytes only") << QByteArray() << 1 << true;
+    QTest::newRow("zero bytes in another section") << QByteArray("[Other]\r\nx=") << 1 << true;
+    QTest::newRow("zero bytes inside the list")
+        << QByteArray("[Before]\r\na=1\r\n[ToDoList]\r\nCount=1\r\n0.Description=old\r\n") << 2
+        << false;
+  }
+
+  void foreignTextIsBounded() {
+    QFETCH(QByteArray, head);
+    QFETCH(int, itemsAfter);
+    QFETCH(bool, keptAside);
+    QTemporaryDir Dir(m_Dir.filePath(u"bounded-XXXXXX"_s));
+    const QString Path = Dir.filePath(u"list.cfg"_s);
+    constexpr qint64 Gigabyte = qint64(1) << 30;
+    MakeSparseFile(Path, Gigabyte, head);
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QLatin1String(AddOnceVariable), Path);
+    Child.setProcessEnvironment(Environment);
+    Child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(Child.waitForFinished(120000));
+    QVERIFY2(Child.exitCode() == 0, Child.readAllStandardError().constData());
+    const qint64 PeakKilobytes = Child.readAllStandardOutput().trimmed().toLongLong();
+    QVERIFY2(PeakKilobytes > 0 && PeakKilobytes < 64 * 1024,
+             qPrintable(u"peak memory %1 KB"_s.arg(PeakKilobytes)));
+    QVERIFY(QFileInfo(Path).size() < 4096);
+    QVERIFY(DiskBytes(Path) < 64 * 1024);
+    const QString Kept = Path + ProfileFile::KeptSuffix;
+    QCOMPARE(QFileInfo::exists(Kept), keptAside);
+    if (keptAside) {
+      QCOMPARE(QFileInfo(Kept).size(), Gigabyte);
+      QVERIFY(DiskBytes(Kept) < 64 * 1024);
+      QCOMPARE(ReadBytes(Kept).left(head.size()), head);
+    }
+    TOwnedList List(Path);
+    List.Load();
+    QCOMPARE(List.Count(), itemsAfter);
+    QCOMPARE(List.Item(itemsAfter - 1)->Description, u"added"_s);
+    QVERIFY(ReadBytes(Path).startsWith(head.left(head.indexOf("[ToDoList]"))));
+  }
+
+  // Text kept beside the list up to the bound, and a file over it kept whole under the next
+  // free name.
+  void foreignTextBound() {
+    const QString Path = m_Dir.filePath(u"bound.cfg"_s);
+    const QByteArray Fits =
+        "[Other]\r\nx=" + QByteArray(ProfileFile::MaxKeptText - 13, 'a') + "\r\n";
+    WriteBytes(Path, Fits);
+    TOwnedList List(Path);
+    List.Save();
+    QVERIFY(ReadBytes(Path).startsWith(Fits + "[ToDoList]\r\n"));
+    QVERIFY(!QFileInfo::exists(Path + ProfileFile::KeptSuffix));
+    const QByteArray Over = "[Other]\r\nx=" + QByteArray(ProfileFile::MaxKeptText, 'b') + "\r\n";
+    WriteBytes(Path + ProfileFile::KeptSuffix, "taken");
+    WriteBytes(Path, Over);
+    List.Save();
+    QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
+    QCOMPARE(ReadBytes(Path + ProfileFile::KeptSuffix), QByteArray("taken"));
+    QCOMPARE(ReadBytes(Path + ProfileFile::KeptSuffix + u"-2"_s), Over);
+  }
+
   // Lists and backups written on Windows are in its ANSI code page; a UTF-16 file has a byte
   // order mark. Their letters must survive loading and come back from a save as UTF-8.
   void otherEncodingsLoadAndSaveAsUtf8_data() {
@@ -656,6 +784,8 @@ private:
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsSet(SaveLoopVariable))
     return SaveLoop(qEnvironmentVariable(SaveLoopVariable));
+  if (qEnvironmentVariableIsSet(AddOnceVariable))
+    return AddOnce(qEnvironmentVariable(AddOnceVariable));
   QCoreApplication App(argc, argv);
   TestToDoList Test;
   return QTest::qExec(&Test, argc, argv);
