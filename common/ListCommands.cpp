@@ -280,36 +280,58 @@ TCommandAnswer ListItems(const TListCommand& Command) {
   return {TCommandAnswer::Done, Utf8Text(Text.Finish()), {}};
 }
 
-void SaveList(TListCommandResult& Result) {
-  Result.ListChanged = true;
+// Makes Change and saves the list (SaveListChange); a failure is told in the answer. True when
+// the list in memory holds the change, saved or not.
+bool ChangeAndSave(TListCommandResult& Result, const std::function<bool()>& Change) {
+  bool Made = false;
   try {
-    ToDoList->Save();
+    const TListChange Done = SaveListChange([&Change, &Made] { return Made = Change(); });
+    Result.ListChanged = Done.Made || Done.ReadAnew;
   } catch (const std::exception& Failure) {
+    // The list in memory may hold the change, or another program's version read in.
+    Result.ListChanged = true;
     Result.Answer.Status = TCommandAnswer::Refused;
     Result.Answer.Error += Line(QString::fromUtf8(Failure.what()));
   }
+  return Made;
 }
 
 TListCommandResult AddItem(const TListCommand& Command) {
   TListCommandResult Result;
-  auto Item = std::make_unique<TToDoItem>();
-  Item->Description = Command.Text;
+  TToDoItem Item;
+  Item.Description = Command.Text;
   if (Command.Category) {
     const QString Category = CategoryOf(*Command.Category);
     if (!Category.isEmpty()) {
       const int Before = int(Settings->Categories().size());
-      Item->Category = JoinCategory(Category);
+      Item.Category = JoinCategory(Category);
       Result.CategoriesChanged = Settings->Categories().size() != Before;
     }
   }
-  Item->Created = LastDay;
-  Item->Deadline = Command.Deadline;
-  Item->Highlight = Command.Highlight;
-  const int Index = Settings->AddToFront() ? 0 : ToDoList->Count();
-  ToDoList->Insert(Index, Item.release());
-  SaveList(Result);
-  Result.Answer.Output = ItemAnswer(Command, Index, QStringLiteral("Added: ")).Output;
+  Item.Created = LastDay;
+  Item.Deadline = Command.Deadline;
+  Item.Highlight = Command.Highlight;
+  int Index = 0;
+  const bool Made = ChangeAndSave(Result, [&Item, &Index] {
+    Index = Settings->AddToFront() ? 0 : ToDoList->Count();
+    ToDoList->Insert(Index, new TToDoItem(Item));
+    return true;
+  });
+  if (Made)
+    Result.Answer.Output = ItemAnswer(Command, Index, QStringLiteral("Added: ")).Output;
   return Result;
+}
+
+// Where the item that Index named now is: there still, or elsewhere when another program's
+// version of the list moved it; -1 when that version no longer holds it as it was.
+int IndexOfNamed(const TToDoItem& Named, int Index) {
+  if (Index < ToDoList->Count() && *ToDoList->Item(Index) == Named)
+    return Index;
+  for (int Other = 0; Other < ToDoList->Count(); ++Other) {
+    if (*ToDoList->Item(Other) == Named)
+      return Other;
+  }
+  return -1;
 }
 
 TListCommandResult ChangeItem(const TListCommand& Command) {
@@ -319,15 +341,26 @@ TListCommandResult ChangeItem(const TListCommand& Command) {
                                {Command.Number, ToDoList->Count()})),
             false, false};
   TListCommandResult Result;
-  if (Command.Kind == TKind::Remove) {
-    // The answer names the item while it is still there.
-    Result.Answer = ItemAnswer(Command, Index, QStringLiteral("Removed: "));
-    ToDoList->DeleteItem(Index);
-  } else {
-    ToDoList->Item(Index)->Show = Command.Kind == TKind::Undone;
-    Result.Answer = ItemAnswer(Command, Index, QString());
-  }
-  SaveList(Result);
+  const TToDoItem Named = *ToDoList->Item(Index);
+  const bool Made = ChangeAndSave(Result, [&Command, &Result, &Named, Index] {
+    const int At = IndexOfNamed(Named, Index);
+    if (At < 0)
+      return false;
+    if (Command.Kind == TKind::Remove) {
+      // The answer names the item while it is still there.
+      Result.Answer = ItemAnswer(Command, At, QStringLiteral("Removed: "));
+      ToDoList->DeleteItem(At);
+    } else {
+      ToDoList->Item(At)->Show = Command.Kind == TKind::Undone;
+      Result.Answer = ItemAnswer(Command, At, QString());
+    }
+    return true;
+  });
+  if (!Made && Result.Answer.Status == TCommandAnswer::Done)
+    Result.Answer = Refusal(FormatText(
+        QStringLiteral("Another program changed or removed item %d meanwhile; nothing was "
+                       "changed. Check with \"tasklume list\"."),
+        {Command.Number}));
   return Result;
 }
 

@@ -149,6 +149,45 @@ private:
   bool m_Renamed = false;
 };
 
+// Another writer's version arrived after Expected was taken; a file that has gone keeps
+// nothing of it.
+bool ChangedSince(const QString& Target, const TFileStamp& Expected) {
+  const TFileStamp Now = FileStampOf(Target);
+  return Now.Exists && Now != Expected;
+}
+
+TReplaceOutcome Replace(const QString& Path, const TContentWriter& Write, QString& ErrorText,
+                        TReplaceMode Mode, TFileStamp* Written, const TFileStamp* Expected) {
+  const QString Target = FileToReplace(Path);
+  const QFileInfo Existing(Target);
+  if (Existing.exists() && !Existing.isWritable()) {
+    // A rename would replace it regardless; the user made it read-only for a reason.
+    ErrorText = QStringLiteral("Permission denied");
+    return TReplaceOutcome::Failed;
+  }
+  TBesideFile Beside;
+  if (!(Mode.ReuseSpare && Beside.OpenSpare(Target)) && !Beside.OpenNew(Target, ErrorText))
+    return TReplaceOutcome::Failed;
+  if (!Write(Beside.Handle(), ErrorText) || !Beside.CutAtWrittenEnd(ErrorText))
+    return TReplaceOutcome::Failed;
+  // The sync catches what a delayed allocation refuses.
+  if (Mode.Sync && ::fsync(Beside.Handle()) != 0) {
+    ErrorText = SystemErrorText();
+    return TReplaceOutcome::Failed;
+  }
+  if (!Beside.TakeOwnerAndMode(Existing, ErrorText))
+    return TReplaceOutcome::Failed;
+  struct stat Status {};
+  if (Written && ::fstat(Beside.Handle(), &Status) == 0)
+    *Written = StampOf(Status);
+  if (!Beside.Close(ErrorText))
+    return TReplaceOutcome::Failed;
+  // As late as it can be: the slow steps, the writing and the sync, lie behind.
+  if (Expected && ChangedSince(Target, *Expected))
+    return TReplaceOutcome::ChangedOnDisk;
+  return Beside.TakeName(Target, ErrorText) ? TReplaceOutcome::Replaced : TReplaceOutcome::Failed;
+}
+
 }  // namespace
 
 bool WriteAll(int Handle, std::span<const QByteArrayView> Pieces, QString& ErrorText) {
@@ -199,30 +238,23 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& E
 
 bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QString& ErrorText,
                          TReplaceMode Mode, TFileStamp* Written) {
-  const QString Target = FileToReplace(Path);
-  const QFileInfo Existing(Target);
-  if (Existing.exists() && !Existing.isWritable()) {
-    // A rename would replace it regardless; the user made it read-only for a reason.
-    ErrorText = QStringLiteral("Permission denied");
-    return false;
-  }
-  TBesideFile Beside;
-  if (!(Mode.ReuseSpare && Beside.OpenSpare(Target)) && !Beside.OpenNew(Target, ErrorText))
-    return false;
-  if (!Write(Beside.Handle(), ErrorText) || !Beside.CutAtWrittenEnd(ErrorText))
-    return false;
-  // The sync catches what a delayed allocation refuses.
-  if (Mode.Sync && ::fsync(Beside.Handle()) != 0) {
-    ErrorText = SystemErrorText();
-    return false;
-  }
-  if (!Beside.TakeOwnerAndMode(Existing, ErrorText))
-    return false;
-  struct stat Status {};
-  if (Written && ::fstat(Beside.Handle(), &Status) == 0)
-    *Written = StampOf(Status);
-  return Beside.Close(ErrorText) && Beside.TakeName(Target, ErrorText);
+  return Replace(Path, Write, ErrorText, Mode, Written, nullptr) == TReplaceOutcome::Replaced;
 }
+
+TReplaceOutcome WriteFileUnlessChanged(const QString& Path, const QByteArray& Data,
+                                       const std::optional<TFileStamp>& Expected,
+                                       QString& ErrorText, TFileStamp* Written) {
+  const QByteArrayView Pieces[] = {Data};
+  return Replace(
+      Path, [&](int Handle, QString& Error) { return WriteAll(Handle, Pieces, Error); }, ErrorText,
+      {}, Written, Expected ? &*Expected : nullptr);
+}
+
+TFileChangedOnDisk::TFileChangedOnDisk(const QString& Path)
+    : std::runtime_error(QStringLiteral("%1 was changed by another program while Tasklume saved "
+                                        "it; nothing was written over it.")
+                             .arg(Path)
+                             .toStdString()) {}
 
 QString SpareFileName(const QString& Path) { return FileToReplace(Path) + SpareSuffix; }
 

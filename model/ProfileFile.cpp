@@ -386,12 +386,12 @@ void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value) {
   Body.append(Key).append('=').append(Value).append("\r\n");
 }
 
-bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
-                  QString& ErrorText, TFileStamp* Written) {
+bool FileWithSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
+                     QByteArray& Out, QString& ErrorText) {
   QByteArray Existing;
   if (!ReadExisting(Path, Existing, ErrorText))
     return false;
-  QByteArray Out;
+  Out.clear();
   Out.reserve(Existing.size() + Body.size() + Section.size() + 4);
   const QByteArrayView Lines = WithoutByteOrderMark(Existing);
   Out.append(QByteArrayView(Existing).first(Existing.size() - Lines.size()));
@@ -408,7 +408,14 @@ bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Bo
       Out.append(Line).append("\r\n");
   }
   Out.append('[').append(Section).append("]\r\n").append(Body);
-  return WriteFileAtomically(Path, Out, ErrorText, Written);
+  return true;
+}
+
+bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
+                  QString& ErrorText, TFileStamp* Written) {
+  QByteArray Out;
+  return FileWithSection(Path, Section, Body, Out, ErrorText) &&
+         WriteFileAtomically(Path, Out, ErrorText, Written);
 }
 
 }  // namespace ProfileFile

@@ -43,5 +43,8 @@ void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value);
 // read back or written. Written receives the new file's stamp (see WriteFileAtomically).
 bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
                   QString& ErrorText, TFileStamp* Written = nullptr);
+// What WriteSection writes, made without writing: the file's content with Section replaced.
+bool FileWithSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
+                     QByteArray& Out, QString& ErrorText);
 
 }  // namespace ProfileFile

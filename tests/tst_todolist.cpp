@@ -28,14 +28,15 @@ struct TOwnedList : TToDoList {
 
 const char* const SaveLoopVariable = "TASKLUME_TEST_SAVE_LOOP";
 
-// Run as a child: save two different lists to one file over and over until killed.
+// Run as a child: save two different lists to one file over and over until killed. Each writes
+// over the other's version, as Save would refuse to.
 int SaveLoop(const QString& Path) {
   TOwnedList Small(Path), Large(Path);
   Small.Add(NewItem(QStringLiteral("small")));
   for (int I = 0; I < 20000; ++I)
     Large.Add(NewItem(QStringLiteral("large item %1").arg(I)));
   for (int Round = 0;; ++Round)
-    (Round % 2 ? Large : Small).Save();
+    (Round % 2 ? Large : Small).SaveToFile(Path);
 }
 
 }  // namespace
@@ -544,6 +545,8 @@ private slots:
       QVERIFY(Child.waitForStarted());
       QTRY_VERIFY(QFileInfo(Path).size() > 0);
       QTest::qWait(20 + 37 * Round);
+      // A child that ended has no process id, and a kill of id 0 would end this whole group.
+      QCOMPARE(Child.state(), QProcess::Running);
       ::kill(pid_t(Child.processId()), SIGKILL);
       QVERIFY(Child.waitForFinished());
       TOwnedList List(Path);
