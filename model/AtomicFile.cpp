@@ -142,19 +142,42 @@ public:
     return true;
   }
 
+  // Trades names with the file at Target, then looks at the file it displaced, which is what
+  // stood under the name at that very instant: when that is not the Expected version, another
+  // writer's came first, and the trade is undone, so its version is back under the name.
+  // Where names cannot be traded, the file is looked at just before a plain rename instead.
+  TReplaceOutcome TakeNameOver(const QString& Target, const TFileStamp& Expected,
+                               QString& ErrorText) {
+    const QByteArray To = QFile::encodeName(Target);
+    if (::renameat2(AT_FDCWD, m_Name.constData(), AT_FDCWD, To.constData(), RENAME_EXCHANGE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) {
+        ErrorText = SystemErrorText();
+        return TReplaceOutcome::Failed;
+      }
+      if (ChangedSince(Target, Expected))
+        return TReplaceOutcome::ChangedOnDisk;
+      return TakeName(Target, ErrorText) ? TReplaceOutcome::Replaced : TReplaceOutcome::Failed;
+    }
+    if (FileStampOf(QFile::decodeName(m_Name)) == Expected) {
+      ::unlink(m_Name.constData());  // the version replaced
+      m_Renamed = true;
+      return TReplaceOutcome::Replaced;
+    }
+    ::renameat2(AT_FDCWD, m_Name.constData(), AT_FDCWD, To.constData(), RENAME_EXCHANGE);
+    return TReplaceOutcome::ChangedOnDisk;
+  }
+
 private:
+  static bool ChangedSince(const QString& Target, const TFileStamp& Expected) {
+    const TFileStamp Now = FileStampOf(Target);
+    return Now.Exists && Now != Expected;
+  }
+
   int m_Handle = -1;
   QByteArray m_Name;
   bool m_IsSpare = false;
   bool m_Renamed = false;
 };
-
-// Another writer's version arrived after Expected was taken; a file that has gone keeps
-// nothing of it.
-bool ChangedSince(const QString& Target, const TFileStamp& Expected) {
-  const TFileStamp Now = FileStampOf(Target);
-  return Now.Exists && Now != Expected;
-}
 
 TReplaceOutcome Replace(const QString& Path, const TContentWriter& Write, QString& ErrorText,
                         TReplaceMode Mode, TFileStamp* Written, const TFileStamp* Expected) {
@@ -183,8 +206,8 @@ TReplaceOutcome Replace(const QString& Path, const TContentWriter& Write, QStrin
   if (!Beside.Close(ErrorText))
     return TReplaceOutcome::Failed;
   // As late as it can be: the slow steps, the writing and the sync, lie behind.
-  if (Expected && ChangedSince(Target, *Expected))
-    return TReplaceOutcome::ChangedOnDisk;
+  if (Expected)
+    return Beside.TakeNameOver(Target, *Expected, ErrorText);
   return Beside.TakeName(Target, ErrorText) ? TReplaceOutcome::Replaced : TReplaceOutcome::Failed;
 }
 
