@@ -165,16 +165,33 @@ void TDeadlineReminders::Answer(const QString& ItemKey, const QString& Action) {
     Form->LV->scrollTo(Form->LVModel->index(Index, 0));
     return;
   }
-  TToDoItem* Item = ToDoList->Item(Index);
-  if (Action == DoneAction)
-    Item->Show = false;
-  else if (Action == TomorrowAction)
-    Item->Deadline = std::max(Item->Deadline, LastDay) + 1;
-  else
+  if (Action != DoneAction && Action != TomorrowAction)
     return;
-  if (TFrmToDo* Form = FindOpenForm<TFrmToDo>())
-    SendFormMessage(Form, WM_LISTCHANGED, 0);
-  // Saved and shown as the Manage window's Apply would; a failed composition still saves.
-  RunGuarded([] { ComposeDesktop(); });
-  ToDoList->Save();
+  const auto Change = [&ItemKey, &Action] {
+    // Looked up again each time: another program's version of the list holds new records.
+    const int At = IndexOf(ItemKey);
+    if (At < 0)
+      return false;
+    TToDoItem* Item = ToDoList->Item(At);
+    if (Action == DoneAction)
+      Item->Show = false;
+    else
+      Item->Deadline = std::max(Item->Deadline, LastDay) + 1;
+    return true;
+  };
+  const auto TellManageWindow = [] {
+    if (TFrmToDo* Form = FindOpenForm<TFrmToDo>())
+      SendFormMessage(Form, WM_LISTCHANGED, 0);
+  };
+  TListChange Done;
+  try {
+    SaveListChange(Change, Done);
+  } catch (...) {
+    // The change waits in memory for the next save; the failure is reported.
+    TellManageWindow();
+    throw;
+  }
+  TellManageWindow();
+  if (Done.Made || Done.ReadAnew)
+    ComposeDesktop();
 }

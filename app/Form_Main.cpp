@@ -139,8 +139,10 @@ void TFrmMain::FormCreate() {
 
 void TFrmMain::FormDestroy() {
   // Open windows close as the user would close them: the Manage window saves the list then.
-  if (Settings && ToDoList)
-    CloseOpenForms(this);
+  // One whose save failed has told so; the program ends regardless, and no window may outlive
+  // the list it shows.
+  if (Settings && ToDoList && !CloseOpenForms(this))
+    DeleteOpenForms(this);
   std::exception_ptr Failure;
   try {
     if (Settings) {
@@ -484,4 +486,8 @@ void TFrmMain::echnicalSupport1Click() {
 
 void TFrmMain::PopupTray_AboutClick() { ShowSingleForm<TFrmAbout>(); }
 
-void TFrmMain::PopupTray_ExitClick() { QCoreApplication::quit(); }
+// A window whose unsaved work could not be saved stays open, and the program with it.
+void TFrmMain::PopupTray_ExitClick() {
+  if (CloseOpenForms(this))
+    QCoreApplication::quit();
+}

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 QEvent::Type TFormMessage::EventType() {
@@ -57,9 +58,22 @@ void ClickIfEnabled(QAbstractButton* Button) {
     Button->click();
 }
 
-void CloseOpenForms(const QWidget* Except) {
+bool CloseOpenForms(const QWidget* Except) {
+  bool AllClosed = true;
   for (QWidget* Widget : QApplication::topLevelWidgets()) {
     if (Widget != Except && IsOpenForm(Widget))
-      Widget->close();
+      AllClosed = Widget->close() && AllClosed;
   }
+  return AllClosed;
+}
+
+void DeleteOpenForms(const QWidget* Except) {
+  // A window's deletion takes its own top-level dialogs with it.
+  QList<QPointer<QWidget>> Open;
+  for (QWidget* Widget : QApplication::topLevelWidgets()) {
+    if (Widget != Except && IsOpenForm(Widget))
+      Open.append(Widget);
+  }
+  for (const QPointer<QWidget>& Widget : std::as_const(Open))
+    delete Widget.data();
 }

@@ -331,25 +331,31 @@ std::optional<QString> FailureOf(const std::function<void()>& Save) {
   return std::nullopt;
 }
 
-// Saves the list after a command's change. A save that fails takes the change back with Undo: a
-// failed command leaves the list as it was, so that giving it again does it once, and it answers
-// with the failure alone.
-TListCommandResult SavedChange(TCommandAnswer Answer, const std::function<void()>& Undo) {
-  if (const std::optional<QString> Failure = FailureOf([] { ToDoList->Save(); })) {
-    Undo();
-    return {Refusal(*Failure), false, false};
+// Makes Change and saves the list (SaveListChange), which takes another program's version in
+// first. A save that fails takes the change back with Undo: a failed command leaves the list as
+// it was, so that giving it again does it once, and it answers with the failure alone. True
+// when the change was made and saved.
+bool ChangeAndSave(TListCommandResult& Result, const std::function<bool()>& Change,
+                   const std::function<void()>& Undo) {
+  TListChange Done;
+  if (const std::optional<QString> Failure = FailureOf([&] { SaveListChange(Change, Done); })) {
+    if (Done.Made)
+      Undo();
+    Done.Made = false;
+    Result.Answer = Refusal(*Failure);
   }
-  return {std::move(Answer), true, false};
+  Result.ListChanged = Done.Made || Done.ReadAnew;
+  return Done.Made;
 }
 
 TListCommandResult AddItem(const TListCommand& Command, TSettingsSave SettingsSave) {
   const QStringList CategoriesBefore = Settings->Categories();
-  auto Item = std::make_unique<TToDoItem>();
-  Item->Description = Command.Text;
+  TToDoItem Item;
+  Item.Description = Command.Text;
   if (Command.Category) {
     const QString Category = CategoryOf(*Command.Category);
     if (!Category.isEmpty())
-      Item->Category = JoinCategory(Category);
+      Item.Category = JoinCategory(Category);
   }
   const bool CategoriesChanged = Settings->Categories() != CategoriesBefore;
   const auto UndoCategories = [&CategoriesBefore] { Settings->SetCategories(CategoriesBefore); };
@@ -359,21 +365,38 @@ TListCommandResult AddItem(const TListCommand& Command, TSettingsSave SettingsSa
       return {Refusal(*Failure), false, false};
     }
   }
-  Item->Created = LastDay;
-  Item->Deadline = Command.Deadline;
-  Item->Highlight = Command.Highlight;
-  const int Index = Settings->AddToFront() ? 0 : ToDoList->Count();
-  ToDoList->Insert(Index, Item.get());
-  TListCommandResult Result =
-      SavedChange(ItemAnswer(Command, Index, QStringLiteral("Added: ")), [&] {
-        ToDoList->Delete(Index);
-        UndoCategories();
-      });
-  if (Result.ListChanged) {
-    Item.release();  // the list's now
+  Item.Created = LastDay;
+  Item.Deadline = Command.Deadline;
+  Item.Highlight = Command.Highlight;
+  TListCommandResult Result;
+  int Index = 0;
+  const bool Made = ChangeAndSave(
+      Result,
+      [&Item, &Index] {
+        Index = Settings->AddToFront() ? 0 : ToDoList->Count();
+        ToDoList->Insert(Index, new TToDoItem(Item));
+        return true;
+      },
+      [&Index] { ToDoList->DeleteItem(Index); });
+  if (Made) {
+    Result.Answer = ItemAnswer(Command, Index, QStringLiteral("Added: "));
     Result.CategoriesChanged = CategoriesChanged;
+  } else {
+    UndoCategories();
   }
   return Result;
+}
+
+// Where the item that Index named now is: there still, or elsewhere when another program's
+// version of the list moved it; -1 when that version no longer holds it as it was.
+int IndexOfNamed(const TToDoItem& Named, int Index) {
+  if (Index < ToDoList->Count() && *ToDoList->Item(Index) == Named)
+    return Index;
+  for (int Other = 0; Other < ToDoList->Count(); ++Other) {
+    if (*ToDoList->Item(Other) == Named)
+      return Other;
+  }
+  return -1;
 }
 
 TListCommandResult ChangeItem(const TListCommand& Command) {
@@ -382,19 +405,43 @@ TListCommandResult ChangeItem(const TListCommand& Command) {
     return {Refusal(FormatText(QStringLiteral("There is no item %d: the list holds %d items."),
                                {Command.Number, ToDoList->Count()})),
             false, false};
-  if (Command.Kind == TKind::Remove) {
-    // The answer names the item while it is still there; the record is freed once the list
-    // without it is saved.
-    TCommandAnswer Answer = ItemAnswer(Command, Index, QStringLiteral("Removed: "));
-    std::unique_ptr<TToDoItem> Removed(ToDoList->Item(Index));
-    ToDoList->Delete(Index);
-    return SavedChange(std::move(Answer), [&] { ToDoList->Insert(Index, Removed.release()); });
-  }
-  TToDoItem& Item = *ToDoList->Item(Index);
-  const bool ShownBefore = Item.Show;
-  Item.Show = Command.Kind == TKind::Undone;
-  return SavedChange(ItemAnswer(Command, Index, QString()),
-                     [&Item, ShownBefore] { Item.Show = ShownBefore; });
+  TListCommandResult Result;
+  const TToDoItem Named = *ToDoList->Item(Index);
+  // What the change replaced, for taking it back when the save fails.
+  int At = -1;
+  std::unique_ptr<TToDoItem> Removed;
+  bool ShownBefore = Named.Show;
+  const bool Made = ChangeAndSave(
+      Result,
+      [&] {
+        At = IndexOfNamed(Named, Index);
+        if (At < 0)
+          return false;
+        if (Command.Kind == TKind::Remove) {
+          // The answer names the item while it is still there.
+          Result.Answer = ItemAnswer(Command, At, QStringLiteral("Removed: "));
+          Removed.reset(ToDoList->Item(At));
+          ToDoList->Delete(At);
+        } else {
+          TToDoItem& Item = *ToDoList->Item(At);
+          ShownBefore = Item.Show;
+          Item.Show = Command.Kind == TKind::Undone;
+          Result.Answer = ItemAnswer(Command, At, QString());
+        }
+        return true;
+      },
+      [&] {
+        if (Removed)
+          ToDoList->Insert(At, Removed.release());
+        else
+          ToDoList->Item(At)->Show = ShownBefore;
+      });
+  if (!Made && Result.Answer.Status == TCommandAnswer::Done)
+    Result.Answer = Refusal(FormatText(
+        QStringLiteral("Another program changed or removed item %d meanwhile; nothing was "
+                       "changed. Check with \"tasklume list\"."),
+        {Command.Number}));
+  return Result;
 }
 
 void AddOptions(QCommandLineParser& Parser, const TCommandInfo& Info) {

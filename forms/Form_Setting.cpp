@@ -272,23 +272,24 @@ void TFrmSetting::BitBtnApplyClick() {
   Settings->SetAddToFront(ChkAddToFront->isChecked());
   Settings->SetDisplayList(ChkDisplayList->isChecked());
   Settings->SetDateFormat(CmbDateFormat->currentText());
-  // The settings are saved even when the composition failed; its error is shown after that.
-  std::exception_ptr Failure;
-  try {
-    ChooseAutoRun(ChkAutoRun->isChecked());
-  } catch (...) {
-    Failure = std::current_exception();
-  }
-  try {
-    ComposeDesktop();
-  } catch (...) {
-    if (!Failure)
-      Failure = std::current_exception();
-  }
-  Settings->Save();
-  SaveReminders();
-  if (Failure)
-    std::rethrow_exception(Failure);
+  // Every step is tried, whatever failed before it, and every failure told in one box; the
+  // settings are saved even when the composition failed.
+  QStringList Failures;
+  const auto Attempt = [&Failures](const std::function<void()>& Step) {
+    try {
+      Step();
+    } catch (const std::exception& Failure) {
+      Failures << QString::fromUtf8(Failure.what());
+    }
+  };
+  Attempt([] { ComposeDesktop(); });
+  const qsizetype ComposeFailures = Failures.size();
+  Attempt([this] { ChooseAutoRun(ChkAutoRun->isChecked()); });
+  Attempt([] { Settings->Save(); });
+  Attempt([this] { SaveReminders(); });
+  m_SaveFailed = Failures.size() > ComposeFailures;
+  if (!Failures.isEmpty())
+    throw std::runtime_error(Failures.join(QStringLiteral("\r\r")).toStdString());
 }
 
 void TFrmSetting::SaveReminders() {
@@ -300,9 +301,12 @@ void TFrmSetting::SaveReminders() {
   Reminders.Save(RemindersPath());
 }
 
+// A file that could not be saved keeps the window open with the choices it holds.
 void TFrmSetting::BitBtnOKClick() {
-  RunGuarded([this] { ClickIfEnabled(BitBtnApply); });
-  close();
+  m_SaveFailed = false;
+  ClickIfEnabled(BitBtnApply);
+  if (!m_SaveFailed)
+    close();
 }
 
 void TFrmSetting::BitBtnCancelClick() { close(); }

@@ -105,6 +105,8 @@ private:
   void WmCategChanged();
   int SelectedCategory() const;
   void CategoriesChanged();
+
+  bool m_SaveFailed = false;  // the last Apply could not save every file
 };
 
 // Opens the settings window at Page, or brings the open one to the front (switching it to Page

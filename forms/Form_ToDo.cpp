@@ -30,13 +30,32 @@ constexpr int MaxColumnWidth = 16384;
 const QString MissingTipsMessage = QStringLiteral(
     "The tips file is missing or corrupted. Try to reinstall this program to recover it.");
 
-// Another program's version of the list file is not written over unasked.
-bool MaySaveOverListFile() {
-  return !ToDoList->FileChangedOnDisk() ||
-         AskConfirmation(QStringLiteral("%s was changed by another program after Tasklume read "
+// Another program's version of the list file is not written over unasked, however late it
+// came: a version that arrives while saving is asked about as one that was there before. False
+// when the user kept the other program's version; the list in memory then stays unsaved.
+bool SaveListAsked() {
+  for (;;) {
+    if (!ToDoList->FileChangedOnDisk()) {
+      try {
+        ToDoList->Save();
+        return true;
+      } catch (const TFileChangedOnDisk&) {
+        continue;
+      }
+    }
+    const TFileStamp Theirs = FileStampOf(ToDoList->FileName());
+    if (!AskConfirmation(QStringLiteral("%s was changed by another program after Tasklume read "
                                         "it.\r\rDo you want to save your list over it? The other "
                                         "program's changes are then lost."),
-                         {ToDoList->FileName()});
+                         {ToDoList->FileName()}))
+      return false;
+    try {
+      ToDoList->SaveOver(Theirs);
+      return true;
+    } catch (const TFileChangedOnDisk&) {
+      // Yet another version came while the user was asked: that one is asked about too.
+    }
+  }
 }
 
 }  // namespace
@@ -323,12 +342,14 @@ void TFrmToDo::FormKeyDown(const QKeyEvent& Key) {
 }
 
 void TFrmToDo::closeEvent(QCloseEvent* Event) {
-  RunGuarded([this] { FormClose(); });
-  // A failed save has been reported; keeping the window would only repeat it at every close.
-  Event->accept();
+  bool Closed = true;
+  RunGuarded([this, &Closed] { Closed = FormClose(); });
+  // A list that could not be saved stays in the window, which the failure's box named.
+  if (!Closed)
+    Event->ignore();
 }
 
-void TFrmToDo::FormClose() {
+bool TFrmToDo::FormClose() {
   // Gone from the screen before the slow save and composition. The event loop is not run here:
   // a second start handled meanwhile would open a new window while this one still saves.
   hide();
@@ -336,12 +357,17 @@ void TFrmToDo::FormClose() {
   for (int Column = 0; Column < ClmCount; ++Column)
     Widths.append(QString::number(LV->columnWidth(Column)));
   Settings->SetClmWidths(Widths);
-  // The desktop is rebuilt even when the list file could not be written.
-  RunGuarded([] {
-    if (MaySaveOverListFile())
-      ToDoList->Save();
-  });
+  try {
+    SaveListAsked();
+  } catch (const std::exception& Failure) {
+    // Back on the screen with the unsaved list, over which the failure is told; the desktop
+    // keeps showing the list as saved.
+    show();
+    ShowFailure(Failure);
+    return false;
+  }
   ComposeDesktop();
+  return true;
 }
 
 void TFrmToDo::SpdBtnApplyClick() {
@@ -352,8 +378,7 @@ void TFrmToDo::SpdBtnApplyClick() {
     Settings->SetDisplayList(true);
   // A failed composition is reported and the list is still saved.
   RunGuarded([] { ComposeDesktop(); });
-  if (MaySaveOverListFile())
-    ToDoList->Save();
+  SaveListAsked();
 }
 
 void TFrmToDo::LVColumnClick(int Column) {

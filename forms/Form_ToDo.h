@@ -63,7 +63,7 @@ private:
                         void (TFrmToDo::*OnClick)(bool));
   void ConnectCommand(QToolButton* Button, void (TFrmToDo::*Command)());
   void FormCreate();
-  void FormClose();
+  bool FormClose();  // false when the list could not be saved and the window stays
   void WmListChanged(int WParam);
   void ApplyStoredColumnWidths();
 

@@ -210,12 +210,76 @@ public:
     return true;
   }
 
+  // Trades names with the file at Target, then looks at the file it displaced, which is what
+  // stood under the name at that very instant: when that is not the Expected version, another
+  // writer's came first, and the trade is undone, so its version is back under the name.
+  // Where names cannot be traded, the file is looked at just before a plain rename instead.
+  TReplaceOutcome TakeNameOver(const QString& Target, const TFileStamp& Expected,
+                               QString& ErrorText) {
+    const QByteArray To = QFile::encodeName(Target);
+    if (::renameat2(AT_FDCWD, m_Name.constData(), AT_FDCWD, To.constData(), RENAME_EXCHANGE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) {
+        ErrorText = SystemErrorText();
+        return TReplaceOutcome::Failed;
+      }
+      if (ChangedSince(Target, Expected))
+        return TReplaceOutcome::ChangedOnDisk;
+      return TakeName(Target, ErrorText) ? TReplaceOutcome::Replaced : TReplaceOutcome::Failed;
+    }
+    if (FileStampOf(QFile::decodeName(m_Name)) == Expected) {
+      ::unlink(m_Name.constData());  // the version replaced
+      m_Renamed = true;
+      return TReplaceOutcome::Replaced;
+    }
+    ::renameat2(AT_FDCWD, m_Name.constData(), AT_FDCWD, To.constData(), RENAME_EXCHANGE);
+    return TReplaceOutcome::ChangedOnDisk;
+  }
+
 private:
+  static bool ChangedSince(const QString& Target, const TFileStamp& Expected) {
+    const TFileStamp Now = FileStampOf(Target);
+    return Now.Exists && Now != Expected;
+  }
+
   int m_Handle = -1;
   QByteArray m_Name;
   bool m_IsSpare = false;
   bool m_Renamed = false;
 };
+
+TReplaceOutcome Replace(const QString& Path, const TContentWriter& Write, QString& ErrorText,
+                        TReplaceMode Mode, TFileStamp* Written, const TFileStamp* Expected) {
+  const QString Target = FileToReplace(Path, ErrorText);
+  if (Target.isEmpty())
+    return TReplaceOutcome::Failed;
+  const QFileInfo Existing(Target);
+  if (Existing.exists() && !Existing.isWritable()) {
+    // A rename would replace it regardless; the user made it read-only for a reason.
+    ErrorText = QStringLiteral("Permission denied");
+    return TReplaceOutcome::Failed;
+  }
+  TBesideFile Beside;
+  if (!(Mode.ReuseSpare && Beside.OpenSpare(Target)) && !Beside.OpenNew(Target, ErrorText))
+    return TReplaceOutcome::Failed;
+  if (!Write(Beside.Handle(), ErrorText) || !Beside.CutAtWrittenEnd(ErrorText))
+    return TReplaceOutcome::Failed;
+  // The sync catches what a delayed allocation refuses.
+  if (Mode.Sync && ::fsync(Beside.Handle()) != 0) {
+    ErrorText = SystemErrorText();
+    return TReplaceOutcome::Failed;
+  }
+  if (!Beside.TakeOwnerAndMode(Existing, ErrorText))
+    return TReplaceOutcome::Failed;
+  struct stat Status {};
+  if (Written && ::fstat(Beside.Handle(), &Status) == 0)
+    *Written = StampOf(Status);
+  if (!Beside.Close(ErrorText))
+    return TReplaceOutcome::Failed;
+  // As late as it can be: the slow steps, the writing and the sync, lie behind.
+  if (Expected)
+    return Beside.TakeNameOver(Target, *Expected, ErrorText);
+  return Beside.TakeName(Target, ErrorText) ? TReplaceOutcome::Replaced : TReplaceOutcome::Failed;
+}
 
 }  // namespace
 
@@ -267,32 +331,29 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& E
 
 bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QString& ErrorText,
                          TReplaceMode Mode, TFileStamp* Written) {
-  const QString Target = FileToReplace(Path, ErrorText);
-  if (Target.isEmpty())
-    return false;
-  const QFileInfo Existing(Target);
-  if (Existing.exists() && !Existing.isWritable()) {
-    // A rename would replace it regardless; the user made it read-only for a reason.
-    ErrorText = QStringLiteral("Permission denied");
-    return false;
-  }
-  TBesideFile Beside;
-  if (!(Mode.ReuseSpare && Beside.OpenSpare(Target)) && !Beside.OpenNew(Target, ErrorText))
-    return false;
-  if (!Write(Beside.Handle(), ErrorText) || !Beside.CutAtWrittenEnd(ErrorText))
-    return false;
-  // The sync catches what a delayed allocation refuses.
-  if (Mode.Sync && ::fsync(Beside.Handle()) != 0) {
-    ErrorText = SystemErrorText();
-    return false;
-  }
-  if (!Beside.TakeOwnerAndMode(Existing, ErrorText))
-    return false;
-  struct stat Status {};
-  if (Written && ::fstat(Beside.Handle(), &Status) == 0)
-    *Written = StampOf(Status);
-  return Beside.Close(ErrorText) && Beside.TakeName(Target, ErrorText);
+  return Replace(Path, Write, ErrorText, Mode, Written, nullptr) == TReplaceOutcome::Replaced;
 }
+
+TReplaceOutcome WriteFileUnlessChanged(const QString& Path, const QByteArray& Data,
+                                       const std::optional<TFileStamp>& Expected,
+                                       QString& ErrorText, TFileStamp* Written) {
+  const QByteArrayView Pieces[] = {Data};
+  return WriteFileUnlessChanged(
+      Path, [&](int Handle, QString& Error) { return WriteAll(Handle, Pieces, Error); }, Expected,
+      ErrorText, Written);
+}
+
+TReplaceOutcome WriteFileUnlessChanged(const QString& Path, const TContentWriter& Write,
+                                       const std::optional<TFileStamp>& Expected,
+                                       QString& ErrorText, TFileStamp* Written) {
+  return Replace(Path, Write, ErrorText, {}, Written, Expected ? &*Expected : nullptr);
+}
+
+TFileChangedOnDisk::TFileChangedOnDisk(const QString& Path)
+    : std::runtime_error(QStringLiteral("%1 was changed by another program while Tasklume saved "
+                                        "it; nothing was written over it.")
+                             .arg(Path)
+                             .toStdString()) {}
 
 QString SpareFileName(const QString& Path) { return ResolvedOrAsGiven(Path) + SpareSuffix; }
 

@@ -4,7 +4,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <span>
+#include <stdexcept>
 
 // How WriteFileAtomically brings the new content in.
 struct TReplaceMode {
@@ -48,6 +50,29 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Data, QString& E
                          TFileStamp* Written = nullptr);
 bool WriteFileAtomically(const QString& Path, const TContentWriter& Write, QString& ErrorText,
                          TReplaceMode Mode = {}, TFileStamp* Written = nullptr);
+
+// Whether WriteFileUnlessChanged replaced the file.
+enum class TReplaceOutcome { Replaced, Failed, ChangedOnDisk };
+
+// WriteFileAtomically over one version of the file only, the one Expected stamps (no file, when
+// its Exists is false; any version, when there is no Expected): the file's stamp is looked at as
+// the last step before the new file takes its name, and when another writer replaced or changed it
+// since, nothing is replaced. A file that has gone is written, as there is nothing of the other
+// writer's to keep. Without a lock that every writer takes, a writer that replaces the file in the
+// microseconds between that look and the rename still goes unseen.
+TReplaceOutcome WriteFileUnlessChanged(const QString& Path, const QByteArray& Data,
+                                       const std::optional<TFileStamp>& Expected,
+                                       QString& ErrorText, TFileStamp* Written = nullptr);
+TReplaceOutcome WriteFileUnlessChanged(const QString& Path, const TContentWriter& Write,
+                                       const std::optional<TFileStamp>& Expected,
+                                       QString& ErrorText, TFileStamp* Written = nullptr);
+
+// A save refused because another program wrote the file after this one last read or wrote it;
+// the caller takes that version in and makes its change on it, or asks the user.
+class TFileChangedOnDisk : public std::runtime_error {
+public:
+  explicit TFileChangedOnDisk(const QString& Path);
+};
 
 // Writes the pieces one after another to Handle with as few calls as the system allows.
 bool WriteAll(int Handle, std::span<const QByteArrayView> Pieces, QString& ErrorText);

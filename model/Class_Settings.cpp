@@ -118,6 +118,9 @@ const std::vector<TProperty>& Properties() {
   return Table;
 }
 
+// A writer that rewrites the file faster than it can be read and written is not chased for ever.
+constexpr int MaxSaveAttempts = 20;
+
 // Property names compare without regard to letter case, as the platform's reader did.
 const TProperty* FindProperty(const QString& Name) {
   for (const TProperty& Property : Properties())
@@ -147,14 +150,16 @@ void TSettings::Load() {
   }
 }
 
-void TSettings::Reload() {
+void TSettings::Reload() { TakeFileChanges(false); }
+
+void TSettings::TakeFileChanges(bool OwnChangesWin) {
   TSettings Stored(m_FileName);
   Stored.LoadFromText(m_StoredText);
   // Anew from the defaults: a property the file no longer holds is not kept from before.
   TSettings Read(m_FileName);
   Read.Load();
   for (const TProperty& Property : Properties()) {
-    if (Property.Same(Read, Stored))
+    if (Property.Same(Read, Stored) || (OwnChangesWin && !Property.Same(*this, Stored)))
       Property.Copy(Read, *this);
   }
   *this = std::move(Read);
@@ -186,14 +191,25 @@ void TSettings::Save() {
                                             "(%2), and saving would lose them.")
                                  .arg(QFileInfo(m_FileName).absoluteFilePath(), m_ReadError)
                                  .toStdString());
-  QString ErrorText;
-  TFileStamp Written;
-  const QByteArray Text = SaveToText();
-  if (!WriteFileAtomically(m_FileName, Text, ErrorText, &Written)) {
-    const QString Path = QFileInfo(m_FileName).absoluteFilePath();
-    throw std::runtime_error(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(Path, ErrorText).toStdString());
+  const QString Path = QFileInfo(m_FileName).absoluteFilePath();
+  for (int Attempt = 1;; ++Attempt) {
+    QString ErrorText;
+    TFileStamp Written;
+    const QByteArray Text = SaveToText();
+    switch (WriteFileUnlessChanged(m_FileName, Text, m_StoredStamp, ErrorText, &Written)) {
+      case TReplaceOutcome::Replaced:
+        m_StoredStamp = Written;
+        m_StoredText = Text;
+        return;
+      case TReplaceOutcome::Failed:
+        throw std::runtime_error(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(Path, ErrorText).toStdString());
+      case TReplaceOutcome::ChangedOnDisk:
+        // Another program's version is taken in first and this run's changes made on it.
+        if (Attempt == MaxSaveAttempts)
+          throw TFileChangedOnDisk(Path);
+        TakeFileChanges(true);
+        break;
+    }
   }
-  m_StoredStamp = Written;
-  m_StoredText = Text;
 }

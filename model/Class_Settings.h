@@ -49,7 +49,11 @@ public:
 
   QString FileName() const;
   void Load();  // never throws: what cannot be read keeps its value
-  void Save();  // throws std::runtime_error when the file cannot be written
+  // Throws std::runtime_error when the file cannot be written. Another program's version of
+  // the file, written since Load or Save last read or wrote it here, is never written over: it
+  // is read in, each property this run changed keeps this run's value, the others take the
+  // file's, and that is saved.
+  void Save();
   // Whether another program replaced or changed the file since Load or Save last read or wrote
   // it here; a file that has gone, or any before the first Load or Save, counts as no change.
   bool FileChangedOnDisk() const;
@@ -117,6 +121,10 @@ public:
   void SetActiveBk(const QString& Value) { FActiveBk = Value; }
 
 private:
+  // Reload, and with OwnChangesWin what Save takes in: a property changed on both sides keeps
+  // this run's value.
+  void TakeFileChanges(bool OwnChangesWin);
+
   QString m_FileName;
   std::optional<TFileStamp> m_StoredStamp;  // the file as Load or Save last read or wrote it
   QByteArray m_StoredText;                  // and its text

@@ -325,8 +325,15 @@ void TToDoList::Load() {
 }
 
 void TToDoList::Save() {
+  // Before the first Load or Save there is no version of the file that this list has seen.
   TFileStamp Stamp;
-  WriteToFile(m_FileName, &Stamp);
+  WriteToFile(m_FileName, &Stamp, m_StoredStamp);
+  RememberStored(Stamp);
+}
+
+void TToDoList::SaveOver(const TFileStamp& Seen) {
+  TFileStamp Stamp;
+  WriteToFile(m_FileName, &Stamp, Seen);
   RememberStored(Stamp);
 }
 
@@ -392,9 +399,10 @@ bool TToDoList::ReadFileItems(const QString& Path, const TItemTaker& Take, QStri
   return Read && !Reader.Cut(LimitIsCeiling);
 }
 
-void TToDoList::SaveToFile(const QString& Path) { WriteToFile(Path, nullptr); }
+void TToDoList::SaveToFile(const QString& Path) { WriteToFile(Path, nullptr, std::nullopt); }
 
-void TToDoList::WriteToFile(const QString& Path, TFileStamp* Written) {
+void TToDoList::WriteToFile(const QString& Path, TFileStamp* Written,
+                            const std::optional<TFileStamp>& Expected) {
   if (IsCut() && SameFile(Path, m_CutFile))
     throw std::runtime_error(
         (m_ReadError.isEmpty()
@@ -425,7 +433,11 @@ void TToDoList::WriteToFile(const QString& Path, TFileStamp* Written) {
     }
   }
   QString ErrorText;
-  if (!ProfileFile::WriteSection(Path, SectionName, Body, ErrorText, Written))
+  const TReplaceOutcome Outcome =
+      ProfileFile::WriteSectionUnlessChanged(Path, SectionName, Body, Expected, ErrorText, Written);
+  if (Outcome == TReplaceOutcome::ChangedOnDisk)
+    throw TFileChangedOnDisk(Path);
+  if (Outcome == TReplaceOutcome::Failed)
     throw std::runtime_error(
         QStringLiteral("Unable to write to %1: %2").arg(Path, ErrorText).toStdString());
 }

@@ -49,7 +49,11 @@ public:
   void Clear();
 
   void Load();
+  // Never over another program's version of the file: when the file changed on disk since Load
+  // or Save last read or wrote it here, nothing is written and TFileChangedOnDisk is thrown.
   void Save();
+  // Save over the version of the file that Seen stamps, one the user chose to write over.
+  void SaveOver(const TFileStamp& Seen);
   void LoadFromFile(const QString& Path);
   void SaveToFile(const QString& Path);
 
@@ -86,7 +90,9 @@ public:
 private:
   void CheckIndex(int Index) const;
   void ReadItems(const QString& Path);
-  void WriteToFile(const QString& Path, TFileStamp* Written);
+  // Only over the version Expected stamps, when there is one.
+  void WriteToFile(const QString& Path, TFileStamp* Written,
+                   const std::optional<TFileStamp>& Expected);
 
   void RememberStored(const TFileStamp& Stamp);
   size_t ItemsDigest() const;

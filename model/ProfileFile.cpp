@@ -495,15 +495,17 @@ void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value) {
   Body.append(Key).append('=').append(Value).append("\r\n");
 }
 
-bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
-                  QString& ErrorText, TFileStamp* Written) {
+TReplaceOutcome WriteSectionUnlessChanged(const QString& Path, QByteArrayView Section,
+                                          QByteArrayView Body,
+                                          const std::optional<TFileStamp>& Expected,
+                                          QString& ErrorText, TFileStamp* Written) {
   QByteArray Kept;
   switch (ReadKeptLines(Path, Section, Kept, ErrorText)) {
     case TKeptRead::Failed:
-      return false;
+      return TReplaceOutcome::Failed;
     case TKeptRead::TooLarge:
       if (!KeepAside(Path, ErrorText))
-        return false;
+        return TReplaceOutcome::Failed;
       break;
     case TKeptRead::Fits:
       break;
@@ -513,7 +515,13 @@ bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Bo
     const QByteArrayView Pieces[] = {Kept, SectionLine, Body};
     return WriteAll(Handle, Pieces, WriteError);
   };
-  return WriteFileAtomically(Path, Write, ErrorText, {}, Written);
+  return WriteFileUnlessChanged(Path, Write, Expected, ErrorText, Written);
+}
+
+bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
+                  QString& ErrorText, TFileStamp* Written) {
+  return WriteSectionUnlessChanged(Path, Section, Body, std::nullopt, ErrorText, Written) ==
+         TReplaceOutcome::Replaced;
 }
 
 }  // namespace ProfileFile

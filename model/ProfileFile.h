@@ -4,8 +4,9 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <functional>
+#include <optional>
 
-struct TFileStamp;
+#include "model/AtomicFile.h"
 
 // Initialisation files ("[Section]" lines, "Key=Value" entries, CRLF) read and written by the
 // rules of the classic profile functions: section and key names match without regard to case,
@@ -52,5 +53,11 @@ void AppendEntry(QByteArray& Body, QByteArrayView Key, QByteArrayView Value);
 // Written receives the new file's stamp (see WriteFileAtomically).
 bool WriteSection(const QString& Path, QByteArrayView Section, QByteArrayView Body,
                   QString& ErrorText, TFileStamp* Written = nullptr);
+// WriteSection over the version of the file that Expected stamps only (see
+// WriteFileUnlessChanged).
+TReplaceOutcome WriteSectionUnlessChanged(const QString& Path, QByteArrayView Section,
+                                          QByteArrayView Body,
+                                          const std::optional<TFileStamp>& Expected,
+                                          QString& ErrorText, TFileStamp* Written = nullptr);
 
 }  // namespace ProfileFile

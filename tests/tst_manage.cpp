@@ -14,6 +14,8 @@
 #include "common/Pictures.h"
 #include "forms/Form_Input.h"
 #include "forms/Form_Item.h"
+#include "support/FileSizeLimit.h"
+#include "support/Files.h"
 
 using namespace Qt::StringLiterals;
 
@@ -751,6 +753,39 @@ private slots:
     QCOMPARE(Saved.Count(), 2);
     Saved.ClearItems();
     QTRY_VERIFY(F->Form.isNull());  // it deletes itself
+  }
+
+  // Closing on a full disk tells so and keeps the window open with the unsaved list, the desktop
+  // showing the list as saved; the window and the program stay usable, and the next close saves.
+  void closingOnAFullDiskKeepsTheWindowAndItsList() {
+    F->AddItems(2);
+    ToDoList->Save();
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->AddItem(QStringLiteral("unsaved"));
+    Form->LVModel->SyncRowCount();
+    QString Error;
+    {
+      const TFileSizeLimit FullDisk(8);
+      QVERIFY(FullDisk.Active());
+      WhenModalShows([&Error](QWidget* Modal) {
+        auto* Box = qobject_cast<QMessageBox*>(Modal);
+        QVERIFY(Box);
+        Error = Box->text();
+        Box->button(QMessageBox::Ok)->click();
+      });
+      QVERIFY(!Form->close());
+    }
+    QVERIFY2(Error.contains(ToDoList->FileName()), qPrintable(Error));
+    QVERIFY(F->Form && Form->isVisible());
+    QCOMPARE(ToDoList->Count(), 3);
+    QVERIFY(F->Desktop->Installs.isEmpty());
+    QVERIFY(!ReadBytes(ToDoList->FileName()).contains("unsaved"));
+    // Asked for again, the window that holds the list comes to the front.
+    QCOMPARE(ShowSingleForm<TFrmToDo>(), Form);
+    QVERIFY(Form->close());
+    QVERIFY(ReadBytes(ToDoList->FileName()).contains("unsaved"));
+    QCOMPARE(F->Desktop->Installs.size(), 1);
   }
 
   // A second start arriving while the window closes opens a new window only once the list is saved.

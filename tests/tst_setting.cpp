@@ -18,6 +18,7 @@
 #include "forms/Form_Setting.h"
 #include "forms/ListPositionPreview.h"
 #include "forms/SettingControls.h"
+#include "support/FileSizeLimit.h"
 #include "support/Files.h"
 
 namespace {
@@ -218,6 +219,35 @@ private slots:
              Saved ? QStringLiteral("18:45") : QStringLiteral("07:30"));
     QCOMPARE(File.value(QStringLiteral("Sent/Day")).toInt(), 45000);
     QVERIFY(!ReadBytes(UserDir + QStringLiteral("pref.cfg")).contains("Remind"));
+  }
+
+  // On a full disk OK tries every file the window saves and tells of each that failed; the
+  // window stays open with its choices, and OK saves them once there is room again.
+  void okOnAFullDiskTellsOfEveryFileAndKeepsTheChoices() {
+    const QString Reminders = UserDir + QStringLiteral("reminders.ini");
+    TFrmSetting* Form = Open(TFrmSetting::PageMiscellaneous);
+    auto* Time = Form->findChild<QTimeEdit*>(QStringLiteral("TimeEdtReminders"));
+    QVERIFY(Time);
+    Time->setTime(QTime(18, 45));
+    Form->SpinTransparency->setValue(40);
+    QString Error;
+    {
+      const TFileSizeLimit FullDisk(8);
+      QVERIFY(FullDisk.Active());
+      AnswerMessageBox(QMessageBox::Ok, &Error);
+      QTest::mouseClick(Form->BitBtnOK, Qt::LeftButton);
+    }
+    QVERIFY2(Error.contains(QStringLiteral("pref.cfg")), qPrintable(Error));
+    QVERIFY2(Error.contains(QStringLiteral("reminders.ini")), qPrintable(Error));
+    QVERIFY(m_Form && m_Form->isVisible());
+    QVERIFY(!QFile::exists(Reminders));
+    QTest::mouseClick(Form->BitBtnOK, Qt::LeftButton);
+    QTRY_VERIFY(!m_Form);
+    QCOMPARE(QSettings(Reminders, QSettings::IniFormat)
+                 .value(QStringLiteral("Reminders/TimeOfDay"))
+                 .toString(),
+             QStringLiteral("18:45"));
+    QVERIFY(ReadBytes(UserDir + QStringLiteral("pref.cfg")).contains("Transparency = 40"));
   }
 
   void enterIsOkAndEscIsCancel_data() {

@@ -30,14 +30,15 @@ struct TOwnedList : TToDoList {
 
 const char* const SaveLoopVariable = "TASKLUME_TEST_SAVE_LOOP";
 
-// Run as a child: save two different lists to one file over and over until killed.
+// Run as a child: save two different lists to one file over and over until killed. Each writes
+// over the other's version, as Save would refuse to.
 int SaveLoop(const QString& Path) {
   TOwnedList Small(Path), Large(Path);
   Small.Add(NewItem(QStringLiteral("small")));
   for (int I = 0; I < 20000; ++I)
     Large.Add(NewItem(QStringLiteral("large item %1").arg(I)));
   for (int Round = 0;; ++Round)
-    (Round % 2 ? Large : Small).Save();
+    (Round % 2 ? Large : Small).SaveToFile(Path);
 }
 
 const char* const AddOnceVariable = "TASKLUME_TEST_ADD_ONCE";
@@ -583,13 +584,13 @@ private slots:
         "[Other]\r\nx=" + QByteArray(ProfileFile::MaxKeptText - 13, 'a') + "\r\n";
     WriteBytes(Path, Fits);
     TOwnedList List(Path);
-    List.Save();
+    List.SaveToFile(Path);
     QVERIFY(ReadBytes(Path).startsWith(Fits + "[ToDoList]\r\n"));
     QVERIFY(!QFileInfo::exists(Path + ProfileFile::KeptSuffix));
     const QByteArray Over = "[Other]\r\nx=" + QByteArray(ProfileFile::MaxKeptText, 'b') + "\r\n";
     WriteBytes(Path + ProfileFile::KeptSuffix, "taken");
     WriteBytes(Path, Over);
-    List.Save();
+    List.SaveToFile(Path);
     QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
     QCOMPARE(ReadBytes(Path + ProfileFile::KeptSuffix), QByteArray("taken"));
     QCOMPARE(ReadBytes(Path + ProfileFile::KeptSuffix + u"-2"_s), Over);
@@ -672,6 +673,8 @@ private slots:
       QVERIFY(Child.waitForStarted());
       QTRY_VERIFY(QFileInfo(Path).size() > 0);
       QTest::qWait(20 + 37 * Round);
+      // A child that ended has no process id, and a kill of id 0 would end this whole group.
+      QCOMPARE(Child.state(), QProcess::Running);
       ::kill(pid_t(Child.processId()), SIGKILL);
       QVERIFY(Child.waitForFinished());
       TOwnedList List(Path);
