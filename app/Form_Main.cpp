@@ -142,6 +142,7 @@ void TFrmMain::FormDestroy() {
   if (Settings && ToDoList)
     CloseOpenForms(this);
   std::exception_ptr Failure;
+  GiveBackWallpaperAtExit();
   try {
     if (Settings) {
       WriteAutoRun();
@@ -227,6 +228,8 @@ void TFrmMain::CreateTrayMenu() {
   AddEntry(PopupTray, QStringLiteral("PopupTray_About"), QStringLiteral("About"), 4,
            &TFrmMain::PopupTray_AboutClick);
   Separator(PopupTray, QStringLiteral("N3"));
+  AddEntry(PopupTray, QStringLiteral("PopupTray_RestoreWallpaper"),
+           QStringLiteral("Restore my wallpaper"), -1, &TFrmMain::PopupTray_RestoreWallpaperClick);
   AddEntry(PopupTray, QStringLiteral("PopupTray_Exit"), QStringLiteral("Exit"), 6,
            &TFrmMain::PopupTray_ExitClick);
 
@@ -303,6 +306,14 @@ TCommandAnswer TFrmMain::RunCommand(const QStringList& Arguments) {
     return {TCommandAnswer::Refused, {}, QStringLiteral("Tasklume could not load its data.\n")};
   if (Command.Kind == TListCommand::TKind::Show) {
     PopupTray_ToDoClick();
+    return {};
+  }
+  if (Command.Kind == TListCommand::TKind::RestoreWallpaper) {
+    try {
+      RestoreMyWallpaper();
+    } catch (const std::exception& Failure) {
+      return {TCommandAnswer::Refused, {}, QString::fromUtf8(Failure.what()) + u'\n'};
+    }
     return {};
   }
   // A dialog may hold an item of the list, and a composition may run the event loop: changes
@@ -484,4 +495,18 @@ void TFrmMain::echnicalSupport1Click() {
 
 void TFrmMain::PopupTray_AboutClick() { ShowSingleForm<TFrmAbout>(); }
 
+void TFrmMain::PopupTray_RestoreWallpaperClick() { RestoreMyWallpaper(); }
+
 void TFrmMain::PopupTray_ExitClick() { QCoreApplication::quit(); }
+
+// The list stays on the desktop while the program comes back at the next login; otherwise the
+// desktop would keep naming a list nobody updates. No box at the end: it would hold the end.
+void TFrmMain::GiveBackWallpaperAtExit() {
+  if (!Settings || Settings->AutoRun())
+    return;
+  try {
+    RestoreUsersWallpaper();
+  } catch (const std::exception& Failure) {
+    qWarning("%s", Failure.what());
+  }
+}
