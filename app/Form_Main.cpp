@@ -144,6 +144,7 @@ void TFrmMain::FormDestroy() {
   if (Settings && ToDoList && !CloseOpenForms(this))
     DeleteOpenForms(this);
   std::exception_ptr Failure;
+  GiveBackWallpaperAtExit();
   try {
     if (Settings) {
       WriteAutoRun();
@@ -229,6 +230,8 @@ void TFrmMain::CreateTrayMenu() {
   AddEntry(PopupTray, QStringLiteral("PopupTray_About"), QStringLiteral("About"), 4,
            &TFrmMain::PopupTray_AboutClick);
   Separator(PopupTray, QStringLiteral("N3"));
+  AddEntry(PopupTray, QStringLiteral("PopupTray_RestoreWallpaper"),
+           QStringLiteral("Restore my wallpaper"), -1, &TFrmMain::PopupTray_RestoreWallpaperClick);
   AddEntry(PopupTray, QStringLiteral("PopupTray_Exit"), QStringLiteral("Exit"), 6,
            &TFrmMain::PopupTray_ExitClick);
 
@@ -305,6 +308,14 @@ TCommandAnswer TFrmMain::RunCommand(const QStringList& Arguments) {
     return {TCommandAnswer::Refused, {}, QStringLiteral("Tasklume could not load its data.\n")};
   if (Command.Kind == TListCommand::TKind::Show) {
     PopupTray_ToDoClick();
+    return {};
+  }
+  if (Command.Kind == TListCommand::TKind::RestoreWallpaper) {
+    try {
+      RestoreMyWallpaper();
+    } catch (const std::exception& Failure) {
+      return {TCommandAnswer::Refused, {}, QString::fromUtf8(Failure.what()) + u'\n'};
+    }
     return {};
   }
   // A dialog may hold an item of the list, and a composition may run the event loop: changes
@@ -486,8 +497,22 @@ void TFrmMain::echnicalSupport1Click() {
 
 void TFrmMain::PopupTray_AboutClick() { ShowSingleForm<TFrmAbout>(); }
 
+void TFrmMain::PopupTray_RestoreWallpaperClick() { RestoreMyWallpaper(); }
+
 // A window whose unsaved work could not be saved stays open, and the program with it.
 void TFrmMain::PopupTray_ExitClick() {
   if (CloseOpenForms(this))
     QCoreApplication::quit();
+}
+
+// The list stays on the desktop while the program comes back at the next login; otherwise the
+// desktop would keep naming a list nobody updates. No box at the end: it would hold the end.
+void TFrmMain::GiveBackWallpaperAtExit() {
+  if (!Settings || IsAutoRunOn())
+    return;
+  try {
+    RestoreUsersWallpaper();
+  } catch (const std::exception& Failure) {
+    qWarning("%s", Failure.what());
+  }
 }

@@ -72,7 +72,9 @@ private:
   void Productonline2Click();
   void echnicalSupport1Click();
   void PopupTray_AboutClick();
+  void PopupTray_RestoreWallpaperClick();
   void PopupTray_ExitClick();
+  void GiveBackWallpaperAtExit();
 
   TSingleInstance* m_Instance;
   TBusService* m_Bus = nullptr;

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Form_Main.h"
 #include "app/ProgramModule.h"
+#include "common/Common.h"
 #include "common/Pictures.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -33,4 +34,26 @@ int TasklumeRunProgram(int argc, char* argv[], bool OpenManage) {
   if (OpenManage)
     MainForm.RunCommand(Parser.positionalArguments());
   return App.exec();
+}
+
+int TasklumeRestoreWallpaper(int argc, char* argv[]) {
+  QApplication App(argc, argv);
+  TSingleInstance Instance(SocketName, LockName);
+  // An instance that came meanwhile does it itself.
+  if (const std::optional<TCommandAnswer> Answer =
+          Instance.SendCommand({QStringLiteral("restore-wallpaper")}))
+    return PrintAnswer(*Answer);
+  FindUserData();
+  Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+  Settings->Load();
+  int Status = 0;
+  try {
+    RestoreMyWallpaper();
+    Settings->Save();
+  } catch (const std::exception& Failure) {
+    PrintError(QString::fromUtf8(Failure.what()));
+    Status = 1;
+  }
+  Settings.reset();
+  return Status;
 }

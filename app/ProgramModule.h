@@ -8,3 +8,8 @@
 // ("tasklume show"). Returns the exit status.
 extern "C" int TasklumeRunProgram(int argc, char* argv[], bool OpenManage);
 using TRunProgram = int(int argc, char* argv[], bool OpenManage);
+
+// "tasklume restore-wallpaper" with no instance running: gives the desktop the user's own
+// wallpaper back from this process, which needs the desktop session. Returns the exit status.
+extern "C" int TasklumeRestoreWallpaper(int argc, char* argv[]);
+using TRestoreWallpaper = int(int argc, char* argv[]);

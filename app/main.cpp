@@ -144,20 +144,51 @@ void* OpenProgramModule() {
   return nullptr;
 }
 
-// The program itself, from its module beside this executable.
-int RunProgram(int argc, char* argv[], bool OpenManage) {
+// A function of the program module beside this executable; null, and told why, without it.
+template <class TFunction>
+TFunction* ProgramFunction(const char* Name) {
   void* Module = OpenProgramModule();
-  auto* Run =
-      Module ? reinterpret_cast<TRunProgram*>(::dlsym(Module, "TasklumeRunProgram")) : nullptr;
-  if (!Run) {
+  auto* Function = Module ? reinterpret_cast<TFunction*>(::dlsym(Module, Name)) : nullptr;
+  if (!Function) {
     const char* Error = ::dlerror();
     PrintError(QStringLiteral("Tasklume cannot start: ") +
                (Error ? QString::fromLocal8Bit(Error)
                       : QStringLiteral("its program module %1 is missing.")
                             .arg(QLatin1StringView(TASKLUME_PROGRAM_MODULE))));
-    return 1;
   }
-  return Run(argc, argv, OpenManage);
+  return Function;
+}
+
+// The program itself, from its module.
+int RunProgram(int argc, char* argv[], bool OpenManage) {
+  TRunProgram* Run = ProgramFunction<TRunProgram>("TasklumeRunProgram");
+  return Run ? Run(argc, argv, OpenManage) : 1;
+}
+
+bool HasDesktopSession() {
+  return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// Told to the running instance; without one, the desktop is asked from here, which takes the
+// session's display and the program module.
+int RunRestoreWallpaper(int argc, char* argv[], const QStringList& Arguments) {
+  {
+    QCoreApplication App(argc, argv);
+    const auto Parsed = ParseListCommand(Arguments, qint32(CurrentDate()));
+    if (const auto* Answer = std::get_if<TCommandAnswer>(&Parsed))
+      return PrintAnswer(*Answer);
+    TSingleInstance Instance(SocketName, LockName);
+    if (const std::optional<TCommandAnswer> Answer = Instance.SendCommand(Arguments))
+      return PrintAnswer(*Answer);
+    if (!HasDesktopSession()) {
+      PrintError(QStringLiteral(
+          "Tasklume is not running, and restoring the wallpaper needs the desktop session: run "
+          "\"tasklume restore-wallpaper\" inside it."));
+      return 1;
+    }
+  }
+  TRestoreWallpaper* Restore = ProgramFunction<TRestoreWallpaper>("TasklumeRestoreWallpaper");
+  return Restore ? Restore(argc, argv) : 1;
 }
 
 }  // namespace
@@ -179,6 +210,8 @@ int main(int argc, char* argv[]) {
   if (ListCommand.isEmpty())
     return RunProgram(argc, argv, false);
   // "show" opens a window, so it may start the program; the others never need the display.
+  if (ListCommand.constFirst() == QLatin1String("restore-wallpaper"))
+    return RunRestoreWallpaper(argc, argv, ListCommand);
   const bool Show = ListCommand.constFirst() == QLatin1String("show") && ListCommand.size() == 1;
   return Show ? RunProgram(argc, argv, true) : RunListCommand(argc, argv, ListCommand);
 }

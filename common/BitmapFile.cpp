@@ -26,6 +26,11 @@ constexpr int MarkedHeaderSize = FileHeaderSize + InfoHeaderSize + MarkerSize;
 constexpr int RecordSizeBytes = 2;
 constexpr int RecordStart = MarkedHeaderSize + RecordSizeBytes;
 constexpr char WholeDesktopFlag = 1;
+// Further entries may follow the record, each its size in two bytes (counting what follows),
+// a byte naming it and its bytes; a size of 0, as the padding reads, ends them. Older copies
+// read the record alone.
+constexpr char DarkPathEntry = 2;
+constexpr char StyleEntry = 3;
 // A path as long as the system allows, and not longer.
 constexpr int MaxRecordedPathBytes = 4095;
 
@@ -50,16 +55,24 @@ void PutUInt32(char* At, quint32 Value) {
 
 // The record's bytes, padded so that the pixels start on a four-byte boundary; none for a
 // wallpaper not known or a path too long to keep.
+QByteArray Entry(char Kind, const QByteArray& Bytes) {
+  QByteArray Entry(RecordSizeBytes, '\0');
+  PutUInt16(Entry.data(), static_cast<quint32>(Bytes.size() + 1));
+  return Entry + Kind + Bytes;
+}
+
 QByteArray RecordBytes(const std::optional<TUsersWallpaper>& Users) {
   if (!Users)
     return {};
   const QByteArray Path = QFile::encodeName(Users->Path);
-  if (Path.size() > MaxRecordedPathBytes)
+  const QByteArray DarkPath = QFile::encodeName(Users->DarkPath);
+  if (Path.size() > MaxRecordedPathBytes || DarkPath.size() > MaxRecordedPathBytes)
     return {};
-  QByteArray Record(RecordSizeBytes, '\0');
-  PutUInt16(Record.data(), static_cast<quint32>(Path.size() + 1));
-  Record += Users->WholeDesktop ? WholeDesktopFlag : '\0';
-  Record += Path;
+  QByteArray Record = Entry(Users->WholeDesktop ? WholeDesktopFlag : '\0', Path);
+  if (!Users->DarkPath.isEmpty())
+    Record += Entry(DarkPathEntry, DarkPath);
+  if (Users->Style)
+    Record += Entry(StyleEntry, QByteArray(1, static_cast<char>(*Users->Style)));
   Record.append((4 - (MarkedHeaderSize + Record.size()) % 4) % 4, '\0');
   return Record;
 }
@@ -161,16 +174,31 @@ bool IsComposedBitmapFile(const QString& Path) {
 }
 
 std::optional<TUsersWallpaper> RecordedUsersWallpaper(const QString& Path) {
-  const QByteArray Head = ComposedHead(Path, RecordStart + 1 + MaxRecordedPathBytes);
+  constexpr qint64 MaxEntryBytes = RecordSizeBytes + 1 + MaxRecordedPathBytes;
+  const QByteArray Head = ComposedHead(Path, MarkedHeaderSize + 3 * MaxEntryBytes + 3);
   if (Head.size() < RecordStart)
     return std::nullopt;
   // An older copy's picture has its pixels right after the marker.
-  const qint64 PixelsAt = UInt32At(Head, 10);
+  const qint64 End = qMin<qint64>(UInt32At(Head, 10), Head.size());
   const qint64 Size = UInt16At(Head, MarkedHeaderSize);
-  if (Size < 1 || RecordStart + Size > qMin<qint64>(PixelsAt, Head.size()))
+  if (Size < 1 || RecordStart + Size > End)
     return std::nullopt;
-  return TUsersWallpaper{QFile::decodeName(Head.mid(RecordStart + 1, Size - 1)),
-                         (Head[RecordStart] & WholeDesktopFlag) != 0};
+  TUsersWallpaper Users{QFile::decodeName(Head.mid(RecordStart + 1, Size - 1)),
+                        (Head[RecordStart] & WholeDesktopFlag) != 0};
+  for (qint64 At = RecordStart + Size; At + RecordSizeBytes < End;) {
+    const qint64 EntrySize = UInt16At(Head, static_cast<int>(At));
+    const qint64 Data = At + RecordSizeBytes + 1;
+    if (EntrySize < 1 || At + RecordSizeBytes + EntrySize > End)
+      break;
+    const QByteArray Bytes = Head.mid(Data, EntrySize - 1);
+    const char Kind = Head[At + RecordSizeBytes];
+    if (Kind == DarkPathEntry)
+      Users.DarkPath = QFile::decodeName(Bytes);
+    else if (Kind == StyleEntry && Bytes.size() == 1)
+      Users.Style = static_cast<quint8>(Bytes[0]);
+    At += RecordSizeBytes + EntrySize;
+  }
+  return Users;
 }
 
 bool PutBitmapFile(const QImage& Picture, int BitCount, const TPutPieces& Put,

@@ -27,6 +27,12 @@ bool IsComposedBitmapFile(const QString& Path);
 struct TUsersWallpaper {
   QString Path;               // empty: a plain colour
   bool WholeDesktop = false;  // Path holds a whole desktop's pixels, drawn 1:1 over all of it
+  // Where the desktop keeps a picture for each colour style (GNOME), Path is the light style's
+  // and this the dark style's; empty where there is none.
+  QString DarkPath = {};
+  // The user's mode, where the desktop's own settings may hold ours instead (GNOME's span over
+  // several monitors); none where it was not kept.
+  std::optional<quint8> Style = std::nullopt;
   bool operator==(const TUsersWallpaper&) const = default;
 };
 

@@ -83,19 +83,57 @@ std::optional<TUsersWallpaper> RecordedIn(const QString& Composed, const QString
   return Recorded;
 }
 
+bool IsComposedPicture(const QString& Path, const QString& Own) {
+  return IsOwnPicture(Path, Own) || IsComposedBitmapFile(Path);
+}
+
+// The user's picture that a file the desktop names stands for: the file itself, or what the
+// composed picture there keeps.
+std::optional<TUsersWallpaper> UsersPictureAt(const QString& Path, const QString& Own) {
+  if (!IsComposedPicture(Path, Own))
+    return TUsersWallpaper{Path};
+  return RecordedIn(Path, Own);
+}
+
+// A kept wallpaper's picture for the dark style: the one picture where it kept no other.
+QString DarkPictureOf(const TUsersWallpaper& Users) {
+  return Users.DarkPath.isEmpty() ? Users.Path : Users.DarkPath;
+}
+
+// Both styles' pictures of a desktop that keeps one for each; the one found stands for both
+// where the other's is not known.
+std::optional<TUsersWallpaper> UsersPicturePair(const TWallpaper& Wallpaper, const QString& Own) {
+  const QString& Light = Wallpaper.DarkStyle ? Wallpaper.OtherStylePath : Wallpaper.Path;
+  const QString& Dark = Wallpaper.DarkStyle ? Wallpaper.Path : Wallpaper.OtherStylePath;
+  const std::optional<TUsersWallpaper> LightFound = UsersPictureAt(Light, Own);
+  const std::optional<TUsersWallpaper> DarkFound = UsersPictureAt(Dark, Own);
+  if (!LightFound && !DarkFound)
+    return std::nullopt;
+  TUsersWallpaper Users = LightFound ? *LightFound : *DarkFound;
+  Users.Path = LightFound ? LightFound->Path : DarkPictureOf(*DarkFound);
+  Users.DarkPath = DarkFound ? DarkPictureOf(*DarkFound) : DarkPictureOf(*LightFound);
+  if (Users.DarkPath == Users.Path)
+    Users.DarkPath.clear();
+  return Users;
+}
+
+bool HasStylePair(const TWallpaper& Wallpaper) {
+  return Wallpaper.DarkStyle || !Wallpaper.OtherStylePath.isEmpty();
+}
+
 // The user's wallpaper for this composition; none where it is not known, as a remembered
 // nothing is not. The desktop's composed picture, ours or another copy's, keeps the user's;
 // where that cannot tell, the remembered one stands in, as where the desktop cannot be asked.
+// The remembered one is the light style's where the desktop keeps both.
 std::optional<TUsersWallpaper> UsersWallpaper(const TWallpaper& Wallpaper, bool Active,
                                               const QString& Own) {
   std::optional<TUsersWallpaper> Found;
   if (Wallpaper.Origin == TWallpaperOrigin::Copied)
     Found = TUsersWallpaper{SaveCopy(Wallpaper.Picture), true};
-  else if (Wallpaper.Origin == TWallpaperOrigin::Named && !IsOwnPicture(Wallpaper.Path, Own) &&
-           !IsComposedBitmapFile(Wallpaper.Path))
-    Found = TUsersWallpaper{Wallpaper.Path};
+  else if (Wallpaper.Origin == TWallpaperOrigin::Named && HasStylePair(Wallpaper))
+    Found = UsersPicturePair(Wallpaper, Own);
   else if (Wallpaper.Origin == TWallpaperOrigin::Named)
-    Found = RecordedIn(Wallpaper.Path, Own);
+    Found = UsersPictureAt(Wallpaper.Path, Own);
   if (Found) {
     Remember(Active, Found->Path);
     return Found;
@@ -107,6 +145,22 @@ std::optional<TUsersWallpaper> UsersWallpaper(const TWallpaper& Wallpaper, bool 
   if (Remembered.isEmpty())
     return std::nullopt;
   return TUsersWallpaper{Remembered, Remembered == DesktopCopyPath()};
+}
+
+// Whether the desktop shows a picture of the user's, not one composed by any copy of ours.
+bool ShowsUsersOwn(const TWallpaper& Wallpaper, const QString& Own) {
+  return Wallpaper.Origin == TWallpaperOrigin::Named && !IsComposedPicture(Wallpaper.Path, Own) &&
+         (Wallpaper.OtherStylePath.isEmpty() || !IsComposedPicture(Wallpaper.OtherStylePath, Own));
+}
+
+// The mode is the user's as the desktop has it, unless the desktop holds one installed in its
+// stead: then the one our picture kept stands, and is kept again.
+void TakeUsersStyle(TWallpaper& Wallpaper, std::optional<TUsersWallpaper>& Users) {
+  if (!Users)
+    return;
+  if (Wallpaper.StyleInstalledByUs && Users->Style)
+    Wallpaper.Style = *Users->Style;
+  Users->Style = Wallpaper.Style;
 }
 
 // How a style scales the picture to the screen; none for those that copy it 1:1.
@@ -369,16 +423,78 @@ void BlendList(const QImage& List, QImage& Target) {
 void InstallWallpaper(const QString& Path, const QImage& Picture, const QString& UsersPicture,
                       bool ActiveDesktop) {
   DesktopBackend().InstallComposedWallpaper(Path, Picture, UsersPicture, ActiveDesktop);
+  DesktopBackend().SetGivenBack(false);
 }
+
+namespace {
+
+struct TDrawnDesktop {
+  QImage Screen;
+  int BitCount = 24;
+};
+
+// The desktop's picture: the user's picture at Path drawn in the wallpaper's style over the
+// monitors, and the panel on the primary one when WithList.
+TDrawnDesktop DrawDesktop(const TWallpaper& Wallpaper, const std::optional<TUsersWallpaper>& Users,
+                          const QString& Path, bool WithList) {
+  TDrawnDesktop Drawn;
+  // The source is freed when this is left, by an error too, and before installing.
+  QImage Source;
+  const TMonitorArea Area = ScreenMonitors(DesktopBackend().MonitorLayout(Wallpaper.Style));
+  const bool Whole = CoversTheWholePicture(Area, Wallpaper.Style, Users && Users->WholeDesktop);
+  const QSize Needed = NeededSize(Area, Whole);
+  const auto Scaling = ScalingOf(Wallpaper.Style);
+  const bool Loaded =
+      Scaling ? LoadPicture(Path, Source, Needed, *Scaling) : LoadPicture(Path, Source);
+  Drawn.BitCount = Loaded && BitmapFileBitCount(Path) == 32 ? 32 : 24;
+  QImage& Screen = Drawn.Screen;
+  Screen = NewLargeImage(Area.Picture, ScreenFormat(Drawn.BitCount));
+  if (!Loaded)
+    FillDesktopColor(Screen);
+  else if (Whole)
+    DrawWallpaper(Source, Screen, Wallpaper.Style);
+  else
+    DrawOnEachMonitor(Source, Screen, Area, Wallpaper.Style);
+  Source = QImage();
+  // A failed allocation anywhere above leaves a null picture.
+  if (Screen.isNull())
+    throw std::runtime_error("Not enough memory to compose the desktop picture.");
+  if (WithList) {
+    // Only the panel's rows that land on the primary monitor are drawn, however long the list.
+    const qint64 Top = PanelTop(Area.Primary);
+    const int FirstRow = PanelRows(Area.Primary.top() - Top);
+    QImage List;
+    RenderList(List, FirstRow,
+               PanelRows(static_cast<qint64>(Area.Primary.bottom()) + 1 -
+                         qMax<qint64>(Top, Area.Primary.top())),
+               PanelScale());
+    BlendRowsAt(List, Area.Primary, Top + FirstRow, Screen);
+  }
+  return Drawn;
+}
+
+QString OwnPicturePath() { return UserDir + QStringLiteral("tolistbk.bmp"); }
+
+// The picture of the user's for the style the desktop shows.
+QString PictureShown(const TWallpaper& Wallpaper, const std::optional<TUsersWallpaper>& Users) {
+  if (!Users)
+    return {};
+  return Wallpaper.DarkStyle ? DarkPictureOf(*Users) : Users->Path;
+}
+
+}  // namespace
 
 void ComposeDesktop() {
   // Read now, a desktop still starting would give no wallpaper or refuse ours: it is composed on
   // a later tick, and the remembered wallpaper keeps meanwhile.
   if (DesktopBackend().IsStarting())
     return;
+  // The user's own wallpaper was given back: nothing of ours goes up until the list shows again.
+  if (!Settings->DisplayList() && DesktopBackend().IsGivenBack())
+    return;
   const TGiveBackMemory GiveBackMemory;
   const bool Active = IsActiveDesktopOn();
-  const QString Own = UserDir + QStringLiteral("tolistbk.bmp");
+  const QString Own = OwnPicturePath();
   TWallpaper Wallpaper = ReadWallpaper(Active);
   if (Wallpaper.Origin == TWallpaperOrigin::Foreign) {
     if (Wallpaper.FirstNotice)
@@ -388,45 +504,35 @@ void ComposeDesktop() {
           "file as the wallpaper (on a bare window manager, with feh) to show the list on it.");
     return;
   }
-  const std::optional<TUsersWallpaper> Users = UsersWallpaper(Wallpaper, Active, Own);
-  const QString Path = Users ? Users->Path : QString();
-
-  QImage Screen;
-  {
-    // The source is freed when this block is left, by an error too, and before installing.
-    QImage Source;
-    const TMonitorArea Area = ScreenMonitors(DesktopBackend().MonitorLayout(Wallpaper.Style));
-    const bool Whole = CoversTheWholePicture(Area, Wallpaper.Style, Users && Users->WholeDesktop);
-    const QSize Needed = NeededSize(Area, Whole);
-    const auto Scaling = ScalingOf(Wallpaper.Style);
-    const bool Loaded =
-        Scaling ? LoadPicture(Path, Source, Needed, *Scaling) : LoadPicture(Path, Source);
-    const int BitCount = Loaded && BitmapFileBitCount(Path) == 32 ? 32 : 24;
-    Screen = NewLargeImage(Area.Picture, ScreenFormat(BitCount));
-    if (!Loaded)
-      FillDesktopColor(Screen);
-    else if (Whole)
-      DrawWallpaper(Source, Screen, Wallpaper.Style);
-    else
-      DrawOnEachMonitor(Source, Screen, Area, Wallpaper.Style);
-    Source = QImage();
-    // A failed allocation anywhere above leaves a null picture.
-    if (Screen.isNull())
-      throw std::runtime_error("Not enough memory to compose the desktop picture.");
-    if (Settings->DisplayList()) {
-      // Only the panel's rows that land on the primary monitor are drawn, however long the list.
-      const qint64 Top = PanelTop(Area.Primary);
-      const int FirstRow = PanelRows(Area.Primary.top() - Top);
-      QImage List;
-      RenderList(List, FirstRow,
-                 PanelRows(static_cast<qint64>(Area.Primary.bottom()) + 1 -
-                           qMax<qint64>(Top, Area.Primary.top())),
-                 PanelScale());
-      BlendRowsAt(List, Area.Primary, Top + FirstRow, Screen);
-    }
-    SaveBitmapFile(Screen, BitCount, Own, Users);
-  }
+  std::optional<TUsersWallpaper> Users = UsersWallpaper(Wallpaper, Active, Own);
+  TakeUsersStyle(Wallpaper, Users);
+  const QString Path = PictureShown(Wallpaper, Users);
+  TDrawnDesktop Drawn = DrawDesktop(Wallpaper, Users, Path, Settings->DisplayList());
+  SaveBitmapFile(Drawn.Screen, Drawn.BitCount, Own, Users);
   // The picture just saved, still in memory: a desktop that takes pixels needs no file read.
   // The monitors without the panel show the user's own.
-  InstallWallpaper(Own, Screen, Path, Active);
+  InstallWallpaper(Own, Drawn.Screen, Path, Active);
+}
+
+void RestoreUsersWallpaper() {
+  const TGiveBackMemory GiveBackMemory;
+  const bool Active = IsActiveDesktopOn();
+  const QString Own = OwnPicturePath();
+  TWallpaper Wallpaper = ReadWallpaper(Active);
+  // Nothing of ours on screen, or nothing this program could ever have replaced.
+  if (Wallpaper.Origin == TWallpaperOrigin::Foreign || ShowsUsersOwn(Wallpaper, Own))
+    return;
+  std::optional<TUsersWallpaper> Users = UsersWallpaper(Wallpaper, Active, Own);
+  TakeUsersStyle(Wallpaper, Users);
+  TUsersOwnWallpaper Restored{Users ? Users->Path : QString(), Users ? Users->DarkPath : QString(),
+                              Wallpaper.Style};
+  Restored.Drawn = DrawDesktop(Wallpaper, Users, PictureShown(Wallpaper, Users), false).Screen;
+  DesktopBackend().RestoreWallpaper(Restored);
+  DesktopBackend().SetGivenBack(true);
+}
+
+void RestoreMyWallpaper() {
+  // Hidden first: a composition in between finds the user's own picture and leaves it.
+  Settings->SetDisplayList(false);
+  RestoreUsersWallpaper();
 }

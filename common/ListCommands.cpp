@@ -25,7 +25,7 @@ struct TCommandInfo {
   QLatin1StringView ArgumentDescription;
 };
 
-const std::array<TCommandInfo, 6> Commands{{
+const std::array<TCommandInfo, 7> Commands{{
     {TKind::Add, QLatin1StringView("add"), QLatin1StringView("Adds an item to the list."),
      QLatin1StringView("TEXT"), QLatin1StringView("The item's description.")},
     {TKind::List,
@@ -44,6 +44,12 @@ const std::array<TCommandInfo, 6> Commands{{
     {TKind::Show,
      QLatin1StringView("show"),
      QLatin1StringView("Opens the Manage To-Do List window."),
+     {},
+     {}},
+    {TKind::RestoreWallpaper,
+     QLatin1StringView("restore-wallpaper"),
+     QLatin1StringView("Gives the desktop your own wallpaper back, in your own mode, and hides "
+                       "the list until you display it again."),
      {},
      {}},
 }};
@@ -460,7 +466,7 @@ void AddOptions(QCommandLineParser& Parser, const TCommandInfo& Info) {
          QStringLiteral("DATE")});
     Parser.addOption({QStringLiteral("highlight"), QStringLiteral("Always highlight the item.")});
   }
-  if (Info.Kind != TKind::Show)
+  if (Info.Kind != TKind::Show && Info.Kind != TKind::RestoreWallpaper)
     Parser.addOption({QStringLiteral("json"), QStringLiteral("Answer in JSON.")});
 }
 
@@ -532,7 +538,8 @@ std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& P
     if (Parser.isSet(QStringLiteral("category")))
       Command.Category = Parser.value(QStringLiteral("category"));
   }
-  Command.Json = Info.Kind != TKind::Show && Parser.isSet(QStringLiteral("json"));
+  Command.Json = Info.Kind != TKind::Show && Info.Kind != TKind::RestoreWallpaper &&
+                 Parser.isSet(QStringLiteral("json"));
   if (std::optional<TCommandAnswer> Refused = TooLongForTheList(Command, Info))
     return *Refused;
   return Command;
@@ -603,6 +610,7 @@ TListCommandResult ApplyListCommand(const TListCommand& Command, TSettingsSave S
     case TKind::Remove:
       return ChangeItem(Command);
     case TKind::Show:
+    case TKind::RestoreWallpaper:
       break;
   }
   return {};

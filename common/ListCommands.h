@@ -13,7 +13,7 @@
 // works on Settings and ToDoList as the Manage window does; items are numbered from 1 in list
 // order, as "list" prints them.
 struct TListCommand {
-  enum class TKind { Add, List, Done, Undone, Remove, Show };
+  enum class TKind { Add, List, Done, Undone, Remove, Show, RestoreWallpaper };
   TKind Kind = TKind::List;
   QString Text;                     // add: the item's description
   std::optional<QString> Category;  // add: the item's; list: the only one shown
@@ -49,9 +49,9 @@ using TListTextWriter = std::function<void(QByteArrayView Utf8)>;
 // the list, so that a failure leaves neither file changed.
 enum class TSettingsSave { AtProgramEnd, BeforeTheList };
 
-// Applies a command to Settings and ToDoList and saves the list file, as Apply does; "show" is
-// left to the caller, which has the windows. A command whose save fails changes nothing and
-// answers with the failure alone.
+// Applies a command to Settings and ToDoList and saves the list file, as Apply does; "show" and
+// "restore-wallpaper" are left to the caller, which has the windows and the desktop. A command
+// whose save fails changes nothing and answers with the failure alone.
 TListCommandResult ApplyListCommand(const TListCommand& Command,
                                     TSettingsSave SettingsSave = TSettingsSave::AtProgramEnd);
 

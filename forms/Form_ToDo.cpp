@@ -241,6 +241,9 @@ void TFrmToDo::CreateMenus() {
                  &TFrmToDo::PopHighlightClick);
   AddSeparator(PopupOpt, QStringLiteral("N3"));
   PopupOpt_Categ = AddCategorySubmenu(PopupOpt, QStringLiteral("PopupOpt_Categ"));
+  AddSeparator(PopupOpt, QStringLiteral("N7"));
+  AddEntry(PopupOpt, QStringLiteral("PopupOpt_RestoreWallpaper"),
+           QStringLiteral("Restore my wallpaper"), [] { RestoreMyWallpaper(); });
   // Without a tray menu this is the user's way to end the program; it ends as the tray's Exit.
   if (!TrayOffersMenu()) {
     AddSeparator(PopupOpt, QStringLiteral("N6"));

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "model/Class_Settings.h"
 
@@ -35,6 +36,21 @@ struct TWallpaper {
   TWallpaperOrigin Origin = TWallpaperOrigin::Named;
   QImage Picture = {};       // Copied only
   bool FirstNotice = false;  // Foreign only: this picture has not been reported before
+  // A desktop with a picture for each colour style (GNOME): the other style's picture, and
+  // whether Path is the dark style's, the one on screen.
+  QString OtherStylePath = {};
+  bool DarkStyle = false;
+  // Style is the one installed in the user's stead (GNOME's span over several monitors), and
+  // what the user had is not known here.
+  bool StyleInstalledByUs = false;
+};
+
+// The user's own wallpaper, as it goes back to the desktop when the list leaves it for good.
+struct TUsersOwnWallpaper {
+  QString Path;      // empty: the desktop's plain colour
+  QString DarkPath;  // the dark style's picture where the desktop keeps one; empty: Path
+  quint8 Style = wsStretch;
+  QImage Drawn = {};  // Path drawn in Style at the desktop's size, for desktops that take pixels
 };
 
 // How a desktop shows the one picture installed when there are several monitors.
@@ -81,6 +97,17 @@ public:
     Q_UNUSED(UsersPicture);
     InstallWallpaper(Path, ActiveDesktop);
   }
+  // Gives the desktop the user's own wallpaper back through its own settings, so that it shows
+  // it without this program, now and at the next login. The default installs Users.Path in the
+  // mode the desktop has, which installing ours left as the user's.
+  // Throws std::runtime_error with a message for the user when the desktop refuses.
+  virtual void RestoreWallpaper(const TUsersOwnWallpaper& Users) {
+    if (Users.Path.isEmpty())
+      throw std::runtime_error(
+          "Your own wallpaper was a plain colour, which Tasklume cannot set here: choose it "
+          "again in the desktop's settings.");
+    InstallWallpaper(Users.Path, false);
+  }
   // The plain desktop colour, $00BBGGRR, or a system colour value where the desktop's is unknown.
   virtual TColor BackgroundColor() const = 0;
   // How the installed picture will cover several monitors, the user's wallpaper being in Style.
@@ -93,6 +120,10 @@ public:
   // where Qt's are the desktop's.
   virtual std::optional<TDesktopMonitors> Monitors() const { return std::nullopt; }
 
+  // Whether the user's own wallpaper was given back and ours not installed since.
+  bool IsGivenBack() const { return m_GivenBack; }
+  void SetGivenBack(bool GivenBack) { m_GivenBack = GivenBack; }
+
 signals:
   // The user (or another program) changed the wallpaper, or the desktop its monitors; our own
   // installs are not reported.
@@ -102,6 +133,7 @@ private:
   // A desktop not ready by then will not come by itself: composing then says what is wrong.
   static constexpr int StartWaitMs = 60000;
   QDeadlineTimer m_StartWait{StartWaitMs};
+  bool m_GivenBack = false;
 };
 
 // The backend in use: chosen from the running desktop on first use.

@@ -107,6 +107,14 @@ QStringList InstalledSchemas() {
   return Ids;
 }
 
+QString PictureOptionsOfStyle(quint8 Style) {
+  static const QHash<quint8, QString> Nicks{
+      {wsCenter, QStringLiteral("centered")},   {wsTile, QStringLiteral("wallpaper")},
+      {wsStretch, QStringLiteral("stretched")}, {wsFit, QStringLiteral("scaled")},
+      {wsFill, QStringLiteral("zoom")},         {wsSpan, Spanned}};
+  return Nicks.value(Style, QStringLiteral("zoom"));
+}
+
 quint8 StyleFromPictureOptions(const QString& Nick) {
   static const QHash<QString, quint8> Styles{
       {QStringLiteral("centered"), wsCenter},   {QStringLiteral("wallpaper"), wsTile},
@@ -130,6 +138,8 @@ TGnomeDesktop::TGnomeDesktop(const TBackgroundSchema& Schema, QObject* Parent)
   WarnUnlessGlibEventLoop();
   m_Background.reset(g_settings_new_full(Background.get(), nullptr, nullptr));
   Watch(m_Background.get(), Keys);
+  // A span found at start-up may be one an earlier run installed over the user's own mode.
+  m_SpanMayBeOurs = StringValue(m_Background.get(), OptionsKey) == Spanned;
   const TSchemaPtr Interface = LookUpSchema(InterfaceSchema);
   if (!m_Schema.DarkPictureKey.isEmpty() && HasKey(Interface, ColorSchemeKey)) {
     m_Interface.reset(g_settings_new_full(Interface.get(), nullptr, nullptr));
@@ -147,6 +157,8 @@ TGnomeDesktop::~TGnomeDesktop() {
   for (GSettings* Settings : {m_Background.get(), m_Interface.get()})
     if (Settings)
       g_signal_handlers_disconnect_by_data(Settings, this);
+  // Writes still under way would be lost with a process that ends now.
+  g_settings_sync();
 }
 
 bool TGnomeDesktop::IsAvailable() const { return m_Background != nullptr; }
@@ -163,14 +175,32 @@ TWallpaper TGnomeDesktop::ReadWallpaper(bool) const {
     Wallpaper.Origin = TWallpaperOrigin::Unknown;
     return Wallpaper;
   }
-  const QString Picture = StringValue(m_Background.get(), PictureKeyShown());
+  const QString Shown = PictureKeyShown();
   const QString Options = OptionsShown();
-  const QString Path = m_Schema.PictureIsUri ? LocalPath(Picture) : Picture;
+  const QString Path = PathOf(Shown);
   if (Path.isEmpty() || Options == u"none")
     return Wallpaper;
   Wallpaper.Path = Path;
   Wallpaper.Style = StyleFromPictureOptions(Options);
+  Wallpaper.StyleInstalledByUs = Options == Spanned && m_SpanMayBeOurs;
+  if (!m_Schema.DarkPictureKey.isEmpty()) {
+    Wallpaper.DarkStyle = Shown == m_Schema.DarkPictureKey;
+    Wallpaper.OtherStylePath =
+        PathOf(Wallpaper.DarkStyle ? m_Schema.PictureKey : m_Schema.DarkPictureKey);
+  }
   return Wallpaper;
+}
+
+QString TGnomeDesktop::PathOf(const QString& Key) const {
+  const QString Picture = StringValue(m_Background.get(), Key);
+  return m_Schema.PictureIsUri ? LocalPath(Picture) : Picture;
+}
+
+QString TGnomeDesktop::ValueOf(const QString& Path) const {
+  if (Path.isEmpty())
+    return {};
+  const QString File = QFileInfo(Path).absoluteFilePath();
+  return m_Schema.PictureIsUri ? QUrl::fromLocalFile(File).toString(QUrl::FullyEncoded) : File;
 }
 
 // Writing the same URI again is dropped by GSettings and reports no change. Nothing more is
@@ -179,9 +209,7 @@ TWallpaper TGnomeDesktop::ReadWallpaper(bool) const {
 void TGnomeDesktop::InstallWallpaper(const QString& Path, bool) {
   if (!m_Background)
     throw std::runtime_error("The wallpaper could not be set: the desktop's settings are missing");
-  const QString File = QFileInfo(Path).absoluteFilePath();
-  const QString Value =
-      m_Schema.PictureIsUri ? QUrl::fromLocalFile(File).toString(QUrl::FullyEncoded) : File;
+  const QString Value = ValueOf(Path);
   Set(m_Schema.PictureKey, Value);
   // The shell shows the dark picture in dark mode; writing only the light one would leave the
   // stock dark picture on screen.
@@ -190,16 +218,33 @@ void TGnomeDesktop::InstallWallpaper(const QString& Path, bool) {
   SetOptionsFor(OptionsShown());
 }
 
+// Both styles' pictures and the user's own mode, in place of ours and of our span.
+void TGnomeDesktop::RestoreWallpaper(const TUsersOwnWallpaper& Users) {
+  if (!m_Background)
+    throw std::runtime_error(
+        "The wallpaper could not be given back: the desktop's settings are missing");
+  Set(m_Schema.PictureKey, ValueOf(Users.Path));
+  if (!m_Schema.DarkPictureKey.isEmpty())
+    Set(m_Schema.DarkPictureKey, ValueOf(Users.DarkPath.isEmpty() ? Users.Path : Users.DarkPath));
+  const QString Options = PictureOptionsOfStyle(Users.Style);
+  m_UsersOptions.clear();
+  m_SpanMayBeOurs = false;
+  if (StringValue(m_Background.get(), OptionsKey) != Options)
+    Set(OptionsKey, Options);
+}
+
 // With "none" the desktop would hide our picture and with it the list. With several monitors
 // ours holds all of them, the panel on the primary alone, and must span them; back on one
 // monitor, the user's own style returns.
 void TGnomeDesktop::SetOptionsFor(const QString& Options) {
   const QString Users = Options == u"none" ? QStringLiteral("zoom") : Options;
   const QString Installed = SpansMonitors() ? Spanned : Users;
-  if (Installed == Spanned && Users != Spanned)
+  if (Installed == Spanned && Users != Spanned) {
     m_UsersOptions = Users;
-  else
+    m_SpanMayBeOurs = false;
+  } else {
     m_UsersOptions.clear();
+  }
   if (StringValue(m_Background.get(), OptionsKey) != Installed)
     Set(OptionsKey, Installed);
 }
@@ -244,8 +289,10 @@ void TGnomeDesktop::KeyChanged(GSettings* Settings, const QString& Key) {
     return;
   Known = Value;
   // The user chose a style of their own over the span of ours.
-  if (Key == OptionsKey)
+  if (Key == OptionsKey) {
     m_UsersOptions.clear();
+    m_SpanMayBeOurs = false;
+  }
   emit WallpaperChanged();
 }
 

@@ -27,6 +27,8 @@ const TBackgroundSchema& MateSchema();
 QStringList InstalledSchemas();
 // picture-options nick -> wallpaper style; stretch for a nick it does not know.
 quint8 StyleFromPictureOptions(const QString& Nick);
+// Wallpaper style -> picture-options nick; zoom for a style GNOME has no nick of.
+QString PictureOptionsOfStyle(quint8 Style);
 
 // GNOME-family desktops, through GSettings in this process; changes arrive on GLib's main
 // context, which Qt's event loop runs.
@@ -41,6 +43,7 @@ public:
   bool IsReady() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
+  void RestoreWallpaper(const TUsersOwnWallpaper& Users) override;
   TColor BackgroundColor() const override;
   // The shell draws one picture on every monitor in the user's style, so with several monitors
   // ours is installed "spanned", over the bounding box, the user's own style drawn into it.
@@ -58,6 +61,8 @@ private:
   void KeyChanged(_GSettings* Settings, const QString& Key);
   void Set(const QString& Key, const QString& Value);
   QString PictureKeyShown() const;
+  QString PathOf(const QString& Key) const;
+  QString ValueOf(const QString& Path) const;
   QString OptionsShown() const;
   bool SpansMonitors() const;
   void SetOptionsFor(const QString& Options);
@@ -69,4 +74,6 @@ private:
   QHash<QString, QString> m_Known;  // the watched keys' values, last seen or written
   std::unique_ptr<TMutterDisplayConfig> m_Displays;  // GNOME's own schema only
   QString m_UsersOptions;  // the user's picture-options while ours span the monitors
+  // A span that may be ours over a mode of the user's this run has not seen.
+  bool m_SpanMayBeOurs = false;
 };

@@ -435,6 +435,19 @@ void TSwayDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
   m_KnownShown = Described(Ours);
 }
 
+void TSwayDesktop::RestoreWallpaper(const TUsersOwnWallpaper& Users) {
+  const QString Primary = PrimaryOutput();
+  const TSwayOutputs Shown = LastLook();
+  const TSwayBackground Ours = BackgroundOf(Shown, Primary);
+  const TSwayBackground Own{Users.Path,
+                            Users.Path.isEmpty() ? QString(SolidColor) : PictureMode(Ours.Mode),
+                            ColorName(Ours)};
+  TSwayOutputs Changes = GiveBackOthers(Shown, Primary, Ours.Path, Own);
+  Changes.append({Primary, Own});
+  Apply(Changes, Shown);
+  m_KnownShown = Described(Own);
+}
+
 TSwayOutputs TSwayDesktop::GiveBackOthers(const TSwayOutputs& Shown, const QString& Primary,
                                           const QString& Picture,
                                           const TSwayBackground& Users) const {

@@ -56,6 +56,8 @@ public:
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
                                 const QString& UsersPicture, bool ActiveDesktop) override;
+  // The user's picture on the primary output, every other output that shows ours its own.
+  void RestoreWallpaper(const TUsersOwnWallpaper& Users) override;
   TColor BackgroundColor() const override;
   TMonitorLayout MonitorLayout(quint8 Style) const override;
 

@@ -111,16 +111,24 @@ void TX11Desktop::InstallWallpaper(const QString& Path, bool) {
         QStringLiteral("The wallpaper could not be set: %1 is not a picture that can be read.")
             .arg(Path)
             .toStdString());
-  Install(Picture, Path);
+  Install(Picture, Path, IsMultiHead());
 }
 
 void TX11Desktop::InstallComposedWallpaper(const QString& Path, const QImage& Picture,
                                            const QString&, bool) {
-  Install(Picture, Path);
+  Install(Picture, Path, IsMultiHead());
 }
 
+void TX11Desktop::RestoreWallpaper(const TUsersOwnWallpaper& Users) {
+  if (Users.Drawn.isNull())
+    throw std::runtime_error("The wallpaper could not be given back: it could not be drawn.");
+  Install(Users.Drawn, Users.Path, false);
+}
+
+bool TX11Desktop::IsMultiHead() { return QGuiApplication::screens().size() > 1; }
+
 // Paints Picture, then names Path in ~/.fehbg as the picture shown.
-void TX11Desktop::Install(const QImage& Picture, const QString& Path) {
+void TX11Desktop::Install(const QImage& Picture, const QString& Path, bool WholeRoot) {
   ++m_PendingOwnNotices;
   try {
     m_OwnPixmap = PaintRootPixmap(Picture, BackgroundColor());
@@ -129,7 +137,9 @@ void TX11Desktop::Install(const QImage& Picture, const QString& Path) {
     throw;
   }
   RecordRootColor(m_Watch, m_Root, m_OwnPixmap, m_RootColor);
-  RecordFehBg(Path);
+  // A plain colour has no file for feh to name; ~/.fehbg keeps what it has.
+  if (!Path.isEmpty())
+    RecordFehBg(Path, WholeRoot);
 }
 
 TColor TX11Desktop::BackgroundColor() const {
@@ -140,11 +150,10 @@ TColor TX11Desktop::BackgroundColor() const {
 // Names our picture in ~/.fehbg in the user's mode, so the next read sees our own file and a new
 // X session shows it too; the user's other lines and monitors stay as they were. Our picture
 // covers the whole root: with several monitors feh must not fit it to each of them.
-void TX11Desktop::RecordFehBg(const QString& Path) {
+void TX11Desktop::RecordFehBg(const QString& Path, bool WholeRoot) {
   const QByteArray Before = ReadFehBgFile();
   const QByteArray Script =
-      FehBgWithPicture(QString::fromUtf8(Before), QFileInfo(Path).absoluteFilePath(),
-                       QGuiApplication::screens().size() > 1);
+      FehBgWithPicture(QString::fromUtf8(Before), QFileInfo(Path).absoluteFilePath(), WholeRoot);
   QString ErrorText;
   // Each composition installs the same file again: a script that already names it is left as it
   // is, which spares a synced write each time.

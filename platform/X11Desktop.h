@@ -20,6 +20,8 @@ public:
   bool IsAvailable() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
+  // The user's picture as drawn for the root, and named in ~/.fehbg in the user's mode per head.
+  void RestoreWallpaper(const TUsersOwnWallpaper& Users) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
                                 const QString& UsersPicture, bool ActiveDesktop) override;
   // The --image-bg colour of ~/.fehbg: what feh shows around a picture. Else the colour the root
@@ -34,13 +36,14 @@ private:
   TWallpaper ReadRootPicture() const;
   quint32 PublishedRootPixmap() const;
   void RememberRootColor();
-  void Install(const QImage& Picture, const QString& Path);
+  void Install(const QImage& Picture, const QString& Path, bool WholeRoot);
   void WatchRootPixmap();
   void WatchFehBg();
   void ReadRootEvents();
   void FehBgChanged();
   bool IsOwnRootChange();
-  void RecordFehBg(const QString& Path);
+  void RecordFehBg(const QString& Path, bool WholeRoot);
+  static bool IsMultiHead();
 
   xcb_connection_t* m_Watch = nullptr;  // our own connection, whatever Qt's platform plugin
   quint32 m_Root = 0;

@@ -132,19 +132,35 @@ private slots:
   void usersWallpaperIsKeptInTheMarker_data() {
     QTest::addColumn<QString>("Path");
     QTest::addColumn<bool>("WholeDesktop");
-    QTest::newRow("a picture") << QStringLiteral("/home/ann/Pictures/sea.png") << false;
-    QTest::newRow("a desktop's pixels") << QStringLiteral("/home/ann/data/userbk.png") << true;
-    QTest::newRow("a plain colour") << QString() << false;
-    QTest::newRow("letters and spaces") << QStringLiteral("/home/ann/Bilder/Büro 1.jpg") << false;
-    QTest::newRow("every padding") << QStringLiteral("/a") << false;
-    QTest::newRow("every padding, one more") << QStringLiteral("/ab") << false;
-    QTest::newRow("every padding, two more") << QStringLiteral("/abc") << false;
+    QTest::addColumn<QString>("DarkPath");
+    QTest::addColumn<int>("Style");  // -1: none kept
+    const QString NoDark;
+    QTest::newRow("a picture") << QStringLiteral("/home/ann/Pictures/sea.png") << false << NoDark
+                               << -1;
+    QTest::newRow("a desktop's pixels")
+        << QStringLiteral("/home/ann/data/userbk.png") << true << NoDark << -1;
+    QTest::newRow("a plain colour") << QString() << false << NoDark << -1;
+    QTest::newRow("letters and spaces")
+        << QStringLiteral("/home/ann/Bilder/Büro 1.jpg") << false << NoDark << -1;
+    QTest::newRow("every padding") << QStringLiteral("/a") << false << NoDark << -1;
+    QTest::newRow("every padding, one more") << QStringLiteral("/ab") << false << NoDark << -1;
+    QTest::newRow("every padding, two more") << QStringLiteral("/abc") << false << NoDark << -1;
+    QTest::newRow("light and dark pictures")
+        << QStringLiteral("/usr/share/backgrounds/gnome/adwaita-l.webp") << false
+        << QStringLiteral("/usr/share/backgrounds/gnome/adwaita-d.webp") << -1;
+    QTest::newRow("the user's mode") << QStringLiteral("/a") << false << NoDark << 4;
+    QTest::newRow("both, a mode of 0")
+        << QStringLiteral("/l.png") << false << QStringLiteral("/d.png") << 0;
   }
   void usersWallpaperIsKeptInTheMarker() {
     QFETCH(QString, Path);
     QFETCH(bool, WholeDesktop);
+    QFETCH(QString, DarkPath);
+    QFETCH(int, Style);
     const QImage Picture = NoisePicture(5, 3, QImage::Format_BGR888, 3);
-    const TUsersWallpaper Users{Path, WholeDesktop};
+    TUsersWallpaper Users{Path, WholeDesktop, DarkPath};
+    if (Style >= 0)
+      Users.Style = static_cast<quint8>(Style);
     SaveBitmapFile(Picture, 24, Own(), Users);
     QCOMPARE(RecordedUsersWallpaper(Own()), Users);
     const QByteArray Bytes = ReadBytes(Own());

@@ -574,7 +574,7 @@ void TestComposer::olderCopysPictureLeavesTheRememberedOne() {
   ComposeDesktop();
   QCOMPARE(::Look(Composed()), QStringLiteral("stretch"));
   QCOMPARE(Settings->WindowsBk(), Red);
-  QCOMPARE(RecordedUsersWallpaper(Own()), TUsersWallpaper{Red});
+  QCOMPARE(RecordedUsersWallpaper(Own()), (TUsersWallpaper{Red, false, {}, quint8(wsStretch)}));
 }
 
 // Every later composition (each change, each day) writes the picture again without a word,

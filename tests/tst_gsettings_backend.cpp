@@ -4,6 +4,7 @@
 #include <map>
 
 #include "PictureFixture.h"
+#include "common/BitmapFile.h"
 #include "platform/DesktopBackendChoice.h"
 #include "platform/GnomeDesktop.h"
 
@@ -83,6 +84,7 @@ private slots:
   void backgroundColor();
   void reportsOutsideChangesOnly();
   void composingStartsNoProcess();
+  void lightAndDarkPicturesBothKeptAndGivenBack();
   void secondDataFolderComposesOnTheUsersPicture_data();
   void secondDataFolderComposesOnTheUsersPicture();
 
@@ -485,6 +487,55 @@ void TestGsettingsBackend::secondDataFolderComposesOnTheUsersPicture() {
     QCOMPARE(Composed.pixelColor(Composed.width() / 2, Composed.height() / 2), QColor(Qt::red));
     QCOMPARE(Composed.pixelColor(0, 0), QColor(Qt::green));
   }
+}
+
+// GNOME keeps a picture for each colour style: ours names both, the one for the style shown is
+// composed, a switch of the style is followed, and both go back as the user had them.
+void TestGsettingsBackend::lightAndDarkPicturesBothKeptAndGivenBack() {
+  const TBackgroundSchema& Schema = GnomeSchema();
+  const TPictureFixture Fixture;
+  const QTemporaryDir Pictures;
+  const auto Save = [&Pictures](const QString& Name, Qt::GlobalColor Color) {
+    QImage Picture(40, 30, QImage::Format_RGB32);
+    Picture.fill(Color);
+    const QString Path = Pictures.filePath(Name);
+    Picture.save(Path);
+    return Path;
+  };
+  const QString Light = Save(u"light.png"_s, Qt::red);
+  const QString Dark = Save(u"dark.png"_s, Qt::blue);
+  Set(Schema, u"picture-uri"_s, PictureValue(Schema, Light));
+  Set(Schema, u"picture-uri-dark"_s, PictureValue(Schema, Dark));
+  Set(Schema, u"picture-options"_s, u"centered"_s);
+  Set(InterfaceSchema, u"color-scheme"_s, u"prefer-dark"_s);
+  SetDesktopBackend(std::make_unique<TGnomeDesktop>(Schema));
+  QTRY_VERIFY(!DesktopBackend().IsStarting());
+  const QString Own = UserDir + u"tolistbk.bmp"_s;
+  const auto Centre = [&Own] {
+    const QImage Composed(Own);
+    return Composed.pixelColor(Composed.width() / 2, Composed.height() / 2);
+  };
+  ComposeDesktop();
+  QCOMPARE(Centre(), QColor(Qt::blue));
+  QSignalSpy Changed(&DesktopBackend(), &TDesktopBackend::WallpaperChanged);
+  Set(InterfaceSchema, u"color-scheme"_s, u"default"_s);
+  QTRY_VERIFY(Changed.size() > 0);
+  ComposeDesktop();
+  QCOMPARE(Centre(), QColor(Qt::red));
+  const std::optional<TUsersWallpaper> Kept = RecordedUsersWallpaper(Own);
+  QVERIFY(Kept);
+  QCOMPARE(Kept->Path, Light);
+  QCOMPARE(Kept->DarkPath, Dark);
+  RestoreUsersWallpaper();
+  const auto Key = [this, &Schema](const char* Name) {
+    gchar* Value = g_settings_get_string(SettingsOf(Schema.Id), Name);
+    const QString Text = QString::fromUtf8(Value);
+    g_free(Value);
+    return Text;
+  };
+  QTRY_COMPARE(Key("picture-uri"), PictureValue(Schema, Light));
+  QTRY_COMPARE(Key("picture-uri-dark"), PictureValue(Schema, Dark));
+  QCOMPARE(Key("picture-options"), u"centered"_s);
 }
 
 int main(int argc, char** argv) {

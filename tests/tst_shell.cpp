@@ -14,6 +14,7 @@
 #include "forms/Form_About.h"
 #include "forms/Form_ToDo.h"
 #include "platform/AutoRun.h"
+#include "platform/CommandAnswer.h"
 #include "platform/NoDesktop.h"
 #include "support/Files.h"
 #include "support/ModalAnswer.h"
@@ -161,10 +162,10 @@ private slots:
   }
 
   void menuHasEveryEntry() {
-    QCOMPARE(
-        Captions(m_Main->PopupTray),
-        (Texts({"Manage To-Do List", "Change Settings", "-", "Display To-Do List",
-                "Display Extra Info", "Choose a Category", "-", "Help", "About", "-", "Exit"})));
+    QCOMPARE(Captions(m_Main->PopupTray),
+             (Texts({"Manage To-Do List", "Change Settings", "-", "Display To-Do List",
+                     "Display Extra Info", "Choose a Category", "-", "Help", "About", "-",
+                     "Restore my wallpaper", "Exit"})));
     QCOMPARE(m_Main->PopupTray->defaultAction(), Entry(*m_Main, "PopupTray_ToDo"));
     const auto* SettingsMenu =
         m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("PopupTray_Settings"));
@@ -179,6 +180,40 @@ private slots:
          {"PopupTray_Settings_Appearance", "PopupTray_Help_Tour", "Productonline2",
           "echnicalSupport1", "PopupTray_About", "PopupTray_Exit", "N1", "N4"})
       QVERIFY2(Entry(*m_Main, Name), Name);
+  }
+
+  // "Restore my wallpaper" gives the desktop the user's own picture back and hides the list:
+  // later changes install nothing of ours until the list is displayed again.
+  void restoreMyWallpaperGivesBackAndHides() {
+    const QString Users = UserDir + QStringLiteral("sea.png");
+    QImage(8, 8, QImage::Format_RGB32).save(Users);
+    m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
+    m_Main->WmWinIniChange();
+    m_Main->TimerTimer();
+    QCOMPARE(m_Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
+    Entry(*m_Main, "PopupTray_RestoreWallpaper")->trigger();
+    QCOMPARE(m_Desktop->Installs.constLast().Path, Users);
+    QCOMPARE(Settings->DisplayList(), false);
+    const qsizetype Given = m_Desktop->Installs.size();
+    m_Main->WmWinIniChange();
+    m_Main->TimerTimer();
+    QCOMPARE(m_Desktop->Installs.size(), Given);
+    Entry(*m_Main, "PopupTray_DisplayList")->trigger();
+    QCOMPARE(Settings->DisplayList(), true);
+    QCOMPARE(m_Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
+  }
+
+  // The command from a later start or the bus does what the menu entry does.
+  void restoreWallpaperCommandGivesBack() {
+    const QString Users = UserDir + QStringLiteral("sea.png");
+    QImage(8, 8, QImage::Format_RGB32).save(Users);
+    m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
+    m_Main->WmWinIniChange();
+    m_Main->TimerTimer();
+    const TCommandAnswer Answer = m_Main->RunCommand({QStringLiteral("restore-wallpaper")});
+    QCOMPARE(Answer.Status, TCommandAnswer::Done);
+    QCOMPARE(m_Desktop->Installs.constLast().Path, Users);
+    QCOMPARE(Settings->DisplayList(), false);
   }
 
   // A single click waits out the double-click time; a double click never opens the menu.

@@ -41,7 +41,8 @@ struct TRun {
 };
 
 TRun Finished(QProcess& Process) {
-  if (!Process.waitForFinished(90000))
+  // One that ended already, while the test's event loop ran, is finished: waiting would fail.
+  if (Process.state() != QProcess::NotRunning && !Process.waitForFinished(90000))
     return {};
   return {Process.exitCode(), QString::fromUtf8(Process.readAllStandardOutput()),
           QString::fromUtf8(Process.readAllStandardError())};
