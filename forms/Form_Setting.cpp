@@ -111,7 +111,7 @@ void TFrmSetting::FormCreate() {
   SpinDueDays->setValue(Settings->DueDays());
   ChkAddToFront->setChecked(Settings->AddToFront());
   ChkDisplayList->setChecked(Settings->DisplayList());
-  CmbDateFormat->setEditText(Settings->DateFormat());
+  CmbDateFormat->setEditText(DateFormatInUse());
   ChkAutoRun->setChecked(IsAutoRunOn());
   const TReminderSettings Reminders = TReminderSettings::Load(RemindersPath());
   ChkReminders->setChecked(Reminders.Enabled);
@@ -271,20 +271,23 @@ void TFrmSetting::BitBtnApplyClick() {
   Settings->SetDueDays(SpinValue(SpinDueDays));
   Settings->SetAddToFront(ChkAddToFront->isChecked());
   Settings->SetDisplayList(ChkDisplayList->isChecked());
-  Settings->SetDateFormat(CmbDateFormat->currentText());
-  // The settings are saved even when the composition failed; its error is shown after that.
+  // The settings are saved even when a step failed; the first failure is shown after that.
   std::exception_ptr Failure;
-  try {
-    ChooseAutoRun(ChkAutoRun->isChecked());
-  } catch (...) {
-    Failure = std::current_exception();
-  }
-  try {
-    ComposeDesktop();
-  } catch (...) {
-    if (!Failure)
-      Failure = std::current_exception();
-  }
+  const auto Attempt = [&Failure](const auto& Step) {
+    try {
+      Step();
+    } catch (...) {
+      if (!Failure)
+        Failure = std::current_exception();
+    }
+  };
+  Attempt([this] { ChooseAutoRun(ChkAutoRun->isChecked()); });
+  // A pattern left as shown is no choice: the regional one goes on following the system.
+  Attempt([this] {
+    if (CmbDateFormat->currentText() != DateFormatInUse())
+      ChooseDateFormat(CmbDateFormat->currentText());
+  });
+  Attempt([] { ComposeDesktop(); });
   Settings->Save();
   SaveReminders();
   if (Failure)
