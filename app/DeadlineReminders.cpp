@@ -120,9 +120,12 @@ void TDeadlineReminders::RemindDueItems() {
 }
 
 void TDeadlineReminders::Remind(const TToDoItem& Item) {
+  // In the words of the panel's deadline line.
   const QString Summary = Item.Deadline == LastDay
                               ? QStringLiteral("Due today")
-                              : QStringLiteral("Overdue since %1").arg(FormatDay(Item.Deadline));
+                              : QStringLiteral("%1 (deadline %2)")
+                                    .arg(DaysLeftText(static_cast<qint64>(Item.Deadline) - LastDay),
+                                         FormatDay(Item.Deadline));
   Notify(Summary, Item.Description,
          {OpenAction, QStringLiteral("Open"), DoneAction, QStringLiteral("Done"), TomorrowAction,
           QStringLiteral("Tomorrow")},

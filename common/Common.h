@@ -17,6 +17,7 @@
 #include "model/Class_ToDoList.h"
 
 class QAbstractButton;
+class QFontMetrics;
 class QImage;
 
 inline const QString ApplicationTitle = QStringLiteral("Tasklume 1.01");
@@ -79,8 +80,17 @@ int FindCategoryName(const QStringList& Names, const QString& Name);
 QString JoinCategory(const QString& Name);
 QString TrimText(const QString& Text);
 QString FormatText(const QString& Format, const QVariantList& Args);  // "%s" and "%d" in order
+// With the date pattern in use (DateFormatInUse).
 QString FormatDay(qint32 Day);
 QString FormatDayWith(qint32 Day, const QString& Pattern);
+// The pattern the user chose, or while they never chose one, the default pattern with day, month
+// and year in the order of the system's regional settings.
+QString DateFormatInUse();
+// The user's choice in the Settings window, kept with a record beside pref.cfg; throws
+// std::runtime_error when the record cannot be written.
+void ChooseDateFormat(const QString& Pattern);
+// "3 days left", "1 day left", "due today", "1 day overdue", "2 days overdue".
+QString DaysLeftText(qint64 DaysLeft);
 
 // Pixels from fractions, and the screen the list goes on (Metrics.cpp).
 // Nearest integer, exact halves to the even neighbour (the default floating-point rounding
@@ -99,10 +109,15 @@ void ExtraInfoLines(int Index, QStringList& Lines);
 int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont& ExtraFont,
                       int BorderWidth, int ItemSpace, int LineSpace, bool DisplayExtraInfo,
                       qreal Scale = 1);
-void RenderList(QImage& Bitmap);  // at the sizes pref.cfg holds
-// The panel's rows from FirstRow on, at most MaxHeight of them: the part the screen shows. Every
-// size grows by Scale, rows and MaxHeight counting the scaled panel's rows.
-void RenderList(QImage& Bitmap, int FirstRow, int MaxHeight, qreal Scale);
+void RenderList(QImage& Bitmap);  // the whole panel at the sizes pref.cfg holds
+// The panel with every size grown by Scale, made to fit Room: no wider than Room, and where the
+// listed items do not fit its height, those that fit and a last line counting the others
+// (LeftOutItemsLine).
+void RenderList(QImage& Bitmap, const QSize& Room, qreal Scale);
+QString LeftOutItemsLine(int Count);  // "… and 283 more"
+// Text as one line of at most Width: where it is wider, cut at the last break between words
+// that leaves room for a closing "…", or between characters where the first word alone is wider.
+QString ElidedLine(const QFontMetrics& Metrics, const QString& Text, int Width);
 int BlendChannel(int ListValue, int BackgroundValue, int Alpha);
 void BlendList(const QImage& List, QImage& Target);
 void CenterPicture(const QImage& Source, QImage& Target);

@@ -6,10 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QScreen>
-#include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -286,14 +283,15 @@ void DrawOnEachMonitor(const QImage& Source, QImage& Picture, const TMonitorArea
   }
 }
 
-// The panel's first row on the picture, placed within Monitor.
-qint64 PanelTop(const QRect& Monitor) {
-  return static_cast<qint64>(Monitor.top()) + RoundHalfEven(Monitor.height() * Settings->Y());
-}
-
-// A row count or index of the panel, held within int.
-int PanelRows(qint64 Rows) {
-  return static_cast<int>(std::clamp<qint64>(Rows, 0, std::numeric_limits<int>::max()));
+// Where a panel of Size goes on Monitor: by X and Y, moved left or up as far as it must to stay
+// whole (and right or down from a negative fraction); X and Y themselves stay as the user set
+// them. A panel larger than the monitor starts at its corner.
+QPoint PanelPlace(const QRect& Monitor, const QSize& Size) {
+  const auto Along = [](int Length, double Fraction, int PanelLength) {
+    return qBound(0, RoundHalfEven(Length * Fraction), qMax(0, Length - PanelLength));
+  };
+  return Monitor.topLeft() + QPoint(Along(Monitor.width(), Settings->X(), Size.width()),
+                                    Along(Monitor.height(), Settings->Y(), Size.height()));
 }
 
 // The format of the screen picture: 24 bits per pixel, or 32 when the source is a 32-bit bitmap.
@@ -311,28 +309,22 @@ void BlendRow(const uchar* List, uchar* Target, int Count, int TargetStep, int A
   }
 }
 
-// Blends the panel's rows that List holds into Target, the first of them at row Top, placed across
-// Monitor by X and cut at its edges: the panel never spills onto another monitor nor into a gap.
-void BlendRowsAt(const QImage& List, const QRect& Monitor, qint64 Top, QImage& Target) {
+// Blends the panel into Target at its place on Monitor, cut at the monitor's edges where it is
+// larger: the panel never spills onto another monitor nor into a gap.
+void BlendPanel(const QImage& List, const QRect& Monitor, QImage& Target) {
   if (Target.format() != QImage::Format_BGR888 && Target.format() != QImage::Format_RGB32)
     Target.convertTo(QImage::Format_RGB32);
   const QImage Panel = List.convertToFormat(QImage::Format_RGB888);
-  const QRect Area = Monitor.intersected(Target.rect());
-  const qint64 Left =
-      static_cast<qint64>(Monitor.left()) + RoundHalfEven(Monitor.width() * Settings->X());
-  const int Alpha = qBound(0, RoundHalfEven(Settings->Transparency() * 255.0 / 100.0), 255);
-  // 64-bit bounds: a position near the ends of int must not wrap into the picture.
-  const qint64 FromX = qMax<qint64>(0, Area.left() - Left);
-  const qint64 ToX = qMin<qint64>(Panel.width(), Area.right() + 1 - Left);
-  const qint64 FromY = qMax<qint64>(0, Area.top() - Top);
-  const qint64 ToY = qMin<qint64>(Panel.height(), static_cast<qint64>(Area.bottom()) + 1 - Top);
-  if (FromX >= ToX || Area.isEmpty())
+  const QPoint Place = PanelPlace(Monitor, Panel.size());
+  const QRect Area = QRect(Place, Panel.size()).intersected(Monitor).intersected(Target.rect());
+  if (Area.isEmpty())
     return;
+  const int Alpha = qBound(0, RoundHalfEven(Settings->Transparency() * 255.0 / 100.0), 255);
   const int Step = Target.depth() / 8;
-  for (qint64 J = FromY; J < ToY; ++J)
-    BlendRow(Panel.constScanLine(static_cast<int>(J)) + FromX * 3,
-             Target.scanLine(static_cast<int>(Top + J)) + (Left + FromX) * Step,
-             static_cast<int>(ToX - FromX), Step, Alpha);
+  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+    BlendRow(
+        Panel.constScanLine(Y - Place.y()) + static_cast<qsizetype>(Area.left() - Place.x()) * 3,
+        Target.scanLine(Y) + static_cast<qsizetype>(Area.left()) * Step, Area.width(), Step, Alpha);
 }
 
 // Whichever way a composition ends, the screen-sized pictures it freed go back to the system.
@@ -416,9 +408,7 @@ int BlendChannel(int ListValue, int BackgroundValue, int Alpha) {
   return (ListValue * Alpha + BackgroundValue * (255 - Alpha)) / 256;
 }
 
-void BlendList(const QImage& List, QImage& Target) {
-  BlendRowsAt(List, Target.rect(), PanelTop(Target.rect()), Target);
-}
+void BlendList(const QImage& List, QImage& Target) { BlendPanel(List, Target.rect(), Target); }
 
 void InstallWallpaper(const QString& Path, const QImage& Picture, const QString& UsersPicture,
                       bool ActiveDesktop) {
@@ -460,15 +450,10 @@ TDrawnDesktop DrawDesktop(const TWallpaper& Wallpaper, const std::optional<TUser
   if (Screen.isNull())
     throw std::runtime_error("Not enough memory to compose the desktop picture.");
   if (WithList) {
-    // Only the panel's rows that land on the primary monitor are drawn, however long the list.
-    const qint64 Top = PanelTop(Area.Primary);
-    const int FirstRow = PanelRows(Area.Primary.top() - Top);
+    // However long the list, the panel is no larger than the primary monitor.
     QImage List;
-    RenderList(List, FirstRow,
-               PanelRows(static_cast<qint64>(Area.Primary.bottom()) + 1 -
-                         qMax<qint64>(Top, Area.Primary.top())),
-               PanelScale());
-    BlendRowsAt(List, Area.Primary, Top + FirstRow, Screen);
+    RenderList(List, Area.Primary.size(), PanelScale());
+    BlendPanel(List, Area.Primary, Screen);
   }
   return Drawn;
 }

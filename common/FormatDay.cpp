@@ -4,8 +4,14 @@
 #include "common/Common.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "model/AtomicFile.h"
 
 namespace {
 
@@ -205,4 +211,50 @@ QString FormatDayWith(qint32 Day, const QString& Pattern) {
   return TDayFormatter(Day, Pattern).Run();
 }
 
-QString FormatDay(qint32 Day) { return FormatDayWith(Day, Settings->DateFormat()); }
+namespace {
+
+// Beside pref.cfg: the user chose the date pattern pref.cfg holds, even where it is the default.
+const QString DateFormatRecord = QStringLiteral("dateformat.flag");
+
+bool IsDateFormatChosen() { return QFileInfo::exists(UserDir + DateFormatRecord); }
+
+// The default pattern's two-digit day and month, and the year as the regional settings write
+// it, in the order their short date format has them; the C locale keeps the default itself.
+QString LocaleDateFormat(const QString& Default) {
+  const QLocale Locale = QLocale::system();
+  if (Locale.language() == QLocale::C)
+    return Default;
+  const QString Format = Locale.dateFormat(QLocale::ShortFormat);
+  QList<std::pair<qsizetype, QString>> Elements{
+      {Format.indexOf(QLatin1Char('d')), QStringLiteral("dd")},
+      {Format.indexOf(QLatin1Char('M')), QStringLiteral("mm")},
+      {Format.indexOf(QLatin1Char('y')),
+       Format.contains(QStringLiteral("yyyy")) ? QStringLiteral("yyyy") : QStringLiteral("yy")}};
+  for (const auto& Element : std::as_const(Elements))
+    if (Element.first < 0)
+      return Default;
+  std::sort(Elements.begin(), Elements.end());
+  return Elements[0].second + QLatin1Char('/') + Elements[1].second + QLatin1Char('/') +
+         Elements[2].second;
+}
+
+}  // namespace
+
+QString DateFormatInUse() {
+  const QString& Stored = Settings->DateFormat();
+  if (Stored != TSettings::DefaultDateFormat)
+    return Stored;
+  const QString Regional = LocaleDateFormat(Stored);
+  return Regional == Stored || IsDateFormatChosen() ? Stored : Regional;
+}
+
+void ChooseDateFormat(const QString& Pattern) {
+  Settings->SetDateFormat(Pattern);
+  const QString Record = UserDir + DateFormatRecord;
+  QString ErrorText;
+  if (!WriteFileAtomically(Record, "1\n", ErrorText))
+    throw std::runtime_error(
+        QStringLiteral("Unable to write to %1: %2").arg(Record, ErrorText).toStdString());
+}
+
+QString FormatDay(qint32 Day) { return FormatDayWith(Day, DateFormatInUse()); }

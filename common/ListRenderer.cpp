@@ -1,6 +1,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -95,34 +96,66 @@ qint64 ItemBlockHeight(const TToDoItem& Item, const TLayout& Layout) {
   return Height;
 }
 
-// Calls Visit(index, top of its block) for the listed items in order and returns the top below
-// the last block visited. Gaps are never negative, so every line lies below the one before it:
-// once a block would start at or below Limit the walk stops, and what lies below Limit is
-// neither drawn nor measured.
+// Calls Visit(index, top of its block) for the first Count listed items in order and returns the
+// top below the last block visited.
 template <class TVisit>
-qint64 WalkListedItems(const TLayout& Layout, qint64 Limit, TVisit&& Visit) {
+qint64 WalkListedItems(const TLayout& Layout, int Count, TVisit&& Visit) {
   qint64 Top = TitleBandHeight(Layout);
-  for (int Index = 0; Index < ToDoList->Count(); ++Index) {
+  for (int Index = 0; Index < ToDoList->Count() && Count > 0; ++Index) {
     if (!IsItemListed(Index))
       continue;
-    if (Top >= Limit)
-      break;
     Visit(Index, Top);
     Top += ItemBlockHeight(*ToDoList->Item(Index), Layout);
+    --Count;
   }
   return Top;
 }
 
-// The exact panel height when it ends above Limit; otherwise a height whose bottom gap and
-// border lie wholly at or below Limit, as those of the whole panel do.
-qint64 PanelHeight(const TLayout& Layout, qint64 Limit) {
-  return WalkListedItems(Layout, Limit, [](int, qint64) {}) + Layout.ItemSpace + Layout.BorderWidth;
+// How much of the list a panel at most MaxHeight high shows.
+struct TPanelFit {
+  int Shown = 0;    // listed items drawn, from the first on
+  int LeftOut = 0;  // the listed items after them, which the last line counts
+  qint64 Height = 0;
+};
+
+// Every listed item when the whole panel fits; otherwise as many as leave room below them for
+// the line that counts the others. That line is no higher than any item's block, so once an item
+// leaves no room for it, only that item as the very last could still fit.
+TPanelFit FitPanel(const TLayout& Layout, qint64 MaxHeight) {
+  const qint64 Below = Layout.ItemSpace + Layout.BorderWidth;
+  const qint64 CountLine = Layout.ItemSpace + Layout.Item.Height;
+  TPanelFit Fit;
+  qint64 Top = TitleBandHeight(Layout);
+  qint64 LastAloneEnds = 0;
+  int Listed = 0;
+  for (int Index = 0; Index < ToDoList->Count(); ++Index) {
+    if (!IsItemListed(Index))
+      continue;
+    ++Listed;
+    if (Listed > Fit.Shown + 1)
+      continue;
+    const qint64 Next = Top + ItemBlockHeight(*ToDoList->Item(Index), Layout);
+    if (Next + CountLine + Below <= MaxHeight) {
+      Fit.Shown = Listed;
+      Top = Next;
+    } else {
+      LastAloneEnds = Next;
+    }
+  }
+  if (Listed == Fit.Shown + 1 && LastAloneEnds + Below <= MaxHeight) {
+    Fit.Shown = Listed;
+    Top = LastAloneEnds;
+  }
+  Fit.LeftOut = Listed - Fit.Shown;
+  Fit.Height = Top + (Fit.LeftOut > 0 ? CountLine : 0) + Below;
+  return Fit;
 }
 
-// Draws Text transparent with its top-left corner at the text column's left and Top, cut to the
-// column and to the rows of its line from Top of the bitmap. The painter works on a view of those
-// rows alone: a painter clip over the whole bitmap costs time in the bitmap's height at every
-// line, which made a long list quadratic.
+// Draws Text transparent with its top-left corner at the text column's left and Top, as one line
+// that ends in "…" where it does not fit the column. Right-to-left text runs right to left
+// from its first character, so its "…" stands at its left end. The painter works on a view of
+// the line's rows alone: a painter clip over the whole bitmap costs time in the bitmap's height
+// at every line, which made a long list quadratic.
 void DrawListLine(QImage& Bitmap, const TLayout& Layout, const TLineFont& Font, const QColor& Color,
                   qint64 Top, const QString& Text) {
   const qint64 FromRow = qMax<qint64>(Top, 0);
@@ -135,10 +168,12 @@ void DrawListLine(QImage& Bitmap, const TLayout& Layout, const TLineFont& Font, 
   Canvas.setFont(Font.Font);
   Canvas.setPen(Color);
   const int Left = Layout.BorderWidth + Layout.TextMargin;
-  const int Right = Bitmap.width() - Left;
-  Canvas.setClipRect(QRect(Left, 0, qMax(0, Right - Left), Rows.height()));
+  const int Width = qMax(0, Bitmap.width() - 2 * Left);
+  Canvas.setClipRect(QRect(Left, 0, Width, Rows.height()));
+  const QString Line = ElidedLine(Canvas.fontMetrics(), Text, Width);
+  Canvas.setLayoutDirection(Line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   Canvas.drawText(QPoint(Left, static_cast<int>(Top - FromRow) + Canvas.fontMetrics().ascent()),
-                  Text);
+                  Line);
 }
 
 void DrawBackgroundAndBorder(QPainter& Canvas, const QRect& Panel, int BorderWidth) {
@@ -153,12 +188,9 @@ void DrawBackgroundAndBorder(QPainter& Canvas, const QRect& Panel, int BorderWid
     Canvas.fillRect(Inside, Background);
 }
 
-// Draws an item's lines with its block's top at row Top of the bitmap; a block wholly above
-// the bitmap costs neither drawing nor the texts of its extra information.
+// Draws an item's lines with its block's top at row Top of the bitmap.
 void DrawItemBlock(QImage& Bitmap, const TLayout& Layout, int Index, qint64 Top) {
   const TToDoItem& Item = *ToDoList->Item(Index);
-  if (Top + ItemBlockHeight(Item, Layout) <= 0)
-    return;
   Top += Layout.ItemSpace;
   const QColor Color = ResolveColor(IsItemHighlighted(Item) ? Settings->HighlightColor()
                                                             : Settings->ItemFont().Color);
@@ -207,8 +239,8 @@ void ExtraInfoLines(int Index, QStringList& Lines) {
     Lines.append(QStringLiteral("Last edited on: ") + FormatDay(Item.Edited));
   // One pass of arg() with both values, so a '%' in the formatted date stays text.
   if (HasDeadlineLine(Item))
-    Lines.append(QStringLiteral("Deadline: %1 (%2 days left)")
-                     .arg(FormatDay(Item.Deadline), QString::number(DaysLeft(Item))));
+    Lines.append(QStringLiteral("Deadline: %1 (%2)")
+                     .arg(FormatDay(Item.Deadline), DaysLeftText(DaysLeft(Item))));
 }
 
 int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont& ExtraFont,
@@ -216,34 +248,63 @@ int MeasureListHeight(const TFont& TitleFont, const TFont& ItemFont, const TFont
                       qreal Scale) {
   const TLayout Layout = MakeLayout(TitleFont, ItemFont, ExtraFont, BorderWidth, ItemSpace,
                                     LineSpace, DisplayExtraInfo, Scale);
-  return ClampToInt(PanelHeight(Layout, std::numeric_limits<qint64>::max()));
+  return ClampToInt(FitPanel(Layout, std::numeric_limits<qint64>::max()).Height);
 }
 
-void RenderList(QImage& Bitmap) { RenderList(Bitmap, 0, std::numeric_limits<int>::max(), 1); }
+QString LeftOutItemsLine(int Count) { return QStringLiteral("\u2026 and %1 more").arg(Count); }
 
-void RenderList(QImage& Bitmap, int FirstRow, int MaxHeight, qreal Scale) {
+QString ElidedLine(const QFontMetrics& Metrics, const QString& Text, int Width) {
+  if (Metrics.horizontalAdvance(Text) <= Width)
+    return Text;
+  const QString Ellipsis(QChar(0x2026));
+  // The places a line may break, as Unicode's line breaking has them: after the blanks between
+  // words, and between the characters of scripts written without blanks (Chinese, Japanese).
+  QList<qsizetype> Breaks;
+  QTextBoundaryFinder Finder(QTextBoundaryFinder::Line, Text);
+  for (qsizetype At = Finder.toNextBoundary(); At > 0 && At < Text.size();
+       At = Finder.toNextBoundary())
+    Breaks.append(At);
+  const auto Cut = [&](qsizetype At) {
+    return QStringView(Text).first(At).trimmed().toString() + Ellipsis;
+  };
+  // The kept text's width grows with it: the last break whose cut still fits, found by halving.
+  const auto Fits = std::partition_point(Breaks.cbegin(), Breaks.cend(), [&](qsizetype At) {
+    return Metrics.horizontalAdvance(Cut(At)) <= Width;
+  });
+  if (Fits != Breaks.cbegin())
+    return Cut(*(Fits - 1));
+  // A first word wider than the whole column is cut between two of its characters.
+  return Metrics.elidedText(Text, Qt::ElideRight, Width);
+}
+
+void RenderList(QImage& Bitmap) {
+  constexpr int Unbounded = std::numeric_limits<int>::max();
+  RenderList(Bitmap, QSize(Unbounded, Unbounded), 1);
+}
+
+void RenderList(QImage& Bitmap, const QSize& Room, qreal Scale) {
   const TLayout Layout = LayoutOfSettings(Scale);
-  const int Width = BoundedListWidth(ScaledLength(BoundedListWidth(Settings->ListWidth()), Scale));
-  const qint64 End = static_cast<qint64>(FirstRow) + MaxHeight;
-  const qint64 Height = PanelHeight(Layout, End);
-  Bitmap = QImage(Width, ClampToInt(qMin(Height, End) - FirstRow), QImage::Format_RGB888);
+  const int Width = qMin(
+      Room.width(), BoundedListWidth(ScaledLength(BoundedListWidth(Settings->ListWidth()), Scale)));
+  const TPanelFit Fit = FitPanel(Layout, Room.height());
+  const int Height = ClampToInt(Fit.Height);
+  Bitmap = QImage(Width, Height, QImage::Format_RGB888);
   if (Bitmap.isNull()) {
-    if (Width > 0 && Bitmap.height() > 0)
+    if (Width > 0 && Height > 0)
       throw std::runtime_error("Not enough memory to draw the to-do list.");
     return;
   }
-  // Row 0 of the bitmap is the panel's row FirstRow; the panel's rectangle may reach above and
-  // below the bitmap, its borders are then cut off.
-  const auto Row = [FirstRow](qint64 PanelRow) { return PanelRow - FirstRow; };
   {
     QPainter Canvas(&Bitmap);
-    DrawBackgroundAndBorder(Canvas, QRect(0, -FirstRow, Width, ClampToInt(Height)),
-                            Layout.BorderWidth);
-    Canvas.fillRect(0, -FirstRow, Width, static_cast<int>(TitleBandHeight(Layout)),
+    DrawBackgroundAndBorder(Canvas, Bitmap.rect(), Layout.BorderWidth);
+    Canvas.fillRect(0, 0, Width, static_cast<int>(TitleBandHeight(Layout)),
                     ResolveColor(Settings->BorderColor()));
   }
   DrawListLine(Bitmap, Layout, Layout.Title, ResolveColor(Settings->TitleFont().Color),
-               Row(Layout.TitlePadding), ListTitle());
-  WalkListedItems(Layout, FirstRow + Bitmap.height(),
-                  [&](int Index, qint64 Top) { DrawItemBlock(Bitmap, Layout, Index, Row(Top)); });
+               Layout.TitlePadding, ListTitle());
+  const qint64 Below = WalkListedItems(
+      Layout, Fit.Shown, [&](int Index, qint64 Top) { DrawItemBlock(Bitmap, Layout, Index, Top); });
+  if (Fit.LeftOut > 0)
+    DrawListLine(Bitmap, Layout, Layout.Item, ResolveColor(Settings->ItemFont().Color),
+                 Below + Layout.ItemSpace, LeftOutItemsLine(Fit.LeftOut));
 }

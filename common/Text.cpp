@@ -57,3 +57,15 @@ QString FormatText(const QString& Format, const QVariantList& Args) {
   }
   return Text;
 }
+
+QString DaysLeftText(qint64 DaysLeft) {
+  if (DaysLeft == 0)
+    return QStringLiteral("due today");
+  if (DaysLeft == 1)
+    return QStringLiteral("1 day left");
+  if (DaysLeft == -1)
+    return QStringLiteral("1 day overdue");
+  if (DaysLeft > 0)
+    return QStringLiteral("%1 days left").arg(DaysLeft);
+  return QStringLiteral("%1 days overdue").arg(-DaysLeft);
+}

@@ -111,7 +111,7 @@ void TFrmSetting::FormCreate() {
   SpinDueDays->setValue(Settings->DueDays());
   ChkAddToFront->setChecked(Settings->AddToFront());
   ChkDisplayList->setChecked(Settings->DisplayList());
-  CmbDateFormat->setEditText(Settings->DateFormat());
+  CmbDateFormat->setEditText(DateFormatInUse());
   ChkAutoRun->setChecked(IsAutoRunOn());
   const TReminderSettings Reminders = TReminderSettings::Load(RemindersPath());
   ChkReminders->setChecked(Reminders.Enabled);
@@ -271,23 +271,29 @@ void TFrmSetting::BitBtnApplyClick() {
   Settings->SetDueDays(SpinValue(SpinDueDays));
   Settings->SetAddToFront(ChkAddToFront->isChecked());
   Settings->SetDisplayList(ChkDisplayList->isChecked());
-  Settings->SetDateFormat(CmbDateFormat->currentText());
   // Every step is tried, whatever failed before it, and every failure told in one box; the
   // settings are saved even when the composition failed.
   QStringList Failures;
-  const auto Attempt = [&Failures](const std::function<void()>& Step) {
+  m_SaveFailed = false;
+  const auto Attempt = [this, &Failures](const std::function<void()>& Step, bool Saves) {
     try {
       Step();
     } catch (const std::exception& Failure) {
       Failures << QString::fromUtf8(Failure.what());
+      m_SaveFailed = m_SaveFailed || Saves;
     }
   };
-  Attempt([] { ComposeDesktop(); });
-  const qsizetype ComposeFailures = Failures.size();
-  Attempt([this] { ChooseAutoRun(ChkAutoRun->isChecked()); });
-  Attempt([] { Settings->Save(); });
-  Attempt([this] { SaveReminders(); });
-  m_SaveFailed = Failures.size() > ComposeFailures;
+  // A pattern left as shown is no choice: the regional one goes on following the system.
+  Attempt(
+      [this] {
+        if (CmbDateFormat->currentText() != DateFormatInUse())
+          ChooseDateFormat(CmbDateFormat->currentText());
+      },
+      true);
+  Attempt([] { ComposeDesktop(); }, false);
+  Attempt([this] { ChooseAutoRun(ChkAutoRun->isChecked()); }, true);
+  Attempt([] { Settings->Save(); }, true);
+  Attempt([this] { SaveReminders(); }, true);
   if (!Failures.isEmpty())
     throw std::runtime_error(Failures.join(QStringLiteral("\r\r")).toStdString());
 }

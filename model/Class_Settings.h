@@ -46,6 +46,7 @@ inline const QString AllCategories = QStringLiteral(" ");
 class TSettings {
 public:
   explicit TSettings(const QString& FileName);
+  static inline const QString DefaultDateFormat = QStringLiteral("mm/dd/yy");
 
   QString FileName() const;
   void Load();  // never throws: what cannot be read keeps its value
@@ -150,7 +151,7 @@ private:
   bool FDisplayList = true;
   int FDueDays = 3;
   bool FAddToFront = false;
-  QString FDateFormat = QStringLiteral("mm/dd/yy");
+  QString FDateFormat = DefaultDateFormat;
   QStringList FClmWidths;
   int FTipIndex = 999;
   QString FWindowsBk;

@@ -95,8 +95,8 @@ private slots:
   void ownFileSpeltOtherwise_data();
   void ownFileSpeltOtherwise();
   void panelIsBlendedWhereTheSettingsPutIt();
-  void panelTallerThanTheScreenIsCutAtItsEdges_data();
-  void panelTallerThanTheScreenIsCutAtItsEdges();
+  void panelTallerThanTheScreenFitsIt_data();
+  void panelTallerThanTheScreenFitsIt();
   void unwritableUserDirInstallsNothing();
   void noUsableBackendWritesThenFails();
   void unreadableDesktopKeepsRememberedPicture();
@@ -126,8 +126,8 @@ private slots:
   void blendChannel();
   void alphaFromTransparency_data();
   void alphaFromTransparency();
-  void blendListClipsAtEveryEdge_data();
-  void blendListClipsAtEveryEdge();
+  void blendListKeepsThePanelWhole_data();
+  void blendListKeepsThePanelWhole();
   void centrePicture_data();
   void centrePicture();
   void stretchAveragesWhatItShrinks();
@@ -357,7 +357,7 @@ void TestComposer::panelIsBlendedWhereTheSettingsPutIt() {
     }
 }
 
-void TestComposer::panelTallerThanTheScreenIsCutAtItsEdges_data() {
+void TestComposer::panelTallerThanTheScreenFitsIt_data() {
   QTest::addColumn<double>("Y");
   QTest::newRow("running off the bottom") << 0.5;
   QTest::newRow("starting above the top") << -0.7;
@@ -365,9 +365,9 @@ void TestComposer::panelTallerThanTheScreenIsCutAtItsEdges_data() {
   QTest::newRow("wholly below the bottom") << 1.0;
 }
 
-// The composer draws only the rows of the panel that land on the screen; what it shows is
-// that part of the whole panel, blended in as the whole would be.
-void TestComposer::panelTallerThanTheScreenIsCutAtItsEdges() {
+// A list taller than the screen shows as the panel that fits the screen, its last line counting
+// the items left out, from the screen's top wherever Y puts it.
+void TestComposer::panelTallerThanTheScreenFitsIt() {
   QFETCH(double, Y);
   Desktop->Values.insert(QStringLiteral("Wallpaper"), Expand(QStringLiteral("$red")));
   Settings->SetDisplayExtraInfo(true);
@@ -381,8 +381,13 @@ void TestComposer::panelTallerThanTheScreenIsCutAtItsEdges() {
   QImage Whole;
   RenderList(Whole);
   QVERIFY(Whole.height() > 2 * Expected.height());
-  BlendList(Whole, Expected);
+  QImage Fitted;
+  RenderList(Fitted, Expected.size(), 1);
+  QVERIFY(Fitted.height() <= Expected.height());
+  QVERIFY(Fitted.height() > Expected.height() / 2);
+  BlendList(Fitted, Expected);
   QCOMPARE(Composed(), Expected);
+  QCOMPARE(Settings->Y(), Y);
 }
 
 void TestComposer::unwritableUserDirInstallsNothing() {
@@ -810,21 +815,22 @@ void TestComposer::alphaFromTransparency() {
   QCOMPARE(QColor(Target.pixel(0, 0)), QColor(qMax(0, Alpha - 1), 0, 0));
 }
 
-void TestComposer::blendListClipsAtEveryEdge_data() {
+void TestComposer::blendListKeepsThePanelWhole_data() {
   QTest::addColumn<double>("X");
   QTest::addColumn<double>("Y");
   QTest::addColumn<QRect>("Covered");
   QTest::newRow("inside") << 0.3 << 0.3 << QRect(3, 3, 4, 4);
-  QTest::newRow("cut at the right and bottom") << 0.8 << 0.9 << QRect(8, 9, 2, 1);
-  QTest::newRow("cut at the left and top") << -0.2 << -0.3 << QRect(0, 0, 2, 1);
-  QTest::newRow("wholly left") << -0.4 << 0.0 << QRect();
-  QTest::newRow("wholly below") << 0.0 << 1.0 << QRect();
-  QTest::newRow("far away") << 1e12 << -1e12 << QRect();
+  QTest::newRow("at the right and bottom edges") << 0.6 << 0.6 << QRect(6, 6, 4, 4);
+  QTest::newRow("moved left and up from past the edges") << 0.8 << 0.9 << QRect(6, 6, 4, 4);
+  QTest::newRow("moved right and down from before the edges") << -0.2 << -0.3 << QRect(0, 0, 4, 4);
+  QTest::newRow("from wholly left") << -0.4 << 0.0 << QRect(0, 0, 4, 4);
+  QTest::newRow("from wholly below") << 0.0 << 1.0 << QRect(0, 6, 4, 4);
+  QTest::newRow("from far away") << 1e12 << -1e12 << QRect(6, 0, 4, 4);
   QTest::newRow("half pixel rounds down to even") << 0.25 << 0.0 << QRect(2, 0, 4, 4);
   QTest::newRow("half pixel rounds up to even") << 0.35 << 0.0 << QRect(4, 0, 4, 4);
 }
 
-void TestComposer::blendListClipsAtEveryEdge() {
+void TestComposer::blendListKeepsThePanelWhole() {
   QFETCH(double, X);
   QFETCH(double, Y);
   QFETCH(QRect, Covered);

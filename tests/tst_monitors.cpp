@@ -97,6 +97,8 @@ private slots:
   void composedAtTheDesktopsMonitors();
 
   void panelAtDevicePixels();
+  void panelAtDevicePixelsStaysWhole_data();
+  void panelAtDevicePixelsStaysWhole();
 
 private:
   QImage ComposeWithAndWithoutList();
@@ -210,8 +212,8 @@ void TestMonitors::panelStaysOnThePrimaryMonitor_data() {
   QTest::newRow("down into the gap below") << 0.5 << 0.9;
 }
 
-// Placed by X and Y on the primary monitor and cut at its edges: never on the other monitor,
-// never in the gap below the shorter one.
+// Placed by X and Y on the primary monitor and kept whole within it: never on the other monitor,
+// never in the gap below the shorter one; a list taller than it fits its height.
 void TestMonitors::panelStaysOnThePrimaryMonitor() {
   QFETCH(double, X);
   QFETCH(double, Y);
@@ -221,9 +223,12 @@ void TestMonitors::panelStaysOnThePrimaryMonitor() {
   Settings->SetY(Y);
   const QImage Shown = ComposeWithAndWithoutList();
   const QRect Panel = Differences(Plain, Shown).boundingRect();
-  const QPoint Corner =
-      MainMonitor.topLeft() + QPoint(RoundHalfEven(800 * X), RoundHalfEven(600 * Y));
-  QCOMPARE(Panel, QRect(Corner, QSize(Settings->ListWidth(), 600)).intersected(MainMonitor));
+  QImage Fitted;
+  RenderList(Fitted, MainMonitor.size(), 1);
+  QVERIFY(Fitted.height() <= 600);
+  const int Left = qBound(0, RoundHalfEven(800 * X), 800 - Fitted.width());
+  const int Top = qBound(0, RoundHalfEven(600 * Y), 600 - Fitted.height());
+  QCOMPARE(Panel, QRect(MainMonitor.topLeft() + QPoint(Left, Top), Fitted.size()));
 }
 
 // A desktop that fits one picture to each monitor gets the primary's alone, panel and all.
@@ -234,7 +239,8 @@ void TestMonitors::eachMonitorLayoutComposesThePrimaryAlone() {
   const QImage Shown = ComposeWithAndWithoutList();
   QCOMPARE(Shown.size(), MainMonitor.size());
   QVERIFY(ShowsCentredPicture(Plain, QRect(QPoint(0, 0), MainMonitor.size())));
-  QCOMPARE(Differences(Plain, Shown).boundingRect().left(), 720);
+  // 0.9 of the width would put the panel past the right edge: it ends there instead.
+  QCOMPARE(Differences(Plain, Shown).boundingRect().right(), MainMonitor.width() - 1);
 }
 
 // The panel goes on the primary monitor alone: the desktop hands the others the user's own
@@ -360,6 +366,37 @@ void TestMonitors::panelAtDevicePixels() {
   QCOMPARE(Stored.ListWidth(), Width);
   QCOMPARE(Stored.BorderWidth(), Settings->BorderWidth());
   QCOMPARE(Stored.ItemFont().Height, Settings->ItemFont().Height);
+}
+
+void TestMonitors::panelAtDevicePixelsStaysWhole_data() {
+  QTest::addColumn<double>("X");
+  QTest::addColumn<double>("Y");
+  QTest::newRow("near the bottom edge") << 0.25 << 0.9;
+  QTest::newRow("near the right edge") << 0.9 << 0.25;
+  QTest::newRow("near the bottom right corner") << 0.99 << 0.99;
+}
+
+// At 2x the panel grows to twice its size and is moved up and left as far as it must to stay
+// whole on the screen; pref.cfg's fractions stay as they were.
+void TestMonitors::panelAtDevicePixelsStaysWhole() {
+  if (PanelScale() != 2.0)
+    QSKIP("Needs QT_SCALE_FACTOR=2, as the test monitors_hidpi runs it.");
+  QFETCH(double, X);
+  QFETCH(double, Y);
+  for (int I = 0; I < 6; ++I)
+    TPictureFixture::AddItem(QStringLiteral("Item %1").arg(I)).Deadline = LastDay - I;
+  Settings->SetX(X);
+  Settings->SetY(Y);
+  const QImage Shown = ComposeWithAndWithoutList();
+  QImage Drawn;
+  RenderList(Drawn, Shown.size(), 2);
+  const QRect Panel = Differences(Plain, Shown).boundingRect();
+  QCOMPARE(Panel.size(), Drawn.size());
+  QVERIFY(Shown.rect().contains(Panel));
+  QCOMPARE(Panel.bottomRight(), QPoint(qMin(RoundHalfEven(1024 * X) + Drawn.width(), 1024) - 1,
+                                       qMin(RoundHalfEven(768 * Y) + Drawn.height(), 768) - 1));
+  QCOMPARE(Settings->X(), X);
+  QCOMPARE(Settings->Y(), Y);
 }
 
 QTEST_MAIN(TestMonitors)

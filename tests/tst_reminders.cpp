@@ -97,7 +97,9 @@ private slots:
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Bodies, (QStringList{QStringLiteral("due today"), QStringLiteral("overdue")}));
     QCOMPARE(m_Fake.Summaries.constFirst(), QStringLiteral("Due today"));
-    QVERIFY(m_Fake.Summaries.constLast().startsWith(QStringLiteral("Overdue since ")));
+    // The panel's words for the same item.
+    QCOMPARE(m_Fake.Summaries.constLast(),
+             QStringLiteral("2 days overdue (deadline %1)").arg(FormatDay(LastDay - 2)));
     const QStringList Actions = m_Fake.Actions.constFirst();
     QCOMPARE(Actions.mid(2), (QStringList{QStringLiteral("done"), QStringLiteral("Done"),
                                           QStringLiteral("tomorrow"), QStringLiteral("Tomorrow")}));

@@ -1,6 +1,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 #include <optional>
 
@@ -38,9 +39,15 @@ private slots:
   void highlight_data();
   void highlight();
   void extraLinesKeepTheirColour();
-  void panelPartIsThatPartOfTheWhole_data();
-  void panelPartIsThatPartOfTheWhole();
+  void panelWithinRoom_data();
+  void panelWithinRoom();
+  void leftOutItemsLine();
   void boundedPanelOfAHugeListStopsAtItsBound();
+  void panelNarrowedToTheRoom();
+  void elidedLine_data();
+  void elidedLine();
+  void daysLeftText_data();
+  void daysLeftText();
   void panelAtTwiceTheScale();
 
   void resolveColor_data();
@@ -53,6 +60,11 @@ private:
   // Plain colours that anti-aliasing cannot produce by accident, and a large bold item font.
   static void UseTestLook();
   static int TitleBandHeight() { return FontHeight(Settings->TitleFont()) + 10; }
+  static TFont ScaledItemFont(double Scale) {
+    TFont Font = Settings->ItemFont();
+    Font.Height = RoundHalfEven(Font.Height * Scale);
+    return Font;
+  }
   static QRect TextColumn(const QImage& List, int Top, int Height) {
     const int Margin = Settings->BorderWidth() + 15;
     return QRect(Margin, Top, List.width() - 2 * Margin, Height);
@@ -144,21 +156,20 @@ void TestRender::extraInfoLines_data() {
                                          FormatDayWith(Today - 1, QStringLiteral("mm/dd/yy"))};
   QTest::newRow("edited on day 0") << QString() << QString() << 0 << 0
                                    << QStringList{QStringLiteral("Last edited on: 12/30/99")};
-  QTest::newRow("deadline ahead") << QString() << QString() << -1 << Today + 5
-                                  << QStringList{QStringLiteral("Created on: ") + Created,
-                                                 QStringLiteral("Deadline: %1 (5 days left)")
-                                                     .arg(FormatDayWith(
-                                                         Today + 5, QStringLiteral("mm/dd/yy")))};
-  QTest::newRow("deadline today") << QString() << QString() << -1 << Today
-                                  << QStringList{QStringLiteral("Created on: ") + Created,
-                                                 QStringLiteral("Deadline: %1 (0 days left)")
-                                                     .arg(FormatDayWith(
-                                                         Today, QStringLiteral("mm/dd/yy")))};
-  QTest::newRow("two days overdue")
-      << QString() << QString() << -1 << Today - 2
-      << QStringList{QStringLiteral("Created on: ") + Created,
-                     QStringLiteral("Deadline: %1 (-2 days left)")
-                         .arg(FormatDayWith(Today - 2, QStringLiteral("mm/dd/yy")))};
+  const auto DeadlineRow = [&](const char* Name, int DaysLeft, const char* Words) {
+    QTest::newRow(Name) << QString() << QString() << -1 << Today + DaysLeft
+                        << QStringList{
+                               QStringLiteral("Created on: ") + Created,
+                               QStringLiteral("Deadline: %1 (%2)")
+                                   .arg(FormatDayWith(Today + DaysLeft, QStringLiteral("mm/dd/yy")),
+                                        QString::fromUtf8(Words))};
+  };
+  DeadlineRow("deadline ahead", 5, "5 days left");
+  DeadlineRow("two days ahead", 2, "2 days left");
+  DeadlineRow("one day ahead", 1, "1 day left");
+  DeadlineRow("deadline today", 0, "due today");
+  DeadlineRow("one day overdue", -1, "1 day overdue");
+  DeadlineRow("two days overdue", -2, "2 days overdue");
 }
 
 void TestRender::extraInfoLines() {
@@ -291,7 +302,8 @@ void TestRender::longDescriptionIsCutAtTheTextColumn() {
   const int Edge = List.width() - 4 - 15;
   const QColor Text = ResolveColor(Lime);
 
-  QVERIFY(AreaHas(List, QRect(Edge - 20, FirstTop, 20, Line), Text));
+  // It ends in "…" (a word's room or less before the edge), and nothing lies beyond the edge.
+  QVERIFY(AreaHas(List, QRect(Edge - 2 * Line, FirstTop, 2 * Line, Line), Text));
   QVERIFY(AreaIs(List, QRect(Edge, FirstTop, 15, Line), ResolveColor(White)));
   // No wrapping: the gap before the second line stays clear, and the second line is in place.
   QVERIFY(
@@ -355,42 +367,93 @@ void TestRender::extraLinesKeepTheirColour() {
   QVERIFY(!AreaHas(List, Extra, ResolveColor(Red)));
 }
 
-void TestRender::panelPartIsThatPartOfTheWhole_data() {
-  QTest::addColumn<int>("FirstRow");
-  QTest::addColumn<int>("Cut");  // rows left out above the whole panel's bottom edge
-  QTest::newRow("top, cut inside a line") << 0 << 40;
-  QTest::newRow("top, cut inside the bottom border") << 0 << 2;
-  QTest::newRow("top, cut at the last line's end") << 0 << 8 + 4;
-  QTest::newRow("exactly the whole") << 0 << 0;
-  QTest::newRow("more than the whole") << 0 << -50;
-  QTest::newRow("from inside the title band") << 9 << 100;
-  QTest::newRow("from inside the top border") << 2 << 0;
-  QTest::newRow("a middle part") << 150 << 120;
-  QTest::newRow("the bottom and beyond") << 300 << -50;
-  QTest::newRow("below the panel") << 100000 << -100100;
+void TestRender::panelWithinRoom_data() {
+  QTest::addColumn<int>("Items");
+  QTest::addColumn<bool>("ExtraInfo");
+  QTest::addColumn<double>("Scale");
+  QTest::addColumn<int>("Room");  // rows; zero or below: that many fewer than the whole panel's
+  QTest::newRow("300 items on a 768-row screen") << 300 << true << 1.0 << 768;
+  QTest::newRow("300 items at twice the scale") << 300 << true << 2.0 << 768;
+  QTest::newRow("300 items without extra information") << 300 << false << 1.0 << 768;
+  QTest::newRow("exactly the whole") << 12 << true << 1.0 << 0;
+  QTest::newRow("one row short of the whole") << 12 << true << 1.0 << -1;
+  QTest::newRow("short by the bottom border") << 12 << true << 1.0 << -4;
+  QTest::newRow("short by the last block") << 12 << true << 1.0 << -60;
+  QTest::newRow("room to spare") << 12 << true << 1.0 << 100000;
 }
 
-void TestRender::panelPartIsThatPartOfTheWhole() {
-  QFETCH(int, FirstRow);
-  QFETCH(int, Cut);
+// The items that fit are drawn as in the whole panel, and the last line that fits counts the
+// others: as many items as leave room for that line, the count being all the rest.
+void TestRender::panelWithinRoom() {
+  QFETCH(int, Items);
+  QFETCH(bool, ExtraInfo);
+  QFETCH(double, Scale);
+  QFETCH(int, Room);
   Settings->SetBorderWidth(4);
   Settings->SetItemSpace(8);
-  Settings->SetDisplayExtraInfo(true);
+  Settings->SetDisplayExtraInfo(ExtraInfo);
   Settings->SetCurCategory(QStringLiteral(" "));
-  for (int I = 0; I < 12; ++I) {
+  for (int I = 0; I < Items; ++I) {
     TToDoItem& Item = TPictureFixture::AddItem(QStringLiteral("Item %1 jumps").arg(I),
                                                I % 2 ? QStringLiteral("Work") : QString());
     Item.Deadline = I % 3 ? -1 : TPictureFixture::Today + I;
     Item.Highlight = I % 4 == 1;
   }
+  TPictureFixture::AddItem(QStringLiteral("hidden")).Show = false;
+  constexpr int Unbounded = std::numeric_limits<int>::max();
+  const auto Measure = [Scale] {
+    return MeasureListHeight(Settings->TitleFont(), Settings->ItemFont(), Settings->ExtraFont(),
+                             Settings->BorderWidth(), Settings->ItemSpace(), Settings->LineSpace(),
+                             Settings->DisplayExtraInfo(), Scale);
+  };
+  const auto ShowFirst = [Items](int Count) {
+    for (int I = 0; I < Items; ++I)
+      ToDoList->Item(I)->Show = I < Count;
+  };
+  const int WholeHeight = Measure();
+  if (Room <= 0)
+    Room += WholeHeight;
+  QImage Fitted;
+  RenderList(Fitted, QSize(Unbounded, Room), Scale);
   QImage Whole;
-  RenderList(Whole);
-  QImage Part;
-  RenderList(Part, FirstRow, Whole.height() - Cut - FirstRow, 1);
-  const int Expected = qMax(0, qMin(Whole.height() - Cut, Whole.height()) - FirstRow);
-  QCOMPARE(Part.height(), Expected);
-  if (Expected > 0)
-    QCOMPARE(Part, Whole.copy(0, FirstRow, Whole.width(), Expected));
+  RenderList(Whole, QSize(Unbounded, Unbounded), Scale);
+  if (WholeHeight <= Room) {
+    QCOMPARE(Fitted, Whole);
+    return;
+  }
+  const int Below = RoundHalfEven(8 * Scale) + RoundHalfEven(4 * Scale);
+  const int CountLine = RoundHalfEven(8 * Scale) + FontHeight(ScaledItemFont(Scale));
+  // The most items that leave room for the counting line.
+  int Shown = 0;
+  while (Shown < Items) {
+    ShowFirst(Shown + 1);
+    if (Measure() + CountLine > Room)
+      break;
+    ++Shown;
+  }
+  ShowFirst(Shown);
+  QImage Kept;
+  RenderList(Kept, QSize(Unbounded, Unbounded), Scale);
+  const int CountTop = Kept.height() - Below + RoundHalfEven(8 * Scale);
+  QCOMPARE(Fitted.height(), Kept.height() + CountLine);
+  QVERIFY(Fitted.height() <= Room);
+  QCOMPARE(Fitted.copy(0, 0, Fitted.width(), CountTop), Kept.copy(0, 0, Kept.width(), CountTop));
+  QCOMPARE(Fitted.copy(0, Fitted.height() - Below, Fitted.width(), Below),
+           Kept.copy(0, Kept.height() - Below, Kept.width(), Below));
+  // The counting line as an item line of that text, not highlighted.
+  ToDoList->ClearItems();
+  TPictureFixture::AddItem(LeftOutItemsLine(Items - Shown));
+  Settings->SetDisplayExtraInfo(false);
+  QImage Counted;
+  RenderList(Counted, QSize(Unbounded, Unbounded), Scale);
+  const int LineHeight = FontHeight(ScaledItemFont(Scale));
+  const int ReferenceTop = Counted.height() - Below - LineHeight;
+  QCOMPARE(Fitted.copy(0, CountTop, Fitted.width(), LineHeight),
+           Counted.copy(0, ReferenceTop, Counted.width(), LineHeight));
+}
+
+void TestRender::leftOutItemsLine() {
+  QCOMPARE(LeftOutItemsLine(283), QStringLiteral("\u2026 and 283 more"));
 }
 
 void TestRender::boundedPanelOfAHugeListStopsAtItsBound() {
@@ -405,13 +468,119 @@ void TestRender::boundedPanelOfAHugeListStopsAtItsBound() {
                       2 * (Settings->LineSpace() + FontHeight(Settings->ExtraFont()));
   QCOMPARE(Height,
            TitleBandHeight() + 200000 * PerItem + Settings->ItemSpace() + Settings->BorderWidth());
-  // The whole panel would take gigabytes; a screen's height of it is what the composer draws.
+  // The whole panel would take gigabytes; a screen's height is what the composer draws.
   QImage Top;
-  RenderList(Top, 0, 2160, 1);
-  QCOMPARE(Top.height(), 2160);
+  RenderList(Top, QSize(3840, 2160), 1);
+  QVERIFY(Top.height() <= 2160);
+  QVERIFY(Top.height() > 2160 - PerItem);
   QCOMPARE(Top.width(), Settings->ListWidth());
-  const QRect Column = TextColumn(Top, 2160 - PerItem, PerItem);
-  QVERIFY(AreaHas(Top, Column, ResolveColor(Lime)));
+  const int Line = FontHeight(Settings->ItemFont());
+  const int Below = Settings->ItemSpace() + Settings->BorderWidth();
+  QVERIFY(AreaHas(Top, TextColumn(Top, Top.height() - Below - Line, Line), ResolveColor(Lime)));
+}
+
+// A narrower room narrows the panel, its border and margins kept.
+void TestRender::panelNarrowedToTheRoom() {
+  Settings->SetBorderWidth(3);
+  TPictureFixture::AddItem(QStringLiteral("Item"));
+  QImage List;
+  RenderList(List, QSize(120, 1000), 1);
+  QCOMPARE(List.width(), 120);
+  QVERIFY(AreaIs(List, QRect(117, TitleBandHeight(), 3, List.height() - TitleBandHeight()),
+                 ResolveColor(Navy)));
+}
+
+void TestRender::elidedLine_data() {
+  QTest::addColumn<QString>("Text");
+  QTest::addColumn<int>("Width");
+  QTest::addColumn<bool>("AtAWordBreak");
+  const QString Long = QStringLiteral(
+      "Renew the passport before the trip to Lisbon in March, book the night train, ask the "
+      "neighbours to water the plants, and take the old bicycle to the workshop on Elm Street "
+      "before the shop closes for the winter holidays");
+  QTest::newRow("fits") << QStringLiteral("Buy milk") << 400 << true;
+  QTest::newRow("230-character description") << Long << 300 << true;
+  QTest::newRow("words, narrow") << Long << 160 << true;
+  QTest::newRow("one long word") << QStringLiteral(
+                                        "Donaudampfschifffahrtsgesellschaftskapit\u00e4n")
+                                 << 200 << false;
+  QTest::newRow("first word wider than the column")
+      << QStringLiteral("Donaudampfschifffahrtsgesellschaftskapit\u00e4n fährt") << 200 << false;
+  // Chinese is written without blanks; a line may break between any two of its characters.
+  QTest::newRow("Chinese")
+      << QStringLiteral(
+             "\u4e0b\u5468\u4e00\u4e4b\u524d\u7ed9\u623f\u4e1c\u6253\u7535\u8bdd\uff0c"
+             "\u95ee\u4e00\u4e0b\u6696\u6c14\u4ec0\u4e48\u65f6\u5019\u4fee\u597d\uff0c"
+             "\u987a\u4fbf\u628a\u5783\u573e\u5e26\u4e0b\u53bb")
+      << 200 << true;
+  QTest::newRow("Arabic")
+      << QStringLiteral(
+             "\u0627\u0634\u062a\u0631\u0650 \u0627\u0644\u062d\u0644\u064a\u0628 "
+             "\u0648\u0627\u0644\u062e\u0628\u0632 \u0645\u0646 \u0627\u0644\u0645"
+             "\u062e\u0628\u0632 \u0642\u0628\u0644 \u0627\u0644\u0633\u0627\u0639"
+             "\u0629 \u0627\u0644\u062e\u0627\u0645\u0633\u0629 \u0645\u0633\u0627"
+             "\u0621\u064b \u0648\u0627\u062a\u0635\u0644 \u0628\u0627\u0644\u0637"
+             "\u0628\u064a\u0628")
+      << 150 << true;
+}
+
+// A line that does not fit ends with "…" after the most text that leaves room for it: whole
+// words, or characters where the first word alone is wider than the column. The panel draws
+// exactly that line.
+void TestRender::elidedLine() {
+  QFETCH(QString, Text);
+  QFETCH(int, Width);
+  QFETCH(bool, AtAWordBreak);
+  const QImage Device(1, 1, QImage::Format_RGB888);
+  const QFontMetrics Metrics(ResolveFont(Settings->ItemFont()), &Device);
+  const QString Line = ElidedLine(Metrics, Text, Width);
+  const QChar Ellipsis(0x2026);
+  if (Metrics.horizontalAdvance(Text) <= Width) {
+    QCOMPARE(Line, Text);
+    return;
+  }
+  QVERIFY2(Line.endsWith(Ellipsis), qPrintable(Line));
+  QVERIFY(Metrics.horizontalAdvance(Line) <= Width);
+  const QString Kept = Line.chopped(1);
+  QVERIFY2(!Kept.isEmpty() && Text.startsWith(Kept), qPrintable(Line));
+  QTextBoundaryFinder Breaks(QTextBoundaryFinder::Line, Text);
+  qsizetype End = Kept.size();
+  while (End < Text.size() && Text.at(End).isSpace())
+    ++End;
+  Breaks.setPosition(End);
+  QCOMPARE(Breaks.isAtBoundary(), AtAWordBreak);
+  // One piece more, up to the next break or the next character, would not fit.
+  const qsizetype Next = AtAWordBreak ? Breaks.toNextBoundary() : Kept.size() + 1;
+  QVERIFY(Next > Kept.size());
+  QVERIFY(Metrics.horizontalAdvance(QStringView(Text).first(Next).trimmed().toString() + Ellipsis) >
+          Width);
+
+  // The panel's line, at that width of its text column.
+  Settings->SetBorderWidth(0);
+  Settings->SetListWidth(Width + 30);
+  TPictureFixture::AddItem(Text);
+  QImage Drawn;
+  RenderList(Drawn);
+  ToDoList->Item(0)->Description = Line;
+  QImage Expected;
+  RenderList(Expected);
+  QCOMPARE(Drawn, Expected);
+}
+
+void TestRender::daysLeftText_data() {
+  QTest::addColumn<qint64>("DaysLeft");
+  QTest::addColumn<QString>("Text");
+  QTest::newRow("two ahead") << qint64(2) << QStringLiteral("2 days left");
+  QTest::newRow("one ahead") << qint64(1) << QStringLiteral("1 day left");
+  QTest::newRow("today") << qint64(0) << QStringLiteral("due today");
+  QTest::newRow("one overdue") << qint64(-1) << QStringLiteral("1 day overdue");
+  QTest::newRow("two overdue") << qint64(-2) << QStringLiteral("2 days overdue");
+  QTest::newRow("far ahead") << qint64(3000000000) << QStringLiteral("3000000000 days left");
+}
+
+void TestRender::daysLeftText() {
+  QFETCH(qint64, DaysLeft);
+  QTEST(DaysLeftText(DaysLeft), "Text");
 }
 
 // Of the pixels a text's glyphs touch within Area, the share that holds its pen colour fully.
@@ -433,8 +602,9 @@ void TestRender::panelAtTwiceTheScale() {
   Settings->SetDisplayExtraInfo(true);
   TPictureFixture::AddItem(QStringLiteral("HHHH WWWW"));
   QImage Single, Double;
-  RenderList(Single, 0, std::numeric_limits<int>::max(), 1);
-  RenderList(Double, 0, std::numeric_limits<int>::max(), 2);
+  constexpr int Unbounded = std::numeric_limits<int>::max();
+  RenderList(Single, QSize(Unbounded, Unbounded), 1);
+  RenderList(Double, QSize(Unbounded, Unbounded), 2);
   QCOMPARE(Double.width(), 2 * Settings->ListWidth());
   QCOMPARE(Double.height(),
            MeasureListHeight(Settings->TitleFont(), Settings->ItemFont(), Settings->ExtraFont(), 3,

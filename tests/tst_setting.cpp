@@ -104,7 +104,8 @@ private slots:
     TManageFixture::RunUntilIdle();
     Settings->SetListWidth(300);
     QImage Drawn;
-    RenderList(Drawn, 0, std::numeric_limits<int>::max(), PanelScale());
+    RenderList(Drawn, QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max()),
+               PanelScale());
     const QSize Screen = ScreenSize();
     const QSize Preview = Form->PanelScreen->size();
     QCOMPARE(Form->PanelList->width(),

@@ -92,6 +92,29 @@ private slots:
     Settings.reset();
   }
 
+  // While the user never chose a pattern, the default one takes the regional order of day,
+  // month and year; a pattern the user chose stays, the default one too.
+  void defaultDateFollowsTheRegionalOrder() {
+    QTemporaryDir Dir;
+    UserDir = Dir.path() + QLatin1Char('/');
+    Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+    const qint32 Day = qint32(QDate(1899, 12, 30).daysTo(QDate(2027, 1, 3)));
+    QCOMPARE(Settings->DateFormat(), QStringLiteral("mm/dd/yy"));
+    QCOMPARE(FormatDay(Day), IsGerman() ? QStringLiteral("03.01.27") : QStringLiteral("01/03/27"));
+    ChooseDateFormat(QStringLiteral("mm/dd/yy"));
+    QCOMPARE(DateFormatInUse(), QStringLiteral("mm/dd/yy"));
+    QCOMPARE(FormatDay(Day), IsGerman() ? QStringLiteral("01.03.27") : QStringLiteral("01/03/27"));
+    // The choice is kept beside pref.cfg, whose format stays as it was.
+    Settings->Save();
+    Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+    Settings->Load();
+    QCOMPARE(DateFormatInUse(), QStringLiteral("mm/dd/yy"));
+    ChooseDateFormat(QStringLiteral("yyyy-mm-dd"));
+    QCOMPARE(FormatDay(Day), QStringLiteral("2027-01-03"));
+    Settings.reset();
+    UserDir.clear();
+  }
+
   void categoryFromCaption_data() {
     QTest::addColumn<QString>("Caption");
     QTest::addColumn<QString>("Category");

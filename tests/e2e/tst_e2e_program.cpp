@@ -249,7 +249,8 @@ private slots:
     QTest::newRow("200,000 items") << 200000;
   }
 
-  // Only the rows the screen shows are drawn, so a long list composes as soon as a short one.
+  // Only the items the screen shows are drawn, so a long list composes as soon as a short one;
+  // the panel, moved up to stay whole, ends at the screen's bottom edge.
   void longListShowsDownToTheScreensEdge() {
     QFETCH(int, Count);
     WriteLongList(m_UserDir + u"list.cfg"_s, Count);
@@ -434,8 +435,14 @@ private:
     QCOMPARE(ShownTitle(*m_X, m_Environment, Window), Title);
     QVERIFY(HasIcon(*m_X, m_Environment, Window));
   }
+  // The title band at the panel's place, or above it where a long list moved the panel up to
+  // stay whole on the screen.
   bool PanelShown() const {
-    return IsPanelBand(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5)));
+    const QImage Root = m_X->RootPixels();
+    for (int Y = PanelCorner.y() + 5; Y >= 0; --Y)
+      if (IsPanelBand(Root.pixelColor(PanelCorner.x() + 20, Y)))
+        return true;
+    return false;
   }
 
   std::unique_ptr<TE2eHarness> m_X;
