@@ -193,7 +193,7 @@ void TFrmToDo::CreateList() {
     connect(LVModel, Signal, this, &TFrmToDo::HideUnmatchedRows);
   connect(LVModel, &QAbstractItemModel::rowsMoved, this, &TFrmToDo::HideUnmatchedRows);
   connect(LVModel, &QAbstractItemModel::layoutChanged, this, &TFrmToDo::HideUnmatchedRows);
-  connect(LVModel, &QAbstractItemModel::dataChanged, this, &TFrmToDo::HideUnmatchedRows);
+  connect(LVModel, &QAbstractItemModel::dataChanged, this, &TFrmToDo::HideUnmatchedEditedRows);
   connect(LV->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFrmToDo::KeepSelectionOnShownRows);
   ConnectGuarded(LVModel, &TToDoListModel::DescriptionEdited, this, &TFrmToDo::LVDescriptionEdited);

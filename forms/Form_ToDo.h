@@ -80,6 +80,7 @@ private:
   bool IsFinding() const;
   void EdtFindChange();
   void HideUnmatchedRows();
+  void HideUnmatchedEditedRows(const QModelIndex& TopLeft, const QModelIndex& BottomRight);
   void KeepSelectionOnShownRows(const QItemSelection& Selected);
 
   QList<TSpan> SelectedSpans() const;
@@ -120,7 +121,8 @@ private:
 
   TIdleUpdater* m_IdleUpdater = nullptr;
   QUndoStack* m_UndoStack = nullptr;
-  int m_ShownRows = 0;  // rows the find shows, while it hides some
+  bool m_Filtered = false;  // whether the rows were last shown by a find
+  int m_ShownRows = 0;      // rows the find shows, while it filters
   bool m_InPlaceEditing = false;
   QMenu* PopupOpt_Categ = nullptr;
   QMenu* PopupLV_Categ = nullptr;

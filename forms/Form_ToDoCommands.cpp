@@ -74,16 +74,39 @@ void TFrmToDo::EdtFindChange() {
 }
 
 void TFrmToDo::HideUnmatchedRows() {
+  const bool Finding = IsFinding();
+  // Rows come in shown, so an unfiltered list has nothing to look at.
+  if (!Finding && !m_Filtered)
+    return;
   const QString Text = EdtFind->text().trimmed();
   const int Rows = LVModel->rowCount();
   m_ShownRows = 0;
   for (int Row = 0; Row < Rows; ++Row) {
-    const bool Shown = Text.isEmpty() || LVModel->RowMatches(Row, Text);
+    const bool Shown = !Finding || LVModel->RowMatches(Row, Text);
     if (LV->isRowHidden(Row) == Shown)
       LV->setRowHidden(Row, !Shown);
     m_ShownRows += Shown ? 1 : 0;
   }
+  m_Filtered = Finding;
   KeepSelectionOnShownRows(LV->selectionModel()->selection());
+}
+
+// Only the rows edited can have come to match or stopped matching.
+void TFrmToDo::HideUnmatchedEditedRows(const QModelIndex& TopLeft, const QModelIndex& BottomRight) {
+  if (!m_Filtered)
+    return;
+  const QString Text = EdtFind->text().trimmed();
+  bool Hid = false;
+  for (int Row = TopLeft.row(); Row <= BottomRight.row(); ++Row) {
+    const bool Shown = LVModel->RowMatches(Row, Text);
+    if (LV->isRowHidden(Row) != Shown)
+      continue;
+    LV->setRowHidden(Row, !Shown);
+    m_ShownRows += Shown ? 1 : -1;
+    Hid = Hid || !Shown;
+  }
+  if (Hid)
+    KeepSelectionOnShownRows(LV->selectionModel()->selection());
 }
 
 // What the find hides is never selected, so every command on the selection acts on rows the

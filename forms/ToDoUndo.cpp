@@ -34,9 +34,15 @@ TRowsChange::TRowsChange(TToDoListModel* Model, const QString& Text, QList<int> 
 }
 
 void TRowsChange::PutIn() {
-  // In ascending order every item lands on its own row again.
-  for (qsizetype At = 0; At < m_Rows.size(); ++At)
-    m_Model->InsertItems(m_Rows.at(At), {m_Held.at(At).release()});
+  // In ascending order every item lands on its own row again; a run of rows goes in at once.
+  for (qsizetype First = 0; First < m_Rows.size();) {
+    QList<TToDoItem*> Run{m_Held.at(First).release()};
+    qsizetype Next = First + 1;
+    for (; Next < m_Rows.size() && m_Rows.at(Next) == m_Rows.at(Next - 1) + 1; ++Next)
+      Run.append(m_Held.at(Next).release());
+    m_Model->InsertItems(m_Rows.at(First), Run);
+    First = Next;
+  }
   m_Held.clear();
 }
 

@@ -16,8 +16,8 @@ class TToDoListModel;
 // Fields of items changed in place: the description, the marks, the category, the dates.
 class TItemsChange : public QUndoCommand {
 public:
-  TItemsChange(TToDoListModel* Model, const QString& Text, QList<int> Rows,
-               QList<TToDoItem> Before, QList<TToDoItem> After);
+  TItemsChange(TToDoListModel* Model, const QString& Text, QList<int> Rows, QList<TToDoItem> Before,
+               QList<TToDoItem> After);
   void undo() override { Put(m_Before); }
   void redo() override { Put(m_After); }
 
