@@ -152,6 +152,8 @@ void TDeadlineReminders::Notify(const QString& Summary, const QString& Body,
   connect(Notice, &TDesktopNotification::Closed, Notice, &QObject::deleteLater);
   ConnectGuarded(Notice, &TDesktopNotification::ActionInvoked, this,
                  [Notice, OnAction = std::move(OnAction)](const QString& Action) {
+                   // Most services leave a notice standing after its action ran.
+                   Notice->Close();
                    Notice->deleteLater();
                    OnAction(Action);
                  });

@@ -227,16 +227,21 @@ void AppendItemObject(std::string& Text, const TToDoItem& Item, int Number) {
   Text += '}';
 }
 
-// "3. [ ] Buy milk  (Home; due 2027-01-31; highlighted)": the box is ticked once done.
+// "3. Buy milk  (Home; due 2027-01-31; highlighted)", "4. Call Bob  (done)": a word rather than a
+// box, whose tick would mean done here and shown on the desktop in the Manage window.
 void AppendItemLine(std::string& Text, const TToDoItem& Item, int Number) {
   AppendDigits(Text, quint32(Number));
-  Text += Item.Show ? ". [ ] "sv : ". [x] "sv;
+  Text += ". "sv;
   AppendShownText(Text, Item.Description);
   std::string_view Separator("  (");
   const auto StartExtra = [&Text, &Separator] {
     Text += Separator;
     Separator = "; "sv;
   };
+  if (!Item.Show) {
+    StartExtra();
+    Text += "done"sv;
+  }
   if (!Item.Category.isEmpty()) {
     StartExtra();
     AppendShownText(Text, Item.Category);

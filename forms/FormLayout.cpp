@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <functional>
 
 #include "common/Common.h"
@@ -20,6 +22,23 @@ protected:
   void mouseReleaseEvent(QMouseEvent* Event) override {
     if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
       RunGuarded(m_OnClick);
+  }
+  // A window that lets the label take the focus reaches it by Tab and runs it by Space or Enter.
+  void keyPressEvent(QKeyEvent* Event) override {
+    if (Event->key() == Qt::Key_Space || Event->key() == Qt::Key_Return ||
+        Event->key() == Qt::Key_Enter)
+      RunGuarded(m_OnClick);
+    else
+      QLabel::keyPressEvent(Event);
+  }
+  void paintEvent(QPaintEvent* Event) override {
+    QLabel::paintEvent(Event);
+    if (!hasFocus())
+      return;
+    QStylePainter Painter(this);
+    QStyleOptionFocusRect Frame;
+    Frame.initFrom(this);
+    Painter.drawPrimitive(QStyle::PE_FrameFocusRect, Frame);
   }
 
 private:

@@ -27,6 +27,16 @@ struct TFormatChoice {
 const TFormatChoice FormatChoices[] = {
     {"bmp", "Bitmaps (*.bmp)"}, {"txt", "Text files (*.txt)"}, {"tlm", "Tasklume format (*.tlm)"}};
 
+const QString DefaultFileName = QStringLiteral("my to-do list");
+
+// A file name typed without an extension gets the format's; a leading dot starts no extension.
+QString WithExtension(const QString& Path, const TFormatChoice& Choice) {
+  const QString Name = FileNamePart(Path);
+  if (Name.isEmpty() || Name.lastIndexOf(QLatin1Char('.')) > 0)
+    return Path;
+  return Path + QLatin1Char('.') + QLatin1String(Choice.Suffix);
+}
+
 QString DayOrNothing(qint32 Day) { return Day > 0 ? FormatDay(Day) : QString(); }
 
 void WriteExportFile(const QString& Path, const QByteArray& Data) {
@@ -151,11 +161,14 @@ void TFrmExport::WriteExport() {
 void TFrmExport::BitBtnNextClick() {
   if (PageCtrl->currentIndex() == 0) {
     BitBtnPrev->show();
-    LblEdtPath->clear();
+    // Every way forward offers the chosen format's file in the documents folder afresh.
+    LblEdtPath->setText(WithExtension(MyDocumentsFolder() + QLatin1Char('/') + DefaultFileName,
+                                      FormatChoices[ExportFormat()]));
     PageCtrl->setCurrentIndex(1);
     return;
   }
-  const QString Path = TrimmedPath();
+  LblEdtPath->setText(WithExtension(TrimmedPath(), FormatChoices[ExportFormat()]));
+  const QString Path = LblEdtPath->text();
   const QString Folder = FolderPart(Path);
   if (Folder.isEmpty() || !QFileInfo(Folder).isDir()) {
     ShowError(QStringLiteral(
@@ -183,7 +196,7 @@ void TFrmExport::SpdBtnBrowseClick() {
   SaveDlg.setDirectory(!Folder.isEmpty() && QFileInfo(Folder).isDir() ? Folder
                                                                       : MyDocumentsFolder());
   const QString Name = FileNamePart(Path);
-  SaveDlg.selectFile(Name.isEmpty() ? QStringLiteral("my to-do list") : Name);
+  SaveDlg.selectFile(Name.isEmpty() ? DefaultFileName : Name);
   if (SaveDlg.exec() == QDialog::Accepted && !SaveDlg.selectedFiles().isEmpty())
     LblEdtPath->setText(SaveDlg.selectedFiles().constFirst());
 }

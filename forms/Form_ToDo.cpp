@@ -4,9 +4,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <algorithm>
 #include <optional>
 
@@ -17,6 +19,7 @@
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
 #include "forms/ToDoSort.h"
+#include "forms/ToDoUndo.h"
 
 namespace {
 
@@ -68,10 +71,13 @@ TFrmToDo::TFrmToDo(QWidget* Parent)
   setWindowTitle(QStringLiteral("Manage To-Do List"));
   setFixedSize(ClientWidth, ClientHeight);
   setFont(TahomaFont());
+  m_UndoStack = new QUndoStack(this);
   CreateToolbar();
+  CreateFindRow();
   CreateList();
   CreateStatusBar();
   CreateMenus();
+  SetTabOrder();
   // Keyboard preview: the window sees each of its keys before the focused control does.
   qApp->installEventFilter(this);
   FormCreate();
@@ -131,7 +137,8 @@ void TFrmToDo::CreateToolbar() {
     Button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Button->setAutoRaise(true);
     Button->setCursor(Qt::PointingHandCursor);
-    Button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not taken by a click, so a click leaves the focus on the list.
+    Button->setFocusPolicy(Qt::TabFocus);
     Button->setGeometry(Entry.Left, 8, 49, 49);
     this->*Entry.Field = Button;
     if (Entry.Command)
@@ -141,12 +148,55 @@ void TFrmToDo::CreateToolbar() {
   ConnectGuarded(SpdBtnDown, &QToolButton::clicked, this, [this] { SpdBtnMove(1); });
 }
 
+void TFrmToDo::CreateFindRow() {
+  constexpr int Top = 63;
+  constexpr int Height = 22;
+  EdtFind = new QLineEdit(this);
+  EdtFind->setObjectName(QStringLiteral("EdtFind"));
+  EdtFind->setPlaceholderText(QStringLiteral("description or category"));
+  EdtFind->setToolTip(
+      QStringLiteral("show only the to-do items whose description or category "
+                     "holds this text (Ctrl+F)"));
+  EdtFind->setClearButtonEnabled(true);
+  LblFind = new QLabel(QStringLiteral("&Find:"), this);
+  LblFind->setObjectName(QStringLiteral("LblFind"));
+  LblFind->setBuddy(EdtFind);
+  LblFind->setGeometry(8, Top, 34, Height);
+  EdtFind->setGeometry(42, Top, 300, Height);
+  connect(EdtFind, &QLineEdit::textChanged, this, &TFrmToDo::EdtFindChange);
+  const auto AddStepButton = [this](const QString& ObjectName, const QString& Caption, int Left) {
+    auto* Button = new QToolButton(this);
+    Button->setObjectName(ObjectName);
+    Button->setText(Caption);
+    Button->setAutoRaise(true);
+    Button->setCursor(Qt::PointingHandCursor);
+    Button->setFocusPolicy(Qt::TabFocus);
+    Button->setGeometry(Left, Top, 60, Height);
+    return Button;
+  };
+  SpdBtnUndo = AddStepButton(QStringLiteral("SpdBtnUndo"), QStringLiteral("Undo"), 495);
+  SpdBtnRedo = AddStepButton(QStringLiteral("SpdBtnRedo"), QStringLiteral("Redo"), 561);
+  ConnectGuarded(SpdBtnUndo, &QToolButton::clicked, this, [this] { m_UndoStack->undo(); });
+  ConnectGuarded(SpdBtnRedo, &QToolButton::clicked, this, [this] { m_UndoStack->redo(); });
+}
+
 void TFrmToDo::CreateList() {
   LV = new TToDoListView(this);
   LV->setObjectName(QStringLiteral("LV"));
-  LV->setGeometry(8, 64, 613, 333);
+  LV->setGeometry(8, 90, 613, 307);
+  // Tab leaves the list for the next control rather than walking its cells.
+  LV->setTabKeyNavigation(false);
   LVModel = new TToDoListModel(LV);
   LV->setModel(LVModel);
+  // Whatever changes the rows, the find keeps showing only the rows it matches.
+  for (const auto Signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(LVModel, Signal, this, &TFrmToDo::HideUnmatchedRows);
+  connect(LVModel, &QAbstractItemModel::rowsMoved, this, &TFrmToDo::HideUnmatchedRows);
+  connect(LVModel, &QAbstractItemModel::layoutChanged, this, &TFrmToDo::HideUnmatchedRows);
+  connect(LVModel, &QAbstractItemModel::dataChanged, this, &TFrmToDo::HideUnmatchedEditedRows);
+  connect(LV->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TFrmToDo::KeepSelectionOnShownRows);
+  ConnectGuarded(LVModel, &TToDoListModel::DescriptionEdited, this, &TFrmToDo::LVDescriptionEdited);
   for (int Column = 0; Column < ClmCount; ++Column)
     LV->setColumnWidth(Column, DesignWidths[Column]);
   LV->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -286,6 +336,18 @@ void TFrmToDo::FormCreate() {
   UpdateControls();
 }
 
+// Along the window as it reads: the toolbar, the find row, the list, the tip's link.
+void TFrmToDo::SetTabOrder() {
+  StatTxtNext->setFocusPolicy(Qt::TabFocus);
+  const QList<QWidget*> Order{SpdBtnAdd,    SpdBtnEdit,     SpdBtnDel,     SpdBtnEmpty,
+                              SpdBtnUp,     SpdBtnDown,     SpdBtnOptions, SpdBtnImport,
+                              SpdBtnExport, SpdBtnSettings, SpdBtnApply,   SpdBtnHelp,
+                              EdtFind,      SpdBtnUndo,     SpdBtnRedo,    LV,
+                              StatTxtNext};
+  for (qsizetype At = 1; At < Order.size(); ++At)
+    setTabOrder(Order.at(At - 1), Order.at(At));
+}
+
 void TFrmToDo::ApplyStoredColumnWidths() {
   const QStringList& Widths = Settings->ClmWidths();
   for (int Column = 0; Column < ClmCount && Column < Widths.size(); ++Column) {
@@ -320,6 +382,8 @@ bool TFrmToDo::event(QEvent* Event) {
 }
 
 void TFrmToDo::WmListChanged(int WParam) {
+  // The steps name rows of a list that someone else has changed since.
+  m_UndoStack->clear();
   LVModel->SyncRowCount();
   if (WParam != 0)
     LV->clearSelection();
@@ -331,17 +395,56 @@ bool TFrmToDo::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
     const auto* Widget = static_cast<QWidget*>(Watched);
     const QWidget* Start = focusWidget() ? focusWidget() : this;
-    if (Widget->window() == this && Widget == Start)
-      FormKeyDown(*static_cast<QKeyEvent*>(Event));
+    if (Widget->window() == this && Widget == Start && FormKeyDown(*static_cast<QKeyEvent*>(Event)))
+      return true;
   }
   return QWidget::eventFilter(Watched, Event);
 }
 
-void TFrmToDo::FormKeyDown(const QKeyEvent& Key) {
+bool TFrmToDo::FormKeyDown(const QKeyEvent& Key) {
+  const Qt::KeyboardModifiers Modifiers = Key.modifiers() & ~Qt::KeypadModifier;
+  const bool Ctrl = Modifiers == Qt::ControlModifier;
+  const bool CtrlShift = Modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+  // A text box keeps its own undo and its own keys.
+  const bool InTextBox = qobject_cast<QLineEdit*>(focusWidget());
+  const auto Click = [](QToolButton* Button) {
+    ClickIfEnabled(Button);
+    return true;
+  };
   if (Key.key() == Qt::Key_F1)
     ClickIfEnabled(SpdBtnHelp);
   else if (Key.key() == Qt::Key_A && (Key.modifiers() & Qt::ControlModifier))
     LV->selectAll();
+  else if ((Key.key() == Qt::Key_Insert && Modifiers == Qt::NoModifier) ||
+           (Key.key() == Qt::Key_N && Ctrl))
+    return Click(SpdBtnAdd);
+  else if (Key.key() == Qt::Key_S && Ctrl)
+    return Click(SpdBtnApply);
+  else if (Key.key() == Qt::Key_F && Ctrl) {
+    EdtFind->setFocus(Qt::ShortcutFocusReason);
+    EdtFind->selectAll();
+    return true;
+  } else if (!InTextBox && Key.key() == Qt::Key_Z && Ctrl)
+    return Click(SpdBtnUndo);
+  else if (!InTextBox &&
+           ((Key.key() == Qt::Key_Z && CtrlShift) || (Key.key() == Qt::Key_Y && Ctrl)))
+    return Click(SpdBtnRedo);
+  else if (focusWidget() == EdtFind)
+    return FindBoxKeyDown(Key);
+  return false;
+}
+
+// Esc empties the find box; Enter or Down goes on to the rows it found.
+bool TFrmToDo::FindBoxKeyDown(const QKeyEvent& Key) {
+  if (Key.key() == Qt::Key_Escape && !EdtFind->text().isEmpty()) {
+    EdtFind->clear();
+    return true;
+  }
+  if (Key.key() == Qt::Key_Return || Key.key() == Qt::Key_Enter || Key.key() == Qt::Key_Down) {
+    LV->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  return false;
 }
 
 void TFrmToDo::closeEvent(QCloseEvent* Event) {
@@ -388,6 +491,8 @@ void TFrmToDo::LVColumnClick(int Column) {
   if (LVModel->rowCount() == 0)
     return;
   LV->clearSelection();
+  // The steps name rows by their numbers, which the sort gives to other items.
+  m_UndoStack->clear();
   // First click ascending, then alternating; another column starts again ascending.
   const int Arrow = LVModel->SortArrow(Column);
   if (Arrow == TToDoListModel::NoArrow)
@@ -401,9 +506,16 @@ void TFrmToDo::LVColumnClick(int Column) {
 }
 
 void TFrmToDo::LVMouseDown(int Row) {
-  TToDoItem* Item = ToDoList->Item(Row);
-  Item->Show = !Item->Show;
-  LVModel->RowsChanged(Row, Row);
+  ChangeItems(ToDoList->Item(Row)->Show ? QStringLiteral("Untick") : QStringLiteral("Tick"), {Row},
+              [](TToDoItem& Item) { Item.Show = !Item.Show; });
+}
+
+void TFrmToDo::LVDescriptionEdited(int Row, const QString& Before) {
+  // The edit box has stored its text already; the step keeps the text it replaced.
+  TToDoItem Old = *ToDoList->Item(Row);
+  Old.Description = Before;
+  m_UndoStack->push(
+      new TItemsChange(LVModel, QStringLiteral("Edit"), {Row}, {Old}, {*ToDoList->Item(Row)}));
 }
 
 void TFrmToDo::LVKeyDown(int Key) {
@@ -424,6 +536,7 @@ void TFrmToDo::LVDblClick(const QPoint& Position) {
 
 void InsertToDoItems(int Index, const QList<TToDoItem*>& Items) {
   if (TFrmToDo* Form = FindOpenForm<TFrmToDo>()) {
+    Form->UndoStack()->clear();
     Form->LVModel->InsertItems(Index, Items);
     return;
   }

@@ -5,10 +5,13 @@
 #include <utility>
 
 class QAction;
+class QItemSelection;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QStatusBar;
 class QToolButton;
+class QUndoStack;
 class TIdleUpdater;
 class TToDoListModel;
 class TToDoListView;
@@ -35,6 +38,10 @@ public:
   QToolButton* SpdBtnSettings;
   QToolButton* SpdBtnApply;
   QToolButton* SpdBtnHelp;
+  QLabel* LblFind;
+  QLineEdit* EdtFind;
+  QToolButton* SpdBtnUndo;
+  QToolButton* SpdBtnRedo;
   TToDoListView* LV;
   TToDoListModel* LVModel;
   QStatusBar* StatBar;
@@ -46,6 +53,8 @@ public:
   QMenu* PopupLV;
 
   void UpdateControls();
+  // The window's own edits since it opened, or since the list last changed from outside.
+  QUndoStack* UndoStack() const { return m_UndoStack; }
 
 protected:
   bool event(QEvent* Event) override;
@@ -56,6 +65,7 @@ private:
   using TSpan = std::pair<int, int>;  // first and last row of a run of selected rows
 
   void CreateToolbar();
+  void CreateFindRow();
   void CreateList();
   void CreateStatusBar();
   void CreateMenus();
@@ -66,16 +76,26 @@ private:
   bool FormClose();  // false when the list could not be saved and the window stays
   void WmListChanged(int WParam);
   void ApplyStoredColumnWidths();
+  void SetTabOrder();
+  bool IsFinding() const;
+  void EdtFindChange();
+  void HideUnmatchedRows();
+  void HideUnmatchedEditedRows(const QModelIndex& TopLeft, const QModelIndex& BottomRight);
+  void KeepSelectionOnShownRows(const QItemSelection& Selected);
 
   QList<TSpan> SelectedSpans() const;
   QList<int> SelectedRows() const;
-  void ChangeSelectedItems(const std::function<void(TToDoItem&)>& Change);
+  void ChangeSelectedItems(const QString& Text, const std::function<void(TToDoItem&)>& Change);
+  void ChangeItems(const QString& Text, const QList<int>& Rows,
+                   const std::function<void(TToDoItem&)>& Change);
+  void LVDescriptionEdited(int Row, const QString& Before);
 
   void LVColumnClick(int Column);
   void LVMouseDown(int Row);
   void LVKeyDown(int Key);
   void LVDblClick(const QPoint& Position);
-  void FormKeyDown(const QKeyEvent& Key);
+  bool FormKeyDown(const QKeyEvent& Key);  // true when the key ran a command
+  bool FindBoxKeyDown(const QKeyEvent& Key);
   void StatTxtNextClick();
   void SpdBtnApplyClick();
 
@@ -100,6 +120,9 @@ private:
   void SetSelectedCategory(const QString& Category);
 
   TIdleUpdater* m_IdleUpdater = nullptr;
+  QUndoStack* m_UndoStack = nullptr;
+  bool m_Filtered = false;  // whether the rows were last shown by a find
+  int m_ShownRows = 0;      // rows the find shows, while it filters
   bool m_InPlaceEditing = false;
   QMenu* PopupOpt_Categ = nullptr;
   QMenu* PopupLV_Categ = nullptr;

@@ -2,9 +2,12 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <QUndoStack>
 #include <algorithm>
+#include <numeric>
 
 #include "common/Common.h"
 #include "forms/CategoryNames.h"
@@ -15,6 +18,7 @@
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
+#include "forms/ToDoUndo.h"
 
 // The selection as sorted, merged runs of rows, so that counting it costs nothing per row even
 // with every row of a long list selected.
@@ -41,17 +45,88 @@ QList<int> TFrmToDo::SelectedRows() const {
   return Rows;
 }
 
-// Applies a change to every selected item and tells the view which rows changed.
-void TFrmToDo::ChangeSelectedItems(const std::function<void(TToDoItem&)>& Change) {
-  for (const auto& [First, Last] : SelectedSpans()) {
-    for (int Row = First; Row <= Last; ++Row)
-      Change(*ToDoList->Item(Row));
-    LVModel->RowsChanged(First, Last);
+void TFrmToDo::ChangeSelectedItems(const QString& Text,
+                                   const std::function<void(TToDoItem&)>& Change) {
+  ChangeItems(Text, SelectedRows(), Change);
+}
+
+// Applies a change to the items of the rows as one step of the undo stack.
+void TFrmToDo::ChangeItems(const QString& Text, const QList<int>& Rows,
+                           const std::function<void(TToDoItem&)>& Change) {
+  if (Rows.isEmpty())
+    return;
+  QList<TToDoItem> Before;
+  QList<TToDoItem> After;
+  for (const int Row : Rows) {
+    Before.append(*ToDoList->Item(Row));
+    After.append(Before.constLast());
+    Change(After.last());
   }
+  m_UndoStack->push(new TItemsChange(LVModel, Text, Rows, Before, After));
+}
+
+bool TFrmToDo::IsFinding() const { return !EdtFind->text().trimmed().isEmpty(); }
+
+void TFrmToDo::EdtFindChange() {
+  HideUnmatchedRows();
+  // The rows found start at the top.
+  LV->scrollToTop();
+}
+
+void TFrmToDo::HideUnmatchedRows() {
+  const bool Finding = IsFinding();
+  // Rows come in shown, so an unfiltered list has nothing to look at.
+  if (!Finding && !m_Filtered)
+    return;
+  const QString Text = EdtFind->text().trimmed();
+  const int Rows = LVModel->rowCount();
+  m_ShownRows = 0;
+  for (int Row = 0; Row < Rows; ++Row) {
+    const bool Shown = !Finding || LVModel->RowMatches(Row, Text);
+    if (LV->isRowHidden(Row) == Shown)
+      LV->setRowHidden(Row, !Shown);
+    m_ShownRows += Shown ? 1 : 0;
+  }
+  m_Filtered = Finding;
+  KeepSelectionOnShownRows(LV->selectionModel()->selection());
+}
+
+// Only the rows edited can have come to match or stopped matching.
+void TFrmToDo::HideUnmatchedEditedRows(const QModelIndex& TopLeft, const QModelIndex& BottomRight) {
+  if (!m_Filtered)
+    return;
+  const QString Text = EdtFind->text().trimmed();
+  bool Hid = false;
+  for (int Row = TopLeft.row(); Row <= BottomRight.row(); ++Row) {
+    const bool Shown = LVModel->RowMatches(Row, Text);
+    if (LV->isRowHidden(Row) != Shown)
+      continue;
+    LV->setRowHidden(Row, !Shown);
+    m_ShownRows += Shown ? 1 : -1;
+    Hid = Hid || !Shown;
+  }
+  if (Hid)
+    KeepSelectionOnShownRows(LV->selectionModel()->selection());
+}
+
+// What the find hides is never selected, so every command on the selection acts on rows the
+// user sees, however the rows were selected (a range, Ctrl+A, Invert).
+void TFrmToDo::KeepSelectionOnShownRows(const QItemSelection& Selected) {
+  if (!IsFinding())
+    return;
+  QItemSelection Hidden;
+  for (const QItemSelectionRange& Range : Selected)
+    for (int Row = Range.top(); Row <= Range.bottom(); ++Row)
+      if (LV->isRowHidden(Row))
+        Hidden.select(LVModel->index(Row, 0), LVModel->index(Row, ClmCount - 1));
+  if (!Hidden.isEmpty())
+    LV->selectionModel()->select(Hidden, QItemSelectionModel::Deselect);
 }
 
 void TFrmToDo::UpdateControls() {
-  const int Rows = LVModel->rowCount();
+  const int Total = LVModel->rowCount();
+  const bool Finding = IsFinding();
+  const int Rows = Finding ? m_ShownRows : Total;
   const QList<TSpan> Spans = SelectedSpans();
   int Selected = 0;
   for (const auto& [First, Last] : Spans)
@@ -59,16 +134,25 @@ void TFrmToDo::UpdateControls() {
   const int Single = Selected == 1 ? Spans.first().first : -1;
   SpdBtnEdit->setEnabled(Selected == 1);
   SpdBtnDel->setEnabled(Selected > 0);
-  SpdBtnEmpty->setEnabled(Rows > 0);
-  SpdBtnUp->setEnabled(Single > 0);
-  SpdBtnDown->setEnabled(Single >= 0 && Single < Rows - 1);
-  SpdBtnExport->setEnabled(Rows > 0);
+  // While the find hides rows, nothing acts on what the user cannot see: Empty would take the
+  // hidden items too, and a move would exchange an item with a hidden neighbour.
+  SpdBtnEmpty->setEnabled(!Finding && Total > 0);
+  SpdBtnUp->setEnabled(!Finding && Single > 0);
+  SpdBtnDown->setEnabled(!Finding && Single >= 0 && Single < Total - 1);
+  SpdBtnExport->setEnabled(Total > 0);
+  SpdBtnUndo->setEnabled(m_UndoStack->canUndo());
+  SpdBtnRedo->setEnabled(m_UndoStack->canRedo());
+  SpdBtnUndo->setToolTip(
+      FormatText(QStringLiteral("undo: %s (Ctrl+Z)"), {m_UndoStack->undoText().toLower()}));
+  SpdBtnRedo->setToolTip(
+      FormatText(QStringLiteral("redo: %s (Ctrl+Shift+Z)"), {m_UndoStack->redoText().toLower()}));
   PopupOpt_SelAll->setEnabled(Selected < Rows);
   for (QAction* Entry : std::as_const(m_OneSelectedActions))
     Entry->setEnabled(Selected == 1);
   for (QAction* Entry : std::as_const(m_SomeSelectedActions))
     Entry->setEnabled(Selected > 0);
-  StatBarTotal->setText(FormatText(QStringLiteral("Total: %d items"), {Rows}));
+  StatBarTotal->setText(Finding ? FormatText(QStringLiteral("%d of %d items"), {Rows, Total})
+                                : FormatText(QStringLiteral("Total: %d items"), {Total}));
 }
 
 void TFrmToDo::SpdBtnAddClick() {
@@ -78,34 +162,35 @@ void TFrmToDo::SpdBtnAddClick() {
   Item->Deadline = LastDay + 1;
   if (!EditToDoItem(Item.get(), QStringLiteral("Add a To-Do Item")))
     return;
-  if (Settings->AddToFront())
-    LVModel->InsertItems(0, {Item.release()});
-  else
-    LVModel->AppendItem(Item.release());
+  const int Row = Settings->AddToFront() ? 0 : LVModel->rowCount();
+  m_UndoStack->push(new TRowsChange(LVModel, QStringLiteral("Add"), {Row}, {Item.release()}));
 }
 
 void TFrmToDo::SpdBtnEditClick() {
   const QList<int> Rows = SelectedRows();
   if (Rows.size() != 1)
     return;
-  TToDoItem* Item = ToDoList->Item(Rows.first());
-  if (!EditToDoItem(Item, QStringLiteral("Edit a To-Do Item")))
+  // Edited on a copy, so that the step knows the item as it was.
+  TToDoItem Edited = *ToDoList->Item(Rows.first());
+  if (!EditToDoItem(&Edited, QStringLiteral("Edit a To-Do Item")))
     return;
-  Item->Edited = LastDay;
-  LVModel->RowsChanged(Rows.first(), Rows.first());
+  Edited.Edited = LastDay;
+  ChangeItems(QStringLiteral("Edit"), Rows, [&Edited](TToDoItem& Item) { Item = Edited; });
 }
 
 void TFrmToDo::SpdBtnDelClick() {
   if (!AskConfirmation(QStringLiteral("Are you sure you want to delete selected items?")))
     return;
   // The selected rows go, so no row stays selected.
-  LVModel->DeleteRows(SelectedRows());
+  m_UndoStack->push(new TRowsChange(LVModel, QStringLiteral("Delete"), SelectedRows()));
 }
 
 void TFrmToDo::SpdBtnEmptyClick() {
   if (!AskConfirmation(QStringLiteral("Are you sure you want to clear all to-do items?")))
     return;
-  LVModel->ClearItems();
+  QList<int> All(LVModel->rowCount());
+  std::iota(All.begin(), All.end(), 0);
+  m_UndoStack->push(new TRowsChange(LVModel, QStringLiteral("Empty"), All));
 }
 
 void TFrmToDo::SpdBtnMove(int Step) {
@@ -116,7 +201,7 @@ void TFrmToDo::SpdBtnMove(int Step) {
   if (To < 0 || To >= LVModel->rowCount())
     return;
   // The selection travels with the item; the focus goes with it even when it was elsewhere.
-  LVModel->MoveRow(Rows.first(), Step);
+  m_UndoStack->push(new TRowMove(LVModel, Rows.first(), Step));
   LV->selectionModel()->setCurrentIndex(LVModel->index(To, 0), QItemSelectionModel::NoUpdate);
 }
 
@@ -154,11 +239,12 @@ void TFrmToDo::PopupOpt_InvertClick() {
 void TFrmToDo::PopupOpt_ClearSelClick() { LV->clearSelection(); }
 
 void TFrmToDo::PopDisplayClick(bool Yes) {
-  ChangeSelectedItems([Yes](TToDoItem& Item) { Item.Show = Yes; });
+  ChangeSelectedItems(QStringLiteral("Display"), [Yes](TToDoItem& Item) { Item.Show = Yes; });
 }
 
 void TFrmToDo::PopHighlightClick(bool Yes) {
-  ChangeSelectedItems([Yes](TToDoItem& Item) { Item.Highlight = Yes; });
+  ChangeSelectedItems(QStringLiteral("Highlight"),
+                      [Yes](TToDoItem& Item) { Item.Highlight = Yes; });
 }
 
 void TFrmToDo::PopupsPopup(QMenu* /*Menu*/, QMenu* CategoryMenu) {
@@ -188,5 +274,6 @@ void TFrmToDo::PopNewCategClick() {
 }
 
 void TFrmToDo::SetSelectedCategory(const QString& Category) {
-  ChangeSelectedItems([&Category](TToDoItem& Item) { Item.Category = Category; });
+  ChangeSelectedItems(QStringLiteral("Change category"),
+                      [&Category](TToDoItem& Item) { Item.Category = Category; });
 }

@@ -13,8 +13,18 @@ constexpr int EmptyBoxPicture = 2;
 constexpr int TickedBoxPicture = 3;
 
 const char* const ColumnCaptions[ClmCount] = {
-    "Description", "Category", "Created", "Edited", "Deadline", "Days left", "Highlight",
+    "Description (ticked: on desktop)",
+    "Category",
+    "Created",
+    "Edited",
+    "Deadline",
+    "Days left",
+    "Highlight",
 };
+
+// The box means the opposite of a done tick elsewhere, so it says what it means wherever it shows.
+const QString BoxMeaning =
+    QStringLiteral("A ticked box shows the item on the desktop; an unticked box marks it done.");
 
 QString OptionalDay(qint32 Day) { return Day < 0 ? QString() : FormatDay(Day); }
 
@@ -30,32 +40,31 @@ void TToDoListModel::InsertItems(int Row, const QList<TToDoItem*>& Items) {
   endInsertRows();
 }
 
-void TToDoListModel::DeleteRows(QList<int> Rows) {
+QList<TToDoItem*> TToDoListModel::TakeRows(QList<int> Rows) {
   std::sort(Rows.begin(), Rows.end());
   Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+  QList<TToDoItem*> Taken(Rows.size());
   // Runs of neighbouring rows go at once, from the end, so the rows still to go keep their numbers.
   for (qsizetype Last = Rows.size() - 1; Last >= 0;) {
     qsizetype First = Last;
     while (First > 0 && Rows.at(First - 1) == Rows.at(First) - 1)
       --First;
     beginRemoveRows({}, Rows.at(First), Rows.at(Last));
-    for (int Row = Rows.at(Last); Row >= Rows.at(First); --Row)
-      ToDoList->DeleteItem(Row);
+    for (qsizetype At = Last; At >= First; --At) {
+      Taken[At] = ToDoList->Item(Rows.at(At));
+      ToDoList->Delete(Rows.at(At));
+    }
     m_RowCount = ToDoList->Count();
     endRemoveRows();
     Last = First - 1;
   }
+  return Taken;
 }
 
-void TToDoListModel::ClearItems() {
-  if (m_RowCount == 0) {
-    ToDoList->ClearItems();
-    return;
-  }
-  beginRemoveRows({}, 0, m_RowCount - 1);
-  ToDoList->ClearItems();
-  m_RowCount = 0;
-  endRemoveRows();
+bool TToDoListModel::RowMatches(int Row, const QString& Text) const {
+  const TToDoItem* Item = RowItem(Row);
+  return Item && (Item->Description.contains(Text, Qt::CaseInsensitive) ||
+                  Item->Category.contains(Text, Qt::CaseInsensitive));
 }
 
 void TToDoListModel::MoveRow(int Row, int Step) {
@@ -157,6 +166,9 @@ QVariant TToDoListModel::data(const QModelIndex& Index, int Role) const {
     return ColumnText(*Item, Index.column());
   if (Role == Qt::DecorationRole && Index.column() == ClmDescription)
     return SmallPicture(Item->Show ? TickedBoxPicture : EmptyBoxPicture);
+  if (Role == Qt::ToolTipRole && Index.column() == ClmDescription)
+    return Item->Show ? QStringLiteral("Ticked: shown on the desktop")
+                      : QStringLiteral("Unticked: done, not shown on the desktop");
   return {};
 }
 
@@ -166,8 +178,11 @@ bool TToDoListModel::setData(const QModelIndex& Index, const QVariant& Value, in
     return false;
   // A blank edit keeps the old text, which the row shows again.
   const QString Description = TrimText(Value.toString());
-  if (!Description.isEmpty())
+  if (!Description.isEmpty() && Description != Item->Description) {
+    const QString Before = Item->Description;
     Item->Description = Description;
+    emit DescriptionEdited(Index.row(), Before);
+  }
   emit dataChanged(Index, Index);
   return true;
 }
@@ -184,6 +199,8 @@ QVariant TToDoListModel::headerData(int Section, Qt::Orientation Orientation, in
     return QAbstractTableModel::headerData(Section, Orientation, Role);
   if (Role == Qt::DisplayRole)
     return QString::fromLatin1(ColumnCaptions[Section]);
+  if (Role == Qt::ToolTipRole && Section == ClmDescription)
+    return BoxMeaning;
   if (Role == SortArrowRole && m_Arrows.at(Section) != NoArrow)
     return SmallPicture(m_Arrows.at(Section));
   return QAbstractTableModel::headerData(Section, Orientation, Role);

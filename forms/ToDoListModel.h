@@ -25,10 +25,10 @@ public:
 
   // Inserts the items into ToDoList at Row, which takes them over.
   void InsertItems(int Row, const QList<TToDoItem*>& Items);
-  void AppendItem(TToDoItem* Item) { InsertItems(m_RowCount, {Item}); }
-  // Frees the items of the given rows.
-  void DeleteRows(QList<int> Rows);
-  void ClearItems();
+  // Takes the items of the given rows out of ToDoList and hands them over, in row order.
+  QList<TToDoItem*> TakeRows(QList<int> Rows);
+  // Whether the description or the category of a row holds the text, in any letter case.
+  bool RowMatches(int Row, const QString& Text) const;
   // Exchanges a row with its neighbour above (Step -1) or below (Step 1).
   void MoveRow(int Row, int Step);
   void Sort(TToDoColumn Column, bool Ascending);
@@ -47,6 +47,10 @@ public:
   bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override;
   Qt::ItemFlags flags(const QModelIndex& Index) const override;
   QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+
+signals:
+  // An in-place edit gave a row a new description.
+  void DescriptionEdited(int Row, const QString& Before);
 
 private:
   static QString ColumnText(const TToDoItem& Item, int Column);

@@ -62,3 +62,13 @@ void TDesktopNotification::ServiceNotificationClosed(uint Id, uint) {
   if (m_Id != 0 && Id == m_Id)
     emit Closed();
 }
+
+void TDesktopNotification::Close() {
+  QDBusConnection Bus = QDBusConnection::sessionBus();
+  if (m_Id == 0 || !Bus.isConnected())
+    return;
+  QDBusMessage Request = QDBusMessage::createMethodCall(Service, ObjectPath, Service,
+                                                        QStringLiteral("CloseNotification"));
+  Request << m_Id;
+  Bus.send(Request);
+}

@@ -15,6 +15,9 @@ public:
   // With actions: pairs of a key and its caption, the key "default" being a click on the
   // notification itself. The user's choice comes as ActionInvoked, the end as Closed.
   void Send(const QString& Summary, const QString& Body, const QStringList& Actions);
+  // Takes the notice off the screen once it has served; a service that closed it already, or
+  // never showed it, is not waited for.
+  void Close();
 
 signals:
   void Shown();

@@ -265,6 +265,8 @@ shoot_export() {
   xdotool key Return
   mkdir -p "$work/home/Documents"
   xdotool mousemove --window "$id" $((200 * scale)) $((78 * scale)) click 1
+  # The box offers a path of its own; the shot shows one typed over it.
+  xdotool key ctrl+a
   xdotool type --delay 10 "$work/home/Documents/my-list.tlm"
   manual_shot "$id" export-path
   xdotool key Return

@@ -158,7 +158,7 @@ private slots:
     File.write("[ToDoList]\r\nCount=1\r\n0.Description=" + Stored + "\r\n0.Category=" + Stored +
                "\r\n");
     File.close();
-    const QByteArray Line = "1. [ ] " + Shown + "  (" + Shown + ")\n";
+    const QByteArray Line = "1. " + Shown + "  (" + Shown + ")\n";
     const TListCommand List = std::get<TListCommand>(ParseListCommand({u"list"_s}, Today));
     QByteArray Printed;
     QCOMPARE(ListFileItems(List, ToDoList->FileName(),
@@ -169,7 +169,7 @@ private slots:
     ToDoList->Load();
     QCOMPARE(ApplyListCommand(List).Answer.Output.toUtf8(), Line);
     QCOMPARE(m_Main->RunCommand({u"done"_s, u"1"_s}).Output.toUtf8(),
-             QByteArray(Line).replace("[ ]", "[x]"));
+             "1. " + Shown + "  (done; " + Shown + ")\n");
   }
 
   // Deadlines are written out by the list's own calendar arithmetic: it agrees with QDate's
@@ -195,7 +195,7 @@ private slots:
         QString::asprintf("%04d-%02d-%02d", Date.year(), Date.month(), Date.day());
     const TCommandAnswer Answer =
         ApplyListCommand(std::get<TListCommand>(ParseListCommand({u"list"_s}, Today))).Answer;
-    QCOMPARE(Answer.Output, u"1. [ ] due then  (due "_s + Written + u")\n"_s);
+    QCOMPARE(Answer.Output, u"1. due then  (due "_s + Written + u")\n"_s);
   }
 
   // With no instance, "list" prints from the file as it reads it, in pieces; what it prints is
@@ -287,7 +287,7 @@ private slots:
     QCOMPARE(Item.Created, Today);
     QCOMPARE(Item.Deadline, -1);
     QVERIFY(Item.Show);
-    QVERIFY(Answer.Output.startsWith(QStringLiteral("Added: %1. [ ] new").arg(Index + 1)));
+    QVERIFY(Answer.Output.startsWith(QStringLiteral("Added: %1. new").arg(Index + 1)));
     QCOMPARE(Settings->Categories(), Categories);
     QVERIFY(
         FileText(ToDoList->FileName()).contains(QByteArray::number(Index) + ".Description=new"));
@@ -444,7 +444,7 @@ private slots:
     Dialog.exec();
     QCOMPARE(Removed.Status, 1);
     QVERIFY(!Removed.Error.isEmpty());
-    QCOMPARE(Listed.Output, QStringLiteral("1. [ ] held\n"));
+    QCOMPARE(Listed.Output, QStringLiteral("1. held\n"));
     QCOMPARE(ToDoList->Count(), 1);
   }
 

@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -6,6 +7,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <functional>
 #include <map>
 #include <optional>
@@ -91,6 +93,20 @@ QList<int> ColumnWidths(TFrmToDo* Form) {
   return Widths;
 }
 
+// Every field of every item, one line each: what undo has to bring back.
+QStringList ListState() {
+  QStringList Lines;
+  for (int Index = 0; Index < ToDoList->Count(); ++Index) {
+    const TToDoItem& Item = *ToDoList->Item(Index);
+    Lines << u"%1|%2|%3|%4|%5|%6"_s.arg(Item.Description, Item.Category)
+                 .arg(Item.Show)
+                 .arg(Item.Highlight)
+                 .arg(Item.Edited)
+                 .arg(Item.Deadline);
+  }
+  return Lines;
+}
+
 }  // namespace
 
 class TestManage : public QObject {
@@ -132,6 +148,18 @@ class TestManage : public QObject {
     return WaitForEditBox();
   }
 
+  // Chooses a category for the selected rows from the list's menu, as a user does.
+  static void PopCategory(TFrmToDo* Form, const QString& Name) {
+    Settings->SetCategories({Name});
+    Form->PopupLV->popup(Form->mapToGlobal(QPoint(100, 100)));
+    QTRY_VERIFY(Form->PopupLV->isVisible());
+    auto* Submenu = Form->findChild<QMenu*>(u"PopupLV_Categ"_s);
+    Form->PopupLV->hide();
+    for (QAction* Entry : Submenu->actions())
+      if (Entry->text() == Name)
+        Entry->trigger();
+  }
+
 private slots:
   void init() { F.emplace(); }
   void cleanup() { F.reset(); }
@@ -152,8 +180,9 @@ private slots:
     for (int Column = 0; Column < ClmCount; ++Column)
       Captions.append(
           Form->LVModel->headerData(Column, Qt::Horizontal, Qt::DisplayRole).toString());
-    QCOMPARE(Captions, (QStringList{u"Description"_s, u"Category"_s, u"Created"_s, u"Edited"_s,
-                                    u"Deadline"_s, u"Days left"_s, u"Highlight"_s}));
+    QCOMPARE(Captions,
+             (QStringList{u"Description (ticked: on desktop)"_s, u"Category"_s, u"Created"_s,
+                          u"Edited"_s, u"Deadline"_s, u"Days left"_s, u"Highlight"_s}));
     QCOMPARE(Arrows(Form), QList<int>(ClmCount, -1));
 
     const QStringList Row0{u"Due today"_s,
@@ -181,6 +210,13 @@ private slots:
     };
     QCOMPARE(Picture(0), SmallPicture(3).toImage());
     QCOMPARE(Picture(1), SmallPicture(2).toImage());
+    // The box says what its tick means, as the command line's "done" does.
+    QCOMPARE(Form->LVModel->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             u"A ticked box shows the item on the desktop; an unticked box marks it done."_s);
+    QCOMPARE(Form->LVModel->index(0, 0).data(Qt::ToolTipRole).toString(),
+             u"Ticked: shown on the desktop"_s);
+    QCOMPARE(Form->LVModel->index(1, 0).data(Qt::ToolTipRole).toString(),
+             u"Unticked: done, not shown on the desktop"_s);
     QCOMPARE(Form->LVModel->index(0, 3).data(Qt::BackgroundRole).value<QColor>(),
              QColor(220, 255, 255));
     QCOMPARE(Form->LVModel->index(1, 3).data(Qt::BackgroundRole).value<QColor>(),
@@ -954,6 +990,308 @@ private slots:
     QCOMPARE((QList<bool>{ToDoList->Item(0)->Highlight, ToDoList->Item(1)->Highlight,
                           ToDoList->Item(2)->Highlight}),
              (QList<bool>{true, false, true}));
+  }
+
+  // Each key runs its command from the list, as the button would; a disabled command does
+  // nothing.
+  void windowKeys_data() {
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<int>("Modifiers");
+    QTest::addColumn<QString>("Effect");
+    QTest::newRow("Ins") << int(Qt::Key_Insert) << int(Qt::NoModifier) << u"add"_s;
+    QTest::newRow("Ctrl+N") << int(Qt::Key_N) << int(Qt::ControlModifier) << u"add"_s;
+    QTest::newRow("Del") << int(Qt::Key_Delete) << int(Qt::NoModifier) << u"delete"_s;
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << u"apply"_s;
+    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << int(Qt::ControlModifier) << u"find"_s;
+    QTest::newRow("F2") << int(Qt::Key_F2) << int(Qt::NoModifier) << u"edit in place"_s;
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << u"undo"_s;
+    QTest::newRow("Ctrl+Shift+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                  << u"redo"_s;
+  }
+  void windowKeys() {
+    QFETCH(int, Key);
+    QFETCH(int, Modifiers);
+    QFETCH(QString, Effect);
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(1);
+    QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(2));  // one step to undo
+    if (Effect == u"redo"_s)
+      Form->UndoStack()->undo();
+    F->RunUntilIdle();
+    const qsizetype InstallsBefore = F->Desktop->Installs.size();
+    QString Caption;
+    if (Effect == u"add"_s)
+      AnswerItemEditor(false, &Caption);
+    else if (Effect == u"delete"_s)
+      ClickMessageBoxButton(QMessageBox::Yes);
+    QTest::keyClick(Form->LV, Qt::Key(Key), Qt::KeyboardModifiers(Modifiers));
+    if (Effect == u"add"_s)
+      QCOMPARE(Caption, u"Add a To-Do Item"_s);
+    else if (Effect == u"delete"_s)
+      QCOMPARE(ToDoList->Count(), 2);
+    else if (Effect == u"apply"_s) {
+      QVERIFY(F->Desktop->Installs.size() > InstallsBefore);
+      QVERIFY(QFile::exists(ToDoList->FileName()));
+    } else if (Effect == u"find"_s)
+      QCOMPARE(Form->focusWidget(), Form->EdtFind);
+    else if (Effect == u"edit in place"_s)
+      QVERIFY(WaitForEditBox());
+    else
+      QCOMPARE(ToDoList->Item(2)->Show, Effect == u"undo"_s);
+    // Nothing more came of the key: the list holds its other items as they were.
+    QCOMPARE(ToDoList->Item(0)->Description, u"item 0"_s);
+  }
+
+  // In a text box the keys are the box's: Del deletes a character, Ctrl+Z undoes typing.
+  void keysInTheFindBoxStayInIt() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->ClickRow(1);
+    QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(1));
+    QTest::keyClick(Form->LV, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(Form->EdtFind, u"item"_s);
+    QTest::keyClick(Form->EdtFind, Qt::Key_Home);
+    QTest::keyClick(Form->EdtFind, Qt::Key_Delete);
+    QCOMPARE(Form->EdtFind->text(), u"tem"_s);
+    QTest::keyClick(Form->EdtFind, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Form->EdtFind->text(), u"item"_s);
+    QCOMPARE(ToDoList->Count(), 3);
+    QVERIFY(!ToDoList->Item(1)->Show);
+    // Esc empties the box, Down goes on to the list.
+    QTest::keyClick(Form->EdtFind, Qt::Key_Escape);
+    QCOMPARE(Form->EdtFind->text(), QString());
+    QTest::keyClick(Form->EdtFind, Qt::Key_Down);
+    QCOMPARE(Form->focusWidget(), Form->LV);
+  }
+
+  // Tab goes round every control that can act, in the window's reading order.
+  void tabReachesEveryControl() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(0));
+    QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(0));
+    Form->UndoStack()->undo();  // both undo and redo have a step
+    F->ClickRow(1);             // and every command on a selected row is on
+    F->RunUntilIdle();
+    QStringList Reached;
+    for (int Step = 0; Step < 18; ++Step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      Reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(Reached,
+             (QStringList{u"StatTxtNext"_s, u"SpdBtnAdd"_s, u"SpdBtnEdit"_s, u"SpdBtnDel"_s,
+                          u"SpdBtnEmpty"_s, u"SpdBtnUp"_s, u"SpdBtnDown"_s, u"SpdBtnOptions"_s,
+                          u"SpdBtnImport"_s, u"SpdBtnExport"_s, u"SpdBtnSettings"_s,
+                          u"SpdBtnApply"_s, u"SpdBtnHelp"_s, u"EdtFind"_s, u"SpdBtnUndo"_s,
+                          u"SpdBtnRedo"_s, u"LV"_s, u"StatTxtNext"_s}));
+    // A focused control runs by Space: the link shows the next tip.
+    QCOMPARE(Form->StatTxtTip->text(), u"first tip"_s);
+    QTest::keyClick(Form->StatTxtNext, Qt::Key_Space);
+    QCOMPARE(Form->StatTxtTip->text(), u"second tip"_s);
+  }
+
+  void findShowsTheMatchingRows_data() {
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QStringList>("Shown");
+    QTest::addColumn<QString>("Count");
+    const QStringList All{u"Call the bank"_s, u"Buy milk"_s, u"bank statement"_s,
+                          u"Water plants"_s};
+    QTest::newRow("nothing") << u""_s << All << u"Total: 4 items"_s;
+    QTest::newRow("description") << u"bank"_s
+                                 << QStringList{u"Call the bank"_s, u"bank statement"_s}
+                                 << u"2 of 4 items"_s;
+    QTest::newRow("other letter case")
+        << u"BaNK"_s << QStringList{u"Call the bank"_s, u"bank statement"_s} << u"2 of 4 items"_s;
+    QTest::newRow("category") << u"home"_s << QStringList{u"Call the bank"_s, u"Water plants"_s}
+                              << u"2 of 4 items"_s;
+    QTest::newRow("blanks around")
+        << u"  milk "_s << QStringList{u"Buy milk"_s} << u"1 of 4 items"_s;
+    QTest::newRow("no match") << u"zebra"_s << QStringList{} << u"0 of 4 items"_s;
+  }
+  void findShowsTheMatchingRows() {
+    QFETCH(QString, Typed);
+    F->AddItem(u"Call the bank"_s, -1, u"Home"_s);
+    F->AddItem(u"Buy milk"_s, -1, u"Shop"_s);
+    F->AddItem(u"bank statement"_s, -1, u"Work"_s);
+    F->AddItem(u"Water plants"_s, -1, u"Home"_s);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QTest::keyClick(Form->LV, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(Form->EdtFind, Typed);
+    QStringList Shown;
+    for (int Row = 0; Row < Form->LVModel->rowCount(); ++Row)
+      if (!Form->LV->isRowHidden(Row))
+        Shown << F->Cell(Row, ClmDescription);
+    QTEST(Shown, "Shown");
+    F->RunUntilIdle();
+    QTEST(Form->StatBarTotal->text(), "Count");
+    // Emptied, the box shows every row again.
+    Form->EdtFind->clear();
+    for (int Row = 0; Row < Form->LVModel->rowCount(); ++Row)
+      QVERIFY(!Form->LV->isRowHidden(Row));
+  }
+
+  // While the find hides rows, the commands act only on rows the user sees: a selection never
+  // holds a hidden row, and Empty and the moves, which would reach hidden ones, are off.
+  void commandsWhileFindingActOnShownRows() {
+    F->AddItem(u"bank 1"_s);
+    F->AddItem(u"milk"_s);
+    F->AddItem(u"bank 2"_s);
+    F->AddItem(u"bread"_s);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QTest::keyClicks(Form->EdtFind, u"bank"_s);
+    Form->LV->setFocus();
+    QTest::keyClick(Form->LV, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(F->SelectedRows(), (QList<int>{0, 2}));
+    F->ClickRow(0);
+    F->ClickRow(2, Qt::ShiftModifier);  // a range over a hidden row
+    QCOMPARE(F->SelectedRows(), (QList<int>{0, 2}));
+    Form->findChild<QAction*>(u"PopupOpt_Invert"_s)->trigger();
+    QCOMPARE(F->SelectedRows(), QList<int>{});
+    F->ClickRow(2);
+    F->RunUntilIdle();
+    QVERIFY(!Form->SpdBtnUp->isEnabled());
+    QVERIFY(!Form->SpdBtnEmpty->isEnabled());
+    QVERIFY(Form->SpdBtnDel->isEnabled());
+    // Rows selected before the find hid them are left out.
+    Form->EdtFind->clear();
+    F->ClickRow(1);
+    F->ClickRow(2, Qt::ControlModifier);
+    QTest::keyClicks(Form->EdtFind, u"bank"_s);
+    QCOMPARE(F->SelectedRows(), QList<int>{2});
+    ClickMessageBoxButton(QMessageBox::Yes);
+    QTest::keyClick(Form->LV, Qt::Key_Delete);
+    QCOMPARE(ListState().size(), 3);
+    QCOMPARE(ToDoList->Item(1)->Description, u"milk"_s);
+    QCOMPARE(ToDoList->Item(2)->Description, u"bread"_s);
+    // An edit that the find no longer matches takes its row out of sight.
+    Form->findChild<QAction*>(u"PopupOpt_SelAll"_s)->trigger();
+    QCOMPARE(F->SelectedRows(), QList<int>{0});
+    ToDoList->Item(0)->Description = u"loan"_s;
+    Form->LVModel->Repaint();
+    QVERIFY(Form->LV->isRowHidden(0));
+    F->RunUntilIdle();
+    QCOMPARE(Form->StatBarTotal->text(), u"0 of 3 items"_s);
+  }
+
+  // Each kind of edit is undone step by step and made again, with the keys.
+  void undoAndRedo_data() {
+    QTest::addColumn<QString>("Edit");
+    for (const char* Edit : {"add", "add to front", "edit", "edit in place", "delete", "empty",
+                             "move", "tick", "display", "highlight", "category"})
+      QTest::newRow(Edit) << QString::fromLatin1(Edit);
+  }
+  void undoAndRedo() {
+    QFETCH(QString, Edit);
+    F->AddItems(4);
+    ToDoList->Item(3)->Category = u"Home"_s;
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QAbstractItemModelTester Tester(Form->LVModel,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Settings->SetAddToFront(Edit == u"add to front"_s);
+    F->ClickRow(1);
+    F->ClickRow(2, Qt::ControlModifier);
+    if (Edit == u"edit"_s || Edit == u"move"_s || Edit == u"edit in place"_s)
+      F->ClickRow(1);
+    F->RunUntilIdle();
+    const QStringList Before = ListState();
+    if (Edit.startsWith(u"add"_s)) {
+      AnswerItemEditor(true);
+      QTest::keyClick(Form->LV, Qt::Key_Insert);
+    } else if (Edit == u"edit"_s) {
+      WhenModalShows([](QWidget* Modal) {
+        auto* Editor = qobject_cast<TFrmItem*>(Modal);
+        QVERIFY(Editor);
+        Editor->ChkAlwaysHighlight->setChecked(true);
+        Editor->LblEdtDescription->setText(u"changed"_s);
+        Editor->BitBtnOK->click();
+      });
+      QTest::keyClick(Form->LV, Qt::Key_Return);
+    } else if (Edit == u"edit in place"_s) {
+      ClickDescription(1);
+      QLineEdit* Box = WaitForEditBox();
+      QVERIFY(Box);
+      Box->selectAll();
+      QTest::keyClicks(Box, u"typed"_s);
+      QTest::keyClick(Box, Qt::Key_Return);
+      RunLoopUntil([Form] { return !Form->LV->IsEditing(); });
+    } else if (Edit == u"delete"_s || Edit == u"empty"_s) {
+      ClickMessageBoxButton(QMessageBox::Yes);
+      QTest::mouseClick(Edit == u"delete"_s ? Form->SpdBtnDel : Form->SpdBtnEmpty, Qt::LeftButton);
+    } else if (Edit == u"move"_s) {
+      QTest::mouseClick(Form->SpdBtnDown, Qt::LeftButton);
+    } else if (Edit == u"tick"_s) {
+      QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(3));
+    } else if (Edit == u"display"_s) {
+      Form->findChild<QAction*>(u"PopupOpt_Display_No"_s)->trigger();
+    } else if (Edit == u"highlight"_s) {
+      Form->findChild<QAction*>(u"PopupLV_Highlight_Yes"_s)->trigger();
+    } else {
+      PopCategory(Form, u"Home"_s);
+    }
+    const QStringList After = ListState();
+    QVERIFY(After != Before);
+    F->RunUntilIdle();
+    QTest::keyClick(Form->LV, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(ListState(), Before);
+    QCOMPARE(Form->LVModel->rowCount(), int(Before.size()));
+    F->RunUntilIdle();
+    QTest::keyClick(Form->LV, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(ListState(), After);
+    F->RunUntilIdle();
+    QTest::keyClick(Form->LV, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(ListState(), Before);
+  }
+
+  // Steps are taken back one at a time, the last first; Apply keeps them, an outside change of
+  // the list ends them.
+  void undoGoesStepByStep() {
+    F->AddItems(3);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    const QStringList Start = ListState();
+    QTest::mouseClick(F->Viewport(), Qt::LeftButton, {}, PictureCenter(0));
+    const QStringList Ticked = ListState();
+    F->ClickRow(2);
+    F->RunUntilIdle();
+    QTest::mouseClick(Form->SpdBtnUp, Qt::LeftButton);
+    F->RunUntilIdle();
+    QTest::keyClick(Form->LV, Qt::Key_S, Qt::ControlModifier);
+    QTest::mouseClick(Form->SpdBtnUndo, Qt::LeftButton);
+    QCOMPARE(ListState(), Ticked);
+    QTest::mouseClick(Form->SpdBtnUndo, Qt::LeftButton);
+    QCOMPARE(ListState(), Start);
+    F->RunUntilIdle();
+    QVERIFY(!Form->SpdBtnUndo->isEnabled());
+    QVERIFY(Form->SpdBtnRedo->isEnabled());
+    QCOMPARE(Form->SpdBtnRedo->toolTip(), u"redo: untick (Ctrl+Shift+Z)"_s);
+    QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1));
+    F->RunUntilIdle();
+    QVERIFY(!Form->SpdBtnRedo->isEnabled());
+    QTest::keyClick(Form->LV, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(ListState(), Start);
+  }
+
+  // The window as its user sees it while finding, for a person to look at.
+  void findLooksRight() {
+    for (int Index = 0; Index < 300; ++Index)
+      F->AddItem(u"item %1"_s.arg(Index), TManageFixture::Today + Index % 5,
+                 Index % 3 ? QString() : u"Home"_s);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QTest::keyClicks(Form->EdtFind, u"item 1"_s);
+    QTest::keyClick(Form->EdtFind, Qt::Key_Down);
+    F->RunUntilIdle();
+    QCOMPARE(Form->StatBarTotal->text(), u"111 of 300 items"_s);
+    const QString Shot = qEnvironmentVariable("TASKLUME_SHOTS");
+    if (!Shot.isEmpty())
+      QVERIFY(Form->grab().save(Shot + u"/manage-find.png"_s));
   }
 
   void newCategoryFromTheMenu_data() {

@@ -31,6 +31,7 @@ public:
   QStringList Summaries;
   QStringList Bodies;
   QList<QStringList> Actions;
+  QList<uint> ClosedIds;
 
   explicit TFakeNotifications(QDBusConnection Bus) : m_Bus(Bus) {}
 
@@ -50,6 +51,8 @@ public slots:
     return uint(Summaries.size());
   }
   QStringList GetCapabilities() { return {QStringLiteral("actions")}; }
+  // As a real service, it keeps a notice on the screen after its action until asked to close it.
+  void CloseNotification(uint Id) { ClosedIds << Id; }
 
 private:
   QDBusConnection m_Bus;
@@ -72,6 +75,7 @@ private slots:
     m_Fake.Summaries.clear();
     m_Fake.Bodies.clear();
     m_Fake.Actions.clear();
+    m_Fake.ClosedIds.clear();
     auto Desktop = std::make_unique<TWindowsValuesDesktop>();
     m_Desktop = Desktop.get();
     SetDesktopBackend(std::move(Desktop));
@@ -133,6 +137,7 @@ private slots:
              (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
     m_Fake.Invoke(0, QStringLiteral("default"));
     QTRY_VERIFY(FindOpenForm<TFrmToDo>());
+    QTRY_COMPARE(m_Fake.ClosedIds, QList<uint>{1});
 
     CloseOpenForms(m_Main.get());
     m_Main.reset();  // every item counts as reminded of, after a new start too
@@ -178,6 +183,8 @@ private slots:
     Saved.Load();
     QCOMPARE(*Saved.Item(1), Item);
     Saved.ClearItems();
+    // The answered notice leaves the screen; the other stays.
+    QTRY_COMPARE(m_Fake.ClosedIds, QList<uint>{2});
   }
 
   void clickOpensTheManageWindowAtTheItem() {
@@ -188,6 +195,7 @@ private slots:
     const TFrmToDo* Form = FindOpenForm<TFrmToDo>();
     QCOMPARE(Form->LV->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(Form->LV->selectionModel()->selectedRows().constFirst().row(), 1);
+    QTRY_COMPARE(m_Fake.ClosedIds, QList<uint>{2});
   }
 
 private:

@@ -121,14 +121,15 @@ private slots:
     Second->Show = false;
     Second->Created = 0;
     Second->Edited = DayOf(2005, 6, 1);
-    auto Wizard = Export(&TFrmExport::RdTxt, Path(QStringLiteral("list")));
+    auto Wizard = Export(&TFrmExport::RdTxt, Path(QStringLiteral("list.txt")));
     QCOMPARE(Wizard->PageCtrl->currentIndex(), 2);
-    QCOMPARE(FileBytes(Path(QStringLiteral("list"))),  // no extension added
+    QCOMPARE(FileBytes(Path(QStringLiteral("list.txt"))),
              QByteArray("To-Do Item No.1\r\nDescription: Call the bank\r\nCategory: Home\r\n"
                         "Created on: 05/12/05\r\nLast edited on: \r\nDeadline: 05/13/05\r\n\r\n"
                         "To-Do Item No.2\r\nDescription: Hidden\r\nCategory: \r\n"
                         "Created on: 12/30/99\r\nLast edited on: 06/01/05\r\nDeadline: \r\n\r\n"));
-    QCOMPARE(Wizard->LblFile->text(), QStringLiteral("File \"list\" is successfully exported to:"));
+    QCOMPARE(Wizard->LblFile->text(),
+             QStringLiteral("File \"list.txt\" is successfully exported to:"));
     QCOMPARE(Wizard->LblPath->text(), m_Fixture->Dir.path() + QLatin1Char('/'));
     QVERIFY(Wizard->ChkOpen->isVisibleTo(Wizard.get()));
     QVERIFY(Wizard->BitBtnFinish->isVisibleTo(Wizard.get()));
@@ -248,16 +249,66 @@ private slots:
     QCOMPARE(FileBytes(Victim), QByteArray("keep"));
   }
 
-  void previousEmptiesThePathOnTheWayForward() {
+  void pathStartsAsTheFormatsFileInTheDocumentsFolder_data() {
+    QTest::addColumn<QRadioButton * TFrmExport::*>("Format");
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("bitmap") << &TFrmExport::RdBmp << "my to-do list.bmp";
+    QTest::newRow("plain text") << &TFrmExport::RdTxt << "my to-do list.txt";
+    QTest::newRow("backup") << &TFrmExport::RdFormat << "my to-do list.tlm";
+  }
+  void pathStartsAsTheFormatsFileInTheDocumentsFolder() {
+    QFETCH(QRadioButton * TFrmExport::*, Format);
     TFrmExport Wizard;
     Wizard.show();
     Wizard.BitBtnNext->click();
     Wizard.LblEdtPath->setText(QStringLiteral("/tmp/x.txt"));
+    // Back for another format and forward again: the path follows the format.
     Wizard.BitBtnPrev->click();
     QCOMPARE(Wizard.PageCtrl->currentIndex(), 0);
     QVERIFY(!Wizard.BitBtnPrev->isVisibleTo(&Wizard));
+    (Wizard.*Format)->click();
     Wizard.BitBtnNext->click();
-    QCOMPARE(Wizard.LblEdtPath->text(), QString());
+    QFETCH(QString, Name);
+    QCOMPARE(Wizard.LblEdtPath->text(), MyDocumentsFolder() + QLatin1Char('/') + Name);
+    // Next on the offered path exports there at once.
+    TManageFixture::AddItem(QStringLiteral("a"));
+    Wizard.BitBtnNext->click();
+    QCOMPARE(Wizard.PageCtrl->currentIndex(), 2);
+    QVERIFY(QFileInfo(MyDocumentsFolder() + QLatin1Char('/') + Name).size() > 0);
+  }
+
+  void typedNameGetsTheFormatsExtension_data() {
+    QTest::addColumn<QRadioButton * TFrmExport::*>("Format");
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QString>("Written");
+    QTest::newRow("bitmap") << &TFrmExport::RdBmp << "panel"
+                            << "panel.bmp";
+    QTest::newRow("plain text") << &TFrmExport::RdTxt << "list"
+                                << "list.txt";
+    QTest::newRow("backup") << &TFrmExport::RdFormat << "backup"
+                            << "backup.tlm";
+    QTest::newRow("own extension kept") << &TFrmExport::RdTxt << "list.md"
+                                        << "list.md";
+    QTest::newRow("other format's extension kept") << &TFrmExport::RdTxt << "list.tlm"
+                                                   << "list.tlm";
+    QTest::newRow("leading dot is no extension") << &TFrmExport::RdTxt << ".list"
+                                                 << ".list.txt";
+    QTest::newRow("dotted folder") << &TFrmExport::RdTxt << "v1.0/list"
+                                   << "v1.0/list.txt";
+  }
+  void typedNameGetsTheFormatsExtension() {
+    QFETCH(QRadioButton * TFrmExport::*, Format);
+    QFETCH(QString, Typed);
+    QFETCH(QString, Written);
+    QDir(m_Fixture->Dir.path()).mkdir(QStringLiteral("v1.0"));
+    TManageFixture::AddItem(QStringLiteral("a"));
+    auto Wizard = Export(Format, Path(Typed));
+    QCOMPARE(Wizard->PageCtrl->currentIndex(), 2);
+    QCOMPARE(Wizard->LblEdtPath->text(), Path(Written));
+    QVERIFY(QFileInfo(Path(Written)).size() > 0);
+    QVERIFY(Typed == Written || !QFileInfo::exists(Path(Typed)));
+    QCOMPARE(Wizard->LblFile->text(),
+             QStringLiteral("File \"%1\" is successfully exported to:").arg(FileNamePart(Written)));
   }
 
   void browseOffersTheDefaultNameAndExtension() {

@@ -58,12 +58,12 @@ private slots:
     TRun Added = Command(
         {u"add"_s, u"Buy milk"_s, u"--category"_s, u"Home"_s, u"--deadline"_s, u"2027-01-31"_s});
     QCOMPARE(Added.Status, 0);
-    QCOMPARE(Added.Output, QByteArray("Added: 1. [ ] Buy milk  (Home; due 2027-01-31)\n"));
+    QCOMPARE(Added.Output, QByteArray("Added: 1. Buy milk  (Home; due 2027-01-31)\n"));
     QCOMPARE(Command({u"add"_s, u"--highlight"_s, u"Call Bob"_s}).Status, 0);
     QCOMPARE(Command({u"done"_s, u"1"_s}).Status, 0);
     const TRun Listed = Command({u"list"_s});
-    QCOMPARE(Listed.Output, QByteArray("1. [x] Buy milk  (Home; due 2027-01-31)\n"
-                                       "2. [ ] Call Bob  (highlighted)\n"));
+    QCOMPARE(Listed.Output, QByteArray("1. Buy milk  (done; Home; due 2027-01-31)\n"
+                                       "2. Call Bob  (highlighted)\n"));
     // The new category joined the settings, as the item editor adds one.
     QFile Settings(QFileInfo(m_ListFile).path() + u"/pref.cfg"_s);
     QVERIFY(Settings.open(QIODevice::ReadOnly));
@@ -93,7 +93,7 @@ private slots:
     QByteArray Expected;
     for (int Index = 0; Index < Items; ++Index) {
       List += QByteArray::number(Index) + ".Description=" + Description.toUtf8() + "\r\n";
-      Expected += QByteArray::number(Index + 1) + ". [ ] " + Description.toUtf8() + '\n';
+      Expected += QByteArray::number(Index + 1) + ". " + Description.toUtf8() + '\n';
     }
     QVERIFY(QDir().mkpath(QFileInfo(m_ListFile).path()));
     QFile File(m_ListFile);
@@ -149,7 +149,7 @@ private slots:
     // Saved before the answer came back, and drawn onto the desktop.
     QVERIFY(ListFileText().contains("0.Description=Water the plants"));
     QVERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
-    QCOMPARE(Command({u"list"_s}).Output.left(22), QByteArray("1. [ ] Water the plant"));
+    QCOMPARE(Command({u"list"_s}).Output.left(18), QByteArray("1. Water the plant"));
     // Done takes it off the desktop again; the list keeps it.
     QCOMPARE(Command({u"done"_s, u"1"_s}).Status, 0);
     QCOMPARE(m_X->RootPixels().copy(PanelRows), Empty);
@@ -222,7 +222,7 @@ private slots:
              Added.Output);
     QVERIFY(Changed.wait(5000));
     QCOMPARE(Command({u"list"_s}).Output,
-             QByteArray("1. [ ] Pay rent  (Home; due ") +
+             QByteArray("1. Pay rent  (Home; due ") +
                  QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8() +
                  "; highlighted)\n");
     QCOMPARE(GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
