@@ -49,7 +49,8 @@ QString RefusedPart(const QByteArray& Payload) {
   for (const QJsonValue& Result : Results.array())
     if (!Result.toObject().value(u"success").toBool()) {
       const QString Said = Result.toObject().value(u"error").toString();
-      return Said.isEmpty() ? QStringLiteral("sway refused the command") : QStringLiteral("sway: ") + Said;
+      return Said.isEmpty() ? QStringLiteral("sway refused the command")
+                            : QStringLiteral("sway: ") + Said;
     }
   return {};
 }
@@ -66,15 +67,15 @@ QByteArray Exchange(const QString& Path, const QByteArray& Request, QString& Err
   }
   QByteArray Header, Payload;
   Socket.write(Request);
-  const bool Answered = Socket.waitForBytesWritten(Left()) &&
-                        ReadUpTo(Socket, Header, HeaderSize, Until) &&
-                        Header.startsWith(QByteArrayView(Magic, sizeof(Magic))) &&
-                        FieldAt(Header, 0) <= MaxPayload &&
-                        ReadUpTo(Socket, Payload, FieldAt(Header, 0), Until);
+  const bool Answered =
+      Socket.waitForBytesWritten(Left()) && ReadUpTo(Socket, Header, HeaderSize, Until) &&
+      Header.startsWith(QByteArrayView(Magic, sizeof(Magic))) && FieldAt(Header, 0) <= MaxPayload &&
+      ReadUpTo(Socket, Payload, FieldAt(Header, 0), Until);
   if (Answered)
     return Payload;
   if (Until.hasExpired())
-    Error = QStringLiteral("sway did not answer within %1 seconds").arg(DesktopToolTimeoutMs / 1000);
+    Error =
+        QStringLiteral("sway did not answer within %1 seconds").arg(DesktopToolTimeoutMs / 1000);
   else if (Socket.state() != QLocalSocket::ConnectedState)
     Error = QStringLiteral("sway closed its socket before it answered");
   else
