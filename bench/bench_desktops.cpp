@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <optional>
 
 #include "common/Common.h"
@@ -55,6 +56,10 @@ bool Near(const QColor& A, const QColor& B) {
 double Median(std::vector<double> Times) {
   std::sort(Times.begin(), Times.end());
   return Times[Times.size() / 2];
+}
+
+double Mean(const std::vector<double>& Times) {
+  return std::accumulate(Times.begin(), Times.end(), 0.0) / static_cast<double>(Times.size());
 }
 
 double ElapsedMs(const QElapsedTimer& Timer) {
@@ -206,6 +211,7 @@ struct TDesktopRun {
   // The desktop's own tool setting Picture alone, as a user would run it.
   std::function<bool(const QString& Picture)> SetPicture;
   QString ToolName;
+  int FrameUs = 0;  // the compositor's frame period; 0: it draws a picture as soon as it has it
 };
 
 QImage Composed() { return QImage(UserDir + QStringLiteral("tolistbk.bmp")); }
@@ -251,52 +257,60 @@ bool ShowUsersPicture(const TDesktopRun& Run, const QString& Users) {
          });
 }
 
-// The user's picture shown by the tool, then rounds of the tool alone and of ours in turn.
-int Measure(const TDesktopRun& Run) {
-  const QString Users = SolidPicture(Run.Folder, QStringLiteral("users.bmp"), UsersColour);
-  const QString ToolPictures[2] = {
-      SolidPicture(Run.Folder, QStringLiteral("tool-0.bmp"), ToolColours[0]),
-      SolidPicture(Run.Folder, QStringLiteral("tool-1.bmp"), ToolColours[1])};
+// Where in a compositor's frame a timed round starts. A compositor draws a frame when its period
+// is up, and a picture that misses one waits for the next; a change the user makes comes at any
+// moment of it.
+enum class TStart : quint8 {
+  AsLastEnded,  // as the round before ended, which the probe saw right after a frame
+  WithinFrame,  // right after a frame the probe waited for, later by one of Rounds steps across
+                // the period: each step twice for the tool and twice for ours
+};
+
+// Untimed: the round's start placed in the frame as Start says.
+void StartRound(const TDesktopRun& Run, TStart Start, int Round) {
+  if (Start == TStart::AsLastEnded)
+    return;
+  Run.Probe(QPoint(0, 0));
+  // 7 and Rounds have no common divisor: the rounds take the steps in a spread order.
+  QThread::usleep(static_cast<unsigned long>(Run.FrameUs) * (Round * 7 % Rounds) / Rounds);
+}
+
+// What the rounds look at: the user's picture, the tool's two, our two compositions and a
+// point where those differ.
+struct TRoundPictures {
+  QString Users;
+  QString Tool[2];
+  QImage Ours[2];
+  QPoint Point;
+};
+
+// Rounds of the tool alone and of ours in turn, each started as Start says; the figure printed,
+// or the failure.
+int MeasureRounds(const TDesktopRun& Run, const TRoundPictures& Pictures, TStart Start) {
   const QPoint Middle(ScreenWidth / 2, ScreenHeight / 2);
-  if (!ShowUsersPicture(Run, Users)) {
-    std::printf("%-8s failed: the user's picture set by %s was not shown\n", Run.Name,
-                qPrintable(Run.ToolName));
-    return 1;
-  }
-  // Two lists that differ in one item's words; the screen shows the panel at Point only once
-  // ours is installed, as the tool put the user's picture back before.
-  QImage Pictures[2];
-  for (int I = 0; I < 2; ++I) {
-    SetList(I);
-    if (!ComposeOrSay(Run))
-      return 1;
-    Pictures[I] = Composed();
-  }
-  const std::optional<QPoint> Point = PanelPoint(Pictures[0], Pictures[1]);
-  if (!Point) {
-    std::printf("%-8s failed: no flat part of the panel to look for\n", Run.Name);
-    return 1;
-  }
   std::vector<double> Tool, Ours;
   for (int Round = 0; Round < 2 * Rounds + 2; ++Round) {
     const int Which = Round % 2;
+    StartRound(Run, Start, Round);
     const auto ToolTime = TimeUntilShown(
-        Run, [&] { return Run.SetPicture(ToolPictures[Which]); }, Middle, ToolColours[Which]);
+        Run, [&] { return Run.SetPicture(Pictures.Tool[Which]); }, Middle, ToolColours[Which]);
     // The user's picture back, which ours is composed on.
-    if (ToolTime && !ShowUsersPicture(Run, Users)) {
+    if (ToolTime && !ShowUsersPicture(Run, Pictures.Users)) {
       std::printf("%-8s failed: the user's picture was not shown again\n", Run.Name);
       return 1;
     }
+    StartRound(Run, Start, Round);
+    const QColor Panel = Pictures.Ours[Which].pixelColor(Pictures.Point);
     const auto OursTime = TimeUntilShown(
         Run,
         [&] {
           SetList(Which);
           return ComposeOrSay(Run);
         },
-        *Point, Pictures[Which].pixelColor(*Point));
+        Pictures.Point, Panel);
     if (!ToolTime || !OursTime) {
-      const QPoint At = ToolTime ? *Point : Middle;
-      const QColor Wanted = ToolTime ? Pictures[Which].pixelColor(*Point) : ToolColours[Which];
+      const QPoint At = ToolTime ? Pictures.Point : Middle;
+      const QColor Wanted = ToolTime ? Panel : ToolColours[Which];
       std::printf(
           "%-8s failed: the new picture was not shown within %d s (%s): (%d, %d) shows "
           "%s, not %s\n",
@@ -311,12 +325,49 @@ int Measure(const TDesktopRun& Run) {
       Ours.push_back(*OursTime);
     }
   }
-  const double ToolMs = Median(Tool), OursMs = Median(Ours);
-  std::printf("%-8s changed list to picture %s %7.1f ms; %-34s %7.1f ms; %5.2fx (target <= 1.5x)\n",
-              Run.Name, Run.Probe ? "shown " : "stored", OursMs,
-              qPrintable(Run.ToolName + QStringLiteral(" alone")), ToolMs, OursMs / ToolMs);
+  // Spread over the frame, each moment weighs alike: the mean is what a change waits on average.
+  const bool Spread = Start == TStart::WithinFrame;
+  const double ToolMs = Spread ? Mean(Tool) : Median(Tool);
+  const double OursMs = Spread ? Mean(Ours) : Median(Ours);
+  std::printf(
+      "%-8s changed list to picture %s %7.1f ms; %-34s %7.1f ms; %5.2fx (target <= 1.5x)%s\n",
+      Run.Name, Run.Probe ? "shown " : "stored", OursMs,
+      qPrintable(Run.ToolName + QStringLiteral(" alone")), ToolMs, OursMs / ToolMs,
+      Spread ? "; means, rounds started at moments spread over a frame" : "");
   std::fflush(stdout);
   return 0;
+}
+
+// The user's picture shown by the tool, then rounds of the tool alone and of ours in turn; on a
+// compositor with a frame period, again with the rounds spread over the period.
+int Measure(const TDesktopRun& Run) {
+  TRoundPictures Pictures{SolidPicture(Run.Folder, QStringLiteral("users.bmp"), UsersColour),
+                          {SolidPicture(Run.Folder, QStringLiteral("tool-0.bmp"), ToolColours[0]),
+                           SolidPicture(Run.Folder, QStringLiteral("tool-1.bmp"), ToolColours[1])},
+                          {},
+                          {}};
+  if (!ShowUsersPicture(Run, Pictures.Users)) {
+    std::printf("%-8s failed: the user's picture set by %s was not shown\n", Run.Name,
+                qPrintable(Run.ToolName));
+    return 1;
+  }
+  // Two lists that differ in one item's words; the screen shows the panel at Point only once
+  // ours is installed, as the tool put the user's picture back before.
+  for (int I = 0; I < 2; ++I) {
+    SetList(I);
+    if (!ComposeOrSay(Run))
+      return 1;
+    Pictures.Ours[I] = Composed();
+  }
+  const std::optional<QPoint> Point = PanelPoint(Pictures.Ours[0], Pictures.Ours[1]);
+  if (!Point) {
+    std::printf("%-8s failed: no flat part of the panel to look for\n", Run.Name);
+    return 1;
+  }
+  Pictures.Point = *Point;
+  if (const int Failed = MeasureRounds(Run, Pictures, TStart::AsLastEnded); Failed || !Run.FrameUs)
+    return Failed;
+  return MeasureRounds(Run, Pictures, TStart::WithinFrame);
 }
 
 // A private X server with the program's screen, the program's data folder and a session bus.
@@ -572,7 +623,9 @@ int Sway() {
     qputenv("WAYLAND_DISPLAY", "wayland-1");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))));
     qputenv("XDG_CURRENT_DESKTOP", "sway");
-    TDesktopRun Desktop{"sway", Home.path(), GrimPixel, {}, QStringLiteral("swaymsg output bg")};
+    // sway's headless output draws at 60 Hz.
+    TDesktopRun Desktop{
+        "sway", Home.path(), GrimPixel, {}, QStringLiteral("swaymsg output bg"), 1000000 / 60};
     Desktop.SetPicture = [](const QString& Picture) {
       return RunTool(QStringLiteral("swaymsg"),
                      {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), Picture,

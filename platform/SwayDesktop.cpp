@@ -1,6 +1,9 @@
 #include "platform/SwayDesktop.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,21 +14,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "model/AtomicFile.h"
 #include "model/FileReading.h"
 #include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
+#include "platform/SwayIpc.h"
 
 namespace {
 const QString Desktop = QStringLiteral("sway");
-const QString Tool = QStringLiteral("swaymsg");
 const QString Painter = QStringLiteral("swaybg");
 const QString EveryOutput = QStringLiteral("*");
 // A configuration or command line larger than this is no one's own.
@@ -106,25 +111,51 @@ QByteArray SessionEntry(TSwaybgOwner Owner) {
   return "WAYLAND_DISPLAY=" + (Display.isEmpty() ? QByteArray("wayland-0") : Display);
 }
 
+// Whether the process's name (its comm, which the kernel cuts at 15 bytes) is Name; read with
+// plain system calls, as a look reads that of every process.
+bool IsNamed(int Processes, const char* Pid, std::string_view Name) {
+  char Path[sizeof(dirent::d_name) + sizeof("/comm")];
+  std::snprintf(Path, sizeof(Path), "%s/comm", Pid);
+  const int File = openat(Processes, Path, O_RDONLY | O_CLOEXEC);
+  if (File < 0)
+    return false;
+  char Read[32];
+  const ssize_t Size = read(File, Read, sizeof(Read));
+  close(File);
+  return Size == static_cast<ssize_t>(Name.size() + 1) &&
+         std::string_view(Read, Name.size()) == Name;
+}
+
+// The ids of this user's processes named swaybg.
+QList<qint64> OwnSwaybgs() {
+  QList<qint64> Found;
+  const std::unique_ptr<DIR, int (*)(DIR*)> Processes(opendir("/proc"), closedir);
+  if (!Processes)
+    return Found;
+  const int Folder = dirfd(Processes.get());
+  struct stat Info {};
+  while (const dirent* Entry = readdir(Processes.get()))
+    if (Entry->d_name[0] >= '1' && Entry->d_name[0] <= '9' &&
+        IsNamed(Folder, Entry->d_name, "swaybg") && fstatat(Folder, Entry->d_name, &Info, 0) == 0 &&
+        Info.st_uid == getuid())
+      Found << QByteArray(Entry->d_name).toLongLong();
+  return Found;
+}
+
 // The swaybg of this session, which shows what is on screen now, also after a swaymsg of the
 // user's. sway starts a new one for every background, and we start one to replace another, so
 // the newest counts; one that has ended (a zombie nobody reaps yet) has neither command line nor
-// environment left. Each look reads the name of every process first: only a swaybg costs more.
+// environment left.
 TRunningSwaybg RunningSwaybg(TSwaybgOwner Owner) {
   const QByteArray Session = SessionEntry(Owner);
   TRunningSwaybg Newest;
   std::pair<quint64, qint64> NewestStart;
-  const QDir Processes(QStringLiteral("/proc"));
-  for (const QString& Name : Processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (!Name.front().isDigit())
-      continue;
-    const QString Process = Processes.filePath(Name);
-    if (ReadHead(Process + QStringLiteral("/comm")).trimmed() != "swaybg" ||
-        QFileInfo(Process).ownerId() != getuid() ||
-        !ReadHead(Process + QStringLiteral("/environ")).split('\0').contains(Session))
+  for (const qint64 Pid : OwnSwaybgs()) {
+    const QString Process = QStringLiteral("/proc/%1").arg(Pid);
+    if (!ReadHead(Process + QStringLiteral("/environ")).split('\0').contains(Session))
       continue;
     const QList<QByteArray> Line = ReadHead(Process + QStringLiteral("/cmdline")).split('\0');
-    const std::pair<quint64, qint64> Start = StartOf(Process, Name.toLongLong());
+    const std::pair<quint64, qint64> Start = StartOf(Process, Pid);
     if (Line.size() < 2 || (!Newest.Arguments.isEmpty() && Start < NewestStart))
       continue;
     Newest = {{}, Start.second};
@@ -136,6 +167,20 @@ TRunningSwaybg RunningSwaybg(TSwaybgOwner Owner) {
     NewestStart = Start;
   }
   return Newest;
+}
+
+// The id the kernel gave the newest process or thread; -1 where it does not tell.
+qint64 NewestProcessId() {
+  const QList<QByteArray> Fields = ReadHead(QStringLiteral("/proc/loadavg")).trimmed().split(' ');
+  return Fields.size() == 5 ? Fields[4].toLongLong() : -1;
+}
+
+// Whether the process is a swaybg that has not ended: its stat line names it, and the state
+// after the name is not Z (a zombie).
+bool IsRunningSwaybg(qint64 Pid) {
+  const QByteArray Named = QByteArray::number(Pid) + " (swaybg) ";
+  const QByteArray Stat = ReadHead(QStringLiteral("/proc/%1/stat").arg(Pid));
+  return Stat.startsWith(Named) && !Stat.mid(Named.size()).startsWith('Z');
 }
 
 TSwayBackground ConfiguredBackground() {
@@ -181,7 +226,7 @@ bool IsSafeWord(const QString& Word) {
   return std::none_of(Word.begin(), Word.end(), [](QChar C) { return Unsafe.contains(C); });
 }
 
-// swaymsg's words for one output's background.
+// sway's words for one output's background.
 QStringList BackgroundCommand(const QString& Output, const TSwayBackground& Background) {
   const QStringList Start{QStringLiteral("output"), Output, QStringLiteral("bg")};
   if (Background.Path.isEmpty() || !IsSafeWord(Background.Path))
@@ -326,13 +371,24 @@ QString TSwayDesktop::RecordPath(const QString& Picture) {
 bool TSwayDesktop::IsAvailable() const {
   if (m_Owner == TSwaybgOwner::Session)
     return !QStandardPaths::findExecutable(Painter).isEmpty();
-  return QProcessEnvironment::systemEnvironment().contains(QStringLiteral("SWAYSOCK")) &&
-         !QStandardPaths::findExecutable(Tool).isEmpty();
+  return !qEnvironmentVariableIsEmpty("SWAYSOCK");
 }
 
-// What each output shows now: the newest swaybg's groups, else the configuration's background
-// for every output.
-TSwayOutputs TSwayDesktop::Look() const {
+// What each output shows now. Looking through every process costs a composition milliseconds
+// before sway is told; the last look serves while it is still true.
+TSwayOutputs TSwayDesktop::Look() const { return IsLookCurrent() ? m_Shown : Scan(); }
+
+// A look stays true while the swaybg it found still runs and no process has started since:
+// sway starts a new one for every background, and so would anyone else. A program that turns
+// itself into swaybg starts none: the poll's scan finds it.
+bool TSwayDesktop::IsLookCurrent() const {
+  return m_Looked && m_ShownPid && m_LookedAt >= 0 && NewestProcessId() == m_LookedAt &&
+         IsRunningSwaybg(m_ShownPid);
+}
+
+// The newest swaybg's groups, else the configuration's background for every output.
+TSwayOutputs TSwayDesktop::Scan() const {
+  m_LookedAt = NewestProcessId();
   const TRunningSwaybg Running = RunningSwaybg(m_Owner);
   m_ShownPid = Running.Pid;
   m_Shown = Running.Arguments.isEmpty()
@@ -362,12 +418,9 @@ QString TSwayDesktop::PrimaryOutput() const {
                           .arg(Origin.y())
                           .arg(qGuiApp ? QGuiApplication::screens().size() : 0);
   if (For != m_PrimaryFor) {
-    const TToolResult Outputs =
-        m_Owner == TSwaybgOwner::Sway
-            ? RunDesktopTool(
-                  Tool, {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")})
-            : TToolResult();
-    m_Primary = ChooseSwayOutput(Outputs.Output.toUtf8(), Name, Origin);
+    const TSwayReply Outputs =
+        m_Owner == TSwaybgOwner::Sway ? AskSway(TSwayRequest::GetOutputs) : TSwayReply();
+    m_Primary = ChooseSwayOutput(Outputs.Payload, Name, Origin);
     if (m_Primary.isEmpty())
       m_Primary = Name;
     // A sway that did not answer is asked on the next look.
@@ -514,8 +567,10 @@ void TSwayDesktop::Apply(const TSwayOutputs& Changes, const TSwayOutputs& Shown)
         Words << QStringLiteral(";");
       Words << BackgroundCommand(Change.Output, Change.Background);
     }
-    // swaymsg joins its arguments into one command line of sway's.
-    RunDesktopToolOrThrow(Desktop, Tool, Words);
+    // One command line of sway's, as swaymsg joins its arguments.
+    const TSwayReply Reply = AskSway(TSwayRequest::RunCommand, Words.join(u' ').toUtf8());
+    if (!Reply.Ok)
+      ThrowNotSet(Desktop, Reply.Error);
     return;
   }
   TSwayOutputs Next = Shown;
@@ -553,9 +608,10 @@ void TSwayDesktop::ConfigChanged() {
   emit WallpaperChanged();
 }
 
-// A background the user set with swaymsg shows only in the swaybg sway started for it.
+// A background the user set with swaymsg shows only in the swaybg sway started for it; a
+// swaybg a running program turned into is seen here too.
 void TSwayDesktop::ShownChanged() {
-  const TSwayOutputs Shown = Look();
+  const TSwayOutputs Shown = Scan();
   if (!m_ShownPid)
     return;
   const QString Now = Described(BackgroundOf(Shown, PrimaryOutput()));

@@ -30,7 +30,7 @@ TSwayOutputs ParseSwaybgOutputs(const QStringList& Arguments);
 TSwayBackground BackgroundOf(const TSwayOutputs& Outputs, const QString& Output);
 // The last "output … bg" line of a sway configuration file's text; paths as sway expands ~.
 TSwayBackground ParseSwayConfig(const QString& Text);
-// The output that gets the panel, from the answer of swaymsg -t get_outputs: the one named as
+// The output that gets the panel, from sway's answer to get_outputs: the one named as
 // the screen Qt calls primary (the picture is composed at that screen's size and scale), else the
 // one at that screen's origin, else sway's first active output. Empty when the answer names none.
 QString ChooseSwayOutput(const QByteArray& Outputs, const QString& ScreenName, QPoint ScreenOrigin);
@@ -39,7 +39,7 @@ bool IsSessionSwaybgRunning();
 
 // Who starts the swaybg that draws the background.
 enum class TSwaybgOwner : quint8 {
-  Sway,     // sway, told through swaymsg
+  Sway,     // sway, told over its IPC socket
   Session,  // the session's own start-up (another wlroots compositor): we replace it ourselves
 };
 
@@ -69,6 +69,8 @@ public:
 private:
   QString Installable(const QString& Path) const;
   TSwayOutputs Look() const;
+  bool IsLookCurrent() const;
+  TSwayOutputs Scan() const;
   const TSwayOutputs& LastLook() const;
   QString PrimaryOutput() const;
   void Apply(const TSwayOutputs& Changes, const TSwayOutputs& Shown);
@@ -84,6 +86,7 @@ private:
   // The last look at the running swaybg: a composition reads it once, not at every step.
   mutable TSwayOutputs m_Shown;
   mutable qint64 m_ShownPid = 0;
+  mutable qint64 m_LookedAt = -1;  // the newest process id then
   mutable bool m_Looked = false;
   mutable bool m_Ready = false;
   // The primary output, found for the screen Qt called primary as m_PrimaryFor describes it.

@@ -6,11 +6,12 @@
 #include "platform/DesktopTool.h"
 #include "platform/SwayDesktop.h"
 #include "support/DesktopToolFixture.h"
+#include "support/SwayIpcStandIn.h"
 
 using namespace Qt::StringLiterals;
 
-// sway: what swaybg is started with and what the configuration says, and a fake swaymsg that
-// records how it is called (sway itself refuses to run as root, as CI runs).
+// sway: what swaybg is started with and what the configuration says, and a stand-in for sway's
+// socket that keeps the commands it is given (sway itself refuses to run as root, as CI runs).
 class TestSwayBackend : public QObject {
   Q_OBJECT
 private slots:
@@ -22,16 +23,18 @@ private slots:
   void readsConfiguredBackground();
   void primaryOutput_data();
   void primaryOutput();
-  void installsThroughSwaymsg();
+  void installsThroughSwaysSocket();
   void panelGoesToThePrimaryOutputAlone_data();
   void panelGoesToThePrimaryOutputAlone();
   void outputsOwnBackgroundsOutliveTheProgram();
   void replacesTheSessionsSwaybg();
   void refusesPathsSwayWouldExpand_data();
   void refusesPathsSwayWouldExpand();
+  void failureNamesTheDesktop_data();
   void failureNamesTheDesktop();
   void reportsConfigurationChanges();
   void readsTheSwaybgOfThisSway();
+  void endedSwaybgIsNoLongerRead();
   void reportsBackgroundsSetWithSwaymsg();
   void backgroundShownAfterStartIsWaitedFor();
   void cleanup();
@@ -41,11 +44,12 @@ private:
   // with Variable WAYLAND_DISPLAY, by another compositor's session).
   QProcess* StartSwaybg(const QStringList& Arguments, const QByteArray& Socket,
                         const QString& Variable = u"SWAYSOCK"_s);
-  // The background commands given to swaymsg, each split at its ";".
+  // The background commands given to sway, in words (quotes kept), each split at its ";".
   QList<QStringList> BackgroundCalls() const;
   QByteArray OwnSocket() const { return QFile::encodeName(m_Fixture->Path(u"sway.sock"_s)); }
 
   std::unique_ptr<TDesktopToolFixture> m_Fixture;
+  std::unique_ptr<TSwayIpcStandIn> m_Sway;
   std::vector<std::unique_ptr<QProcess>> m_Swaybgs;
   pid_t m_Zombie = 0;
 };
@@ -53,7 +57,7 @@ private:
 Q_DECLARE_METATYPE(TSwayBackground)
 
 namespace {
-// swaymsg -t get_outputs as sway 1.7 answers it, cut to what counts: HDMI-A-1 first.
+// get_outputs as sway 1.7 answers it, cut to what counts: HDMI-A-1 first.
 const QByteArray TwoOutputs =
     R"([{"name":"HDMI-A-1","active":true,"rect":{"x":0,"y":0,"width":1024,"height":768}},)"
     R"({"name":"DP-1","active":true,"rect":{"x":1024,"y":0,"width":1024,"height":768}}])";
@@ -63,13 +67,14 @@ const QString Ours = u"%ours"_s;  // in the tables: where our picture's path goe
 void TestSwayBackend::init() {
   m_Fixture.reset();  // the last one gives PATH back first
   m_Fixture = std::make_unique<TDesktopToolFixture>();
-  m_Fixture->AddFakeTool(u"swaymsg"_s, QStringLiteral(FAKE_TOOL));
+  m_Sway = std::make_unique<TSwayIpcStandIn>(QFile::decodeName(OwnSocket()));
   qputenv("SWAYSOCK", OwnSocket());
   m_Fixture->AddFakeTool(u"swaybg"_s, QStringLiteral(FAKE_TOOL));
 }
 
 void TestSwayBackend::cleanup() {
   qunsetenv("WAYLAND_DISPLAY");
+  m_Sway.reset();
   for (auto& Swaybg : m_Swaybgs) {
     Swaybg->kill();
     Swaybg->waitForFinished();
@@ -97,18 +102,24 @@ QProcess* TestSwayBackend::StartSwaybg(const QStringList& Arguments, const QByte
 
 QList<QStringList> TestSwayBackend::BackgroundCalls() const {
   QList<QStringList> Commands;
-  for (const QStringList& Call : m_Fixture->Calls()) {
-    if (Call.value(0) != u"output")
-      continue;
+  for (const QByteArray& Line : m_Sway->Commands()) {
     QStringList Command;
-    for (const QString& Word : Call + QStringList{u";"_s}) {
-      if (Word != u";") {
-        Command << Word;
+    QString Word;
+    bool Quoted = false;
+    for (const QChar C : QString::fromUtf8(Line) + u' ') {
+      if (C == u'"')
+        Quoted = !Quoted;
+      if (Quoted || C != u' ') {
+        Word += C;
         continue;
       }
-      Commands << Command;
-      Command.clear();
+      if (Word == u";")
+        Commands << std::exchange(Command, {});
+      else if (!Word.isEmpty())
+        Command << Word;
+      Word.clear();
     }
+    Commands << Command;
   }
   return Commands;
 }
@@ -216,7 +227,7 @@ void TestSwayBackend::primaryOutput() {
 }
 
 // The user's mode and colour stay; the quotes keep a blank in the path one word.
-void TestSwayBackend::installsThroughSwaymsg() {
+void TestSwayBackend::installsThroughSwaysSocket() {
   m_Fixture->WriteFile(TSwayDesktop::ConfigPath(), "output * bg /w/a.png tile #102030\n");
   TSwayDesktop Desktop;
   const QString Picture = m_Fixture->Path(u"my data/tolistbk.bmp"_s);
@@ -250,7 +261,7 @@ void TestSwayBackend::panelGoesToThePrimaryOutputAlone_data() {
 void TestSwayBackend::panelGoesToThePrimaryOutputAlone() {
   QFETCH(QStringList, shown);
   QFETCH(QList<QStringList>, commands);
-  qputenv("FAKE_TOOL_OUTPUT", TwoOutputs);
+  m_Sway->SetOutputs(TwoOutputs);
   const QString Picture = m_Fixture->Path(u"tolistbk.bmp"_s);
   QVERIFY(StartSwaybg(shown.replaceInStrings(Ours, Picture), OwnSocket()));
   TSwayDesktop Desktop;
@@ -265,7 +276,7 @@ void TestSwayBackend::panelGoesToThePrimaryOutputAlone() {
 // Once the panel has moved to another output, the one that had it gets its own picture back,
 // also in a later run: each output's own is kept beside our picture.
 void TestSwayBackend::outputsOwnBackgroundsOutliveTheProgram() {
-  qputenv("FAKE_TOOL_OUTPUT", TwoOutputs);
+  m_Sway->SetOutputs(TwoOutputs);
   const QString Picture = m_Fixture->Path(u"tolistbk.bmp"_s);
   QProcess* Before =
       StartSwaybg({u"-o"_s, u"HDMI-A-1"_s, u"-i"_s, u"/w/own.png"_s, u"-m"_s, u"tile"_s, u"-c"_s,
@@ -280,7 +291,7 @@ void TestSwayBackend::outputsOwnBackgroundsOutliveTheProgram() {
   QVERIFY(StartSwaybg({u"-o"_s, u"HDMI-A-1"_s, u"-i"_s, Picture, u"-m"_s, u"tile"_s, u"-c"_s,
                        u"#405060"_s, u"-o"_s, u"*"_s, u"-i"_s, u"/w/b.png"_s, u"-m"_s, u"fill"_s},
                       OwnSocket()));
-  QVERIFY(QFile::remove(m_Fixture->LogPath()));
+  m_Sway->ClearCommands();
   TSwayDesktop Later;
   Later.ReadWallpaper(false);
   Later.InstallComposedWallpaper(Picture, QImage(), u"/w/b.png"_s, false);
@@ -334,16 +345,31 @@ void TestSwayBackend::refusesPathsSwayWouldExpand() {
   QVERIFY(m_Fixture->Calls().isEmpty());
 }
 
+// What sway said, or that it could not be asked.
+void TestSwayBackend::failureNamesTheDesktop_data() {
+  QTest::addColumn<QByteArray>("result");  // empty: no sway at the socket
+  QTest::addColumn<QString>("message");
+  QTest::newRow("refused") << QByteArray(R"([{"success":false,"parse_error":false,)"
+                                         R"("error":"Invalid output"}])")
+                           << u"The wallpaper could not be set on sway: sway: Invalid output."_s;
+  QTest::newRow("no sway at the socket")
+      << QByteArray() << u"The wallpaper could not be set on sway: no sway answers at %socket."_s;
+}
+
 void TestSwayBackend::failureNamesTheDesktop() {
-  qputenv("FAKE_TOOL_ERROR", "Error: Invalid output");
-  qputenv("FAKE_TOOL_EXIT", "2");
+  QFETCH(QByteArray, result);
+  if (result.isEmpty())
+    m_Sway.reset();
+  else
+    m_Sway->SetCommandResult(result);
   TSwayDesktop Desktop;
   try {
     Desktop.InstallWallpaper(m_Fixture->Path(u"tolistbk.bmp"_s), false);
     QFAIL("a refused install counted as done");
   } catch (const std::runtime_error& Error) {
+    QFETCH(QString, message);
     QCOMPARE(QString::fromUtf8(Error.what()),
-             u"The wallpaper could not be set on sway: swaymsg: Error: Invalid output."_s);
+             message.replace(u"%socket"_s, QFile::decodeName(OwnSocket())));
   }
 }
 
@@ -387,6 +413,22 @@ void TestSwayBackend::readsTheSwaybgOfThisSway() {
   QCOMPARE(Wallpaper.Path, u"/w/new.png"_s);
   QCOMPARE(Wallpaper.Style, quint8(wsCenter));
   QCOMPARE(Desktop.BackgroundColor(), TColor(0x302010));
+}
+
+// A swaybg that ends with no other started (the user ended it) is no longer what is shown, and
+// one started later is read at once.
+void TestSwayBackend::endedSwaybgIsNoLongerRead() {
+  m_Fixture->WriteFile(TSwayDesktop::ConfigPath(), "output * bg /w/config.png fit\n");
+  QProcess* Shown =
+      StartSwaybg({u"-o"_s, u"*"_s, u"-i"_s, u"/w/a.png"_s, u"-m"_s, u"fill"_s}, OwnSocket());
+  QVERIFY(Shown);
+  const TSwayDesktop Desktop;
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/w/a.png"_s);
+  Shown->kill();
+  QVERIFY(Shown->waitForFinished());
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/w/config.png"_s);
+  QVERIFY(StartSwaybg({u"-o"_s, u"*"_s, u"-i"_s, u"/w/b.png"_s, u"-m"_s, u"tile"_s}, OwnSocket()));
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/w/b.png"_s);
 }
 
 // The user's swaymsg shows only in the swaybg sway starts for it; ours is no change of theirs.

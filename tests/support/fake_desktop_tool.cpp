@@ -1,4 +1,4 @@
-// Stands in for a desktop's command-line tool (pcmanfm, pcmanfm-qt, swaymsg) where the desktop
+// Stands in for a desktop's command-line tool (pcmanfm, pcmanfm-qt, swaybg) where the desktop
 // itself cannot run: appends its name and arguments to $FAKE_TOOL_LOG, one a line, and then a
 // line "--end--"; prints $FAKE_TOOL_OUTPUT, prints $FAKE_TOOL_ERROR and exits with
 // $FAKE_TOOL_EXIT; hangs with $FAKE_TOOL_HANG.
