@@ -484,6 +484,12 @@ private:
   }
 
   void StartDesktop() {
+    // GNOME Shell keeps a banner on screen while its user is idle, as a test's is, and its
+    // first one ("Screen Lock disabled") covers the primary monitor's top, where the panel goes.
+    if (m_Recipe.Mutter)
+      QCOMPARE(Run(u"gsettings"_s,
+                   {u"set"_s, u"org.gnome.desktop.notifications"_s, u"show-banners"_s, u"false"_s}),
+               0);
     for (const QStringList& Line : m_Recipe.StartLines)
       Start(Line.first(), Line.mid(1));
   }
