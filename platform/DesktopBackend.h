@@ -64,6 +64,8 @@ struct TDesktopMonitors {
   QList<QRect> Screens;
   qsizetype Primary = 0;   // the monitor the desktop calls primary, where the panel goes
   qreal PrimaryScale = 1;  // by which the desktop draws its own sizes on the primary
+
+  bool operator==(const TDesktopMonitors&) const = default;
 };
 
 // The desktop's wallpaper: what the user has set, and installing our own picture.

@@ -297,8 +297,17 @@ void TGnomeDesktop::KeyChanged(GSettings* Settings, const QString& Key) {
 }
 
 // GSettings writes to its backend in the background; a key the administrator locked is refused.
+// dconf sends a write of the value a key holds all the same, and one that reaches it after the
+// user's new choice undoes that choice for good, its report then reading as ours. So a key is
+// written only when it holds something else than ours, and only while it holds what was last
+// seen: another value is a change of the user's whose report is still on its way, and it leads
+// to a composition of its own.
 void TGnomeDesktop::Set(const QString& Key, const QString& Value) {
-  m_Known.insert(KeyId(m_Schema.Id, Key), Value);
+  const QString Id = KeyId(m_Schema.Id, Key);
+  const QString Current = StringValue(m_Background.get(), Key);
+  if (Current == Value || (m_Known.contains(Id) && Current != m_Known.value(Id)))
+    return;
+  m_Known.insert(Id, Value);
   const QByteArray Text = Value.toUtf8();
   if (!g_settings_set_value(m_Background.get(), Key.toUtf8().constData(),
                             g_variant_new_string(Text.constData())))

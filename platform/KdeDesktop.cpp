@@ -4,13 +4,19 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cmath>
 
 #include "platform/DesktopColor.h"
 
@@ -123,6 +129,20 @@ QString OtherScreenScript(const QString& Picture, const QString& Others) {
       .arg(QString::fromUtf8(QJsonDocument(Ours).toJson(QJsonDocument::Compact)),
            ScriptString(Others.isEmpty() ? QString() : FileUrl(Others)));
 }
+QDBusMessage ShellScript(const QString& Script) {
+  QDBusMessage Call = QDBusMessage::createMethodCall(Service, QStringLiteral("/PlasmaShell"),
+                                                     QStringLiteral("org.kde.PlasmaShell"),
+                                                     QStringLiteral("evaluateScript"));
+  Call << Script;
+  return Call;
+}
+
+// Plasma on X11 takes its scale from the session's QT_SCREEN_SCALE_FACTORS, as Qt does here.
+qreal ShellScale() {
+  const QScreen* Primary = QGuiApplication::primaryScreen();
+  return Primary ? Primary->devicePixelRatio() : 1;
+}
+
 // Why the shell did not take the script, in words for the user: the bus's own text names
 // services and files a user has never heard of.
 QString ShellFailure(const QDBusMessage& Reply) {
@@ -141,6 +161,38 @@ QString ShellFailure(const QDBusMessage& Reply) {
 
 }  // namespace
 
+QString KdeScreensScript() {
+  return QStringLiteral(
+      "const s = []; for (let i = 0; i < screenCount; ++i) {"
+      " const g = screenGeometry(i); s.push([g.x, g.y, g.width, g.height]); }"
+      " print(JSON.stringify(s));");
+}
+
+// Shells before Plasma 5.23 answer nothing; a screen of no size would not take the panel.
+std::optional<TDesktopMonitors> KdeMonitors(const QString& Answer, qreal Scale) {
+  const qreal Factor = std::isfinite(Scale) && Scale > 0 ? Scale : 1;
+  const auto Scaled = [Factor](const QJsonValue& Value) {
+    return static_cast<int>(std::lround(Value.toDouble() * Factor));
+  };
+  TDesktopMonitors Found{{}, 0, Factor};
+  const QJsonArray Screens = QJsonDocument::fromJson(Answer.toUtf8()).array();
+  for (const QJsonValue& Screen : Screens) {
+    const QJsonArray Geometry = Screen.toArray();
+    const QRect Rect(Scaled(Geometry[0]), Scaled(Geometry[1]), Scaled(Geometry[2]),
+                     Scaled(Geometry[3]));
+    if (Rect.isEmpty())
+      return std::nullopt;
+    Found.Screens.append(Rect);
+  }
+  if (Found.Screens.isEmpty())
+    return std::nullopt;
+  return Found;
+}
+
+TKdeScreens KdeScreensHere() {
+  return QGuiApplication::platformName() == u"xcb" ? TKdeScreens::Shells : TKdeScreens::Qts;
+}
+
 quint8 StyleFromKdeFillMode(int FillMode) {
   switch (FillMode) {
     case 0:
@@ -158,10 +210,13 @@ quint8 StyleFromKdeFillMode(int FillMode) {
   }
 }
 
-TKdeDesktop::TKdeDesktop(QObject* Parent) : TDesktopBackend(Parent) {
+TKdeDesktop::TKdeDesktop(TKdeScreens Screens, QObject* Parent)
+    : TDesktopBackend(Parent), m_AsksScreens(Screens == TKdeScreens::Shells) {
   m_Known = Described(Shown());
   auto* Watch = new TSettingsFileWatch(ConfigPath(), this);
   connect(Watch, &TSettingsFileWatch::Changed, this, &TKdeDesktop::ConfigChanged);
+  if (m_AsksScreens)
+    FollowScreens();
 }
 
 QString TKdeDesktop::ConfigPath() {
@@ -176,7 +231,8 @@ bool TKdeDesktop::IsAvailable() const { return true; }
 bool TKdeDesktop::IsReady() const {
   const QDBusConnection Bus = QDBusConnection::sessionBus();
   return Bus.isConnected() && Bus.interface()->isServiceRegistered(Service) &&
-         !ShownContainment(ReadKeyFile(ConfigPath())).isEmpty();
+         !ShownContainment(ReadKeyFile(ConfigPath())).isEmpty() &&
+         (!m_AsksScreens || m_ScreensKnown);
 }
 
 TWallpaper TKdeDesktop::ReadWallpaper(bool) const { return Shown().Wallpaper; }
@@ -233,12 +289,8 @@ void TKdeDesktop::Install(const QString& Path, const std::optional<QString>& Oth
           " d.writeConfig('Image', %2); }")
           .arg(OthersPicture ? OtherScreenScript(Picture, *OthersPicture) : QString(),
                ScriptString(FileUrl(Link)));
-  QDBusMessage Call = QDBusMessage::createMethodCall(Service, QStringLiteral("/PlasmaShell"),
-                                                     QStringLiteral("org.kde.PlasmaShell"),
-                                                     QStringLiteral("evaluateScript"));
-  Call << Script;
   const QDBusMessage Reply =
-      QDBusConnection::sessionBus().call(Call, QDBus::Block, DesktopToolTimeoutMs);
+      QDBusConnection::sessionBus().call(ShellScript(Script), QDBus::Block, DesktopToolTimeoutMs);
   if (Reply.type() == QDBusMessage::ErrorMessage)
     ThrowNotSet(Desktop, ShellFailure(Reply));
   // The shell saves its configuration a moment later; that change is ours.
@@ -259,9 +311,55 @@ TColor TKdeDesktop::BackgroundColor() const {
 // Each screen has a containment of its own; Plasma spans no picture.
 TMonitorLayout TKdeDesktop::MonitorLayout(quint8) const { return TMonitorLayout::EachMonitor; }
 
+std::optional<TDesktopMonitors> TKdeDesktop::Monitors() const { return m_Screens; }
+
+// Plasma tells of no change of its screens. They are asked again when the shell comes, when Qt
+// sees the monitors change and when the shell saves its configuration, as it does for a screen
+// that comes or goes.
+void TKdeDesktop::FollowScreens() {
+  auto* Shell = new QDBusServiceWatcher(Service, QDBusConnection::sessionBus(),
+                                        QDBusServiceWatcher::WatchForRegistration, this);
+  connect(Shell, &QDBusServiceWatcher::serviceRegistered, this, &TKdeDesktop::AskScreens);
+  const auto WatchScreen = [this](const QScreen* Screen) {
+    connect(Screen, &QScreen::geometryChanged, this, &TKdeDesktop::AskScreens);
+  };
+  for (const QScreen* Screen : QGuiApplication::screens())
+    WatchScreen(Screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, WatchScreen](QScreen* Screen) {
+    WatchScreen(Screen);
+    AskScreens();
+  });
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, &TKdeDesktop::AskScreens);
+  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &TKdeDesktop::AskScreens);
+  AskScreens();
+}
+
+void TKdeDesktop::AskScreens() {
+  const QDBusConnection Bus = QDBusConnection::sessionBus();
+  auto* Answer = new QDBusPendingCallWatcher(Bus.asyncCall(ShellScript(KdeScreensScript())), this);
+  connect(Answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* Call) {
+    Call->deleteLater();
+    const QDBusPendingReply<QString> Reply = *Call;
+    // A shell not there yet is asked when it comes; one that refuses scripts leaves Qt's screens.
+    if (Reply.isError() && Reply.error().type() == QDBusError::ServiceUnknown)
+      return;
+    TakeScreens(Reply.isError() ? std::nullopt : KdeMonitors(Reply.value(), ShellScale()));
+  });
+}
+
+void TKdeDesktop::TakeScreens(const std::optional<TDesktopMonitors>& Screens) {
+  const bool Changed = !m_ScreensKnown || Screens != m_Screens;
+  m_ScreensKnown = true;
+  m_Screens = Screens;
+  if (Changed)
+    emit WallpaperChanged();
+}
+
 // The shell rewrites its whole configuration for any change of panels or widgets; only a changed
 // wallpaper counts, and the one our install named is no change of the user's.
 void TKdeDesktop::ConfigChanged() {
+  if (m_AsksScreens)
+    AskScreens();
   const QString Value = Described(Shown());
   if (Value == m_Known)
     return;

@@ -8,12 +8,23 @@
 // FillMode of Plasma's image wallpaper -> wallpaper style; fill for a mode it does not know.
 quint8 StyleFromKdeFillMode(int FillMode);
 
+// Plasma's screens from the shell's answer to KdeScreensScript(), its primary (number 0) first,
+// in the shell's pixels times Scale; none when the answer names no screen.
+std::optional<TDesktopMonitors> KdeMonitors(const QString& Answer, qreal Scale);
+QString KdeScreensScript();
+
+// Whose screens a Plasma session composes for. On X11 Qt takes the RandR monitors, which a
+// user may have split or joined, while Plasma draws one desktop per output; elsewhere Qt's
+// screens are Plasma's.
+enum class TKdeScreens : quint8 { Qts, Shells };
+TKdeScreens KdeScreensHere();
+
 // KDE Plasma 5 and 6: the desktop containments in plasmashell's applet configuration, read from
 // the file and set through the shell's scripting interface on D-Bus.
 class TKdeDesktop : public TDesktopBackend {
   Q_OBJECT
 public:
-  explicit TKdeDesktop(QObject* Parent = nullptr);
+  explicit TKdeDesktop(TKdeScreens Screens = KdeScreensHere(), QObject* Parent = nullptr);
 
   bool IsAvailable() const override;
   bool IsReady() const override;
@@ -23,6 +34,7 @@ public:
                                 const QString& UsersPicture, bool ActiveDesktop) override;
   TColor BackgroundColor() const override;
   TMonitorLayout MonitorLayout(quint8 Style) const override;
+  std::optional<TDesktopMonitors> Monitors() const override;
 
   static QString ConfigPath();
 
@@ -36,6 +48,12 @@ private:
   void Install(const QString& Path, const std::optional<QString>& OthersPicture);
   TShown Shown() const;
   void ConfigChanged();
+  void FollowScreens();
+  void AskScreens();
+  void TakeScreens(const std::optional<TDesktopMonitors>& Screens);
 
   QString m_Known;  // the shown wallpaper, last seen or written, as one comparable text
+  bool m_AsksScreens = false;
+  bool m_ScreensKnown = false;  // the shell has answered, or refused to
+  std::optional<TDesktopMonitors> m_Screens;
 };

@@ -198,10 +198,7 @@ void TMutterDisplayConfig::AskState() {
 }
 
 void TMutterDisplayConfig::Take(const std::optional<TDesktopMonitors>& Monitors) {
-  const bool Changed = Monitors.has_value() != m_Monitors.has_value() ||
-                       (Monitors && (Monitors->Screens != m_Monitors->Screens ||
-                                     Monitors->Primary != m_Monitors->Primary ||
-                                     Monitors->PrimaryScale != m_Monitors->PrimaryScale));
+  const bool Changed = Monitors != m_Monitors;
   m_Known = true;
   m_Monitors = Monitors;
   if (Changed)

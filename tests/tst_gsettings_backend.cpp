@@ -83,6 +83,8 @@ private slots:
   void backgroundColor_data();
   void backgroundColor();
   void reportsOutsideChangesOnly();
+  void installKeepsTheUsersUnreportedChange_data();
+  void installKeepsTheUsersUnreportedChange();
   void composingStartsNoProcess();
   void lightAndDarkPicturesBothKeptAndGivenBack();
   void secondDataFolderComposesOnTheUsersPicture_data();
@@ -93,6 +95,10 @@ private:
   void Set(const QString& Schema, const QString& Key, const QString& Value);
   void Set(const TBackgroundSchema& Schema, const QString& Key, const QString& Value);
   void ResetAll(const QString& Schema);
+  // Another process's write, and what other processes read.
+  void SetOutside(const QString& Schema, const QString& Key, const QString& Value);
+  QString Stored(const QString& Schema, const QString& Key);
+  void WaitUntilWatched(QSignalSpy& Changed);
 
   QString m_Gsettings;  // the real tool, found before any test changes PATH
   const QTemporaryDir& m_Home;
@@ -104,6 +110,9 @@ private:
 
 namespace {
 const QString InterfaceSchema = u"org.gnome.desktop.interface"_s;
+// Another process's write reaches us through the settings service; on a loaded machine that
+// takes longer than QtTest's usual five seconds.
+constexpr int OutsideChangeWait = 20000;
 
 const TBackgroundSchema* SchemaNamed(const QString& Name) {
   if (Name == u"gnome")
@@ -178,6 +187,30 @@ void TestGsettingsBackend::ResetAll(const QString& Schema) {
   g_settings_apply(Settings);
   g_strfreev(Keys);
   g_settings_schema_unref(Source);
+}
+
+void TestGsettingsBackend::SetOutside(const QString& Schema, const QString& Key,
+                                      const QString& Value) {
+  QCOMPARE(QProcess::execute(m_Gsettings, {u"set"_s, Schema, Key, GVariantText(Value)}), 0);
+}
+
+QString TestGsettingsBackend::Stored(const QString& Schema, const QString& Key) {
+  QProcess Gsettings;
+  Gsettings.start(m_Gsettings, {u"get"_s, Schema, Key});
+  if (!Gsettings.waitForFinished(10000) || Gsettings.exitCode() != 0)
+    qWarning() << "gsettings get" << Key << Gsettings.readAllStandardError();
+  return GVariantString(QString::fromUtf8(Gsettings.readAllStandardOutput()).trimmed());
+}
+
+// dconf sets up its watch over the bus after the backend asked for it; a write that comes
+// before that is never announced, so a first change is made until it is seen.
+void TestGsettingsBackend::WaitUntilWatched(QSignalSpy& Changed) {
+  for (int Attempt = 0; Attempt < 10 && Changed.isEmpty(); ++Attempt) {
+    SetOutside(GnomeSchema().Id, u"primary-color"_s, Attempt % 2 ? u"#000022"_s : u"#000011"_s);
+    Changed.wait(2000);
+  }
+  QVERIFY(!Changed.isEmpty());
+  Changed.clear();
 }
 
 void TestGsettingsBackend::initTestCase() {
@@ -303,14 +336,7 @@ void TestGsettingsBackend::install() {
 
   // What other programs see, once the writes have reached the store.
   g_settings_sync();
-  const auto Stored = [this, &Schema](const QString& Key) {
-    QProcess Gsettings;
-    Gsettings.start(m_Gsettings, {u"get"_s, Schema.Id, Key});
-    if (!Gsettings.waitForFinished(10000) || Gsettings.exitCode() != 0)
-      qWarning() << "gsettings get" << Key << Gsettings.readAllStandardError();
-    return GVariantString(QString::fromUtf8(Gsettings.readAllStandardOutput()).trimmed());
-  };
-  const QString Picture = Stored(Schema.PictureKey);
+  const QString Picture = Stored(Schema.Id, Schema.PictureKey);
   if (Schema.PictureIsUri) {
     // Percent-encoded as GLib's own file URIs are: no raw blanks or bytes beyond ASCII.
     QVERIFY2(Picture.startsWith(u"file:///"_s) && Picture.contains(u"%20%C3%BC%20%E6%9D%B1"_s),
@@ -320,8 +346,8 @@ void TestGsettingsBackend::install() {
     QCOMPARE(Picture, Path);
   }
   if (!Schema.DarkPictureKey.isEmpty())
-    QCOMPARE(Stored(Schema.DarkPictureKey), Picture);
-  QCOMPARE(Stored(u"picture-options"_s), u"centered"_s);
+    QCOMPARE(Stored(Schema.Id, Schema.DarkPictureKey), Picture);
+  QCOMPARE(Stored(Schema.Id, u"picture-options"_s), u"centered"_s);
   const TWallpaper Wallpaper = Desktop.ReadWallpaper(false);
   QCOMPARE(Wallpaper.Path, Path);
   QCOMPARE(int(Wallpaper.Style), int(wsCenter));
@@ -390,23 +416,11 @@ void TestGsettingsBackend::backgroundColor() {
 
 // Changes come from another program, the gsettings tool, as from the desktop's settings window.
 void TestGsettingsBackend::reportsOutsideChangesOnly() {
-  // Another process's write reaches us through the settings service; on a loaded machine that
-  // takes longer than QtTest's usual five seconds.
-  constexpr int OutsideChangeWait = 20000;
-  const auto SetOutside = [this](const QString& Schema, const QString& Key, const QString& Value) {
-    QCOMPARE(QProcess::execute(m_Gsettings, {u"set"_s, Schema, Key, GVariantText(Value)}), 0);
-  };
   TGnomeDesktop Desktop(GnomeSchema());
   QSignalSpy Spy(&Desktop, &TDesktopBackend::WallpaperChanged);
-  // dconf sets up its watch over the bus after the backend asked for it; a write that comes
-  // before that is never announced, so the first change is made until it is seen.
-  for (int Attempt = 0; Attempt < 10 && Spy.isEmpty(); ++Attempt) {
-    SetOutside(GnomeSchema().Id, u"primary-color"_s, Attempt % 2 ? u"#000022"_s : u"#000011"_s);
-    Spy.wait(2000);
-  }
-  QVERIFY(!Spy.isEmpty());
-
-  Spy.clear();
+  WaitUntilWatched(Spy);
+  if (QTest::currentTestFailed())
+    return;
   Desktop.InstallWallpaper(m_Home.filePath(u"tolistbk.bmp"_s), false);
   // A report that must not come can only be waited for; a change is reported within milliseconds.
   QVERIFY(!Spy.wait(1500));
@@ -416,6 +430,41 @@ void TestGsettingsBackend::reportsOutsideChangesOnly() {
 
   SetOutside(InterfaceSchema, u"color-scheme"_s, u"prefer-dark"_s);
   QTRY_COMPARE_WITH_TIMEOUT(Spy.count(), 2, OutsideChangeWait);
+}
+
+void TestGsettingsBackend::installKeepsTheUsersUnreportedChange_data() {
+  QTest::addColumn<bool>("oursShown");
+  QTest::newRow("the user's picture shown") << false;
+  QTest::newRow("ours shown already") << true;
+}
+
+// The user's next picture reached the settings store while ours was being made, and its report
+// is still to come: installing ours then must not undo the user's choice.
+void TestGsettingsBackend::installKeepsTheUsersUnreportedChange() {
+  // The keyfile backend reads from its memory until its file monitor reports; real desktops
+  // keep their settings in dconf.
+  if (qgetenv("GSETTINGS_BACKEND") != "dconf")
+    QSKIP("the race needs dconf's store, read by every process as it is");
+  QFETCH(bool, oursShown);
+  const QString Schema = GnomeSchema().Id;
+  const QString Ours = m_Home.filePath(u"tolistbk.bmp"_s);
+  Set(GnomeSchema(), u"picture-uri"_s, u"file:///p/first.png"_s);
+  TGnomeDesktop Desktop(GnomeSchema());
+  QSignalSpy Spy(&Desktop, &TDesktopBackend::WallpaperChanged);
+  WaitUntilWatched(Spy);
+  if (QTest::currentTestFailed())
+    return;
+  if (oursShown) {
+    Desktop.InstallWallpaper(Ours, false);
+    g_settings_sync();
+  }
+  // The tool has ended, its value stored; this process hears of it only in its event loop.
+  SetOutside(Schema, u"picture-uri"_s, u"file:///p/next.png"_s);
+  Desktop.InstallWallpaper(Ours, false);
+  g_settings_sync();
+  QTRY_COMPARE_WITH_TIMEOUT(Spy.count(), 1, OutsideChangeWait);
+  QCOMPARE(Stored(Schema, u"picture-uri"_s), u"file:///p/next.png"_s);
+  QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/p/next.png"_s);
 }
 
 // Child processes on the user-interface thread froze the program while the desktop's settings

@@ -28,9 +28,17 @@ public:
     m_Refusal = Reason;
   }
 
+  // What the shell answers when asked for its screens.
+  void SetScreens(const QString& Answer) {
+    QMutexLocker Lock(&m_Mutex);
+    m_Screens = Answer;
+  }
+
 public slots:
   QString evaluateScript(const QString& Script) {
     QMutexLocker Lock(&m_Mutex);
+    if (Script == KdeScreensScript())
+      return m_Screens;
     m_Scripts << Script;
     if (!m_Refusal.isEmpty())
       sendErrorReply(QDBusError::Failed, m_Refusal);
@@ -41,6 +49,7 @@ private:
   mutable QMutex m_Mutex;
   QStringList m_Scripts;
   QString m_Refusal;
+  QString m_Screens;
 };
 
 // KDE Plasma: its applet configuration file as plasmashell writes it, and a stand-in for the
@@ -63,6 +72,7 @@ private slots:
   void reportsUserChangesOnly();
   void shellThatComesAfterStartIsWaitedFor();
   void secondDataFolderComposesOnTheUsersPicture();
+  void composesAtTheShellsScreens();
 
 private:
   void WriteConfig(const QByteArray& Text) {
@@ -331,6 +341,31 @@ void TestKdeBackend::secondDataFolderComposesOnTheUsersPicture() {
     QVERIFY(Name.hasMatch());
     WriteConfig(Desktop(1, "Color=#00ff00\nFillMode=6\nImage=" + Name.captured(1).toUtf8()));
   }
+  SetDesktopBackend(nullptr);
+}
+
+// On X11 Qt takes the RandR monitors, which may split or join Plasma's outputs; Plasma draws a
+// desktop per output. The picture is composed at the shell's primary screen, asked without
+// waiting, and asked again as the shell's screens change.
+void TestKdeBackend::composesAtTheShellsScreens() {
+  const TPictureFixture Fixture;
+  WriteConfig(Desktop(1, "FillMode=6\nImage=/p/a.png"));
+  m_Shell->SetScreens(u"[[0,0,2048,768]]"_s);
+  QVERIFY(!TKdeDesktop(TKdeScreens::Qts).Monitors());
+  auto Kde = std::make_unique<TKdeDesktop>(TKdeScreens::Shells);
+  QSignalSpy Changed(Kde.get(), &TDesktopBackend::WallpaperChanged);
+  QVERIFY(!Kde->IsReady());
+  QVERIFY(Changed.wait());
+  QVERIFY(Kde->IsReady());
+  SetDesktopBackend(std::move(Kde));
+  ComposeDesktop();
+  QCOMPARE(QImage(UserDir + u"tolistbk.bmp"_s).size(), QSize(2048, 768));
+
+  // A screen that comes gets a desktop of its own, which the shell saves.
+  m_Shell->SetScreens(u"[[0,0,1024,768],[1024,0,1024,768]]"_s);
+  WriteConfig(Desktop(1, "FillMode=6\nImage=/p/a.png") + Desktop(2, "Image=/p/a.png", "1"));
+  const QList<QRect> Screens{QRect(0, 0, 1024, 768), QRect(1024, 0, 1024, 768)};
+  QTRY_COMPARE(DesktopBackend().Monitors().value_or(TDesktopMonitors{}).Screens, Screens);
   SetDesktopBackend(nullptr);
 }
 

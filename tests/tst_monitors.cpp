@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 
 #include "PictureFixture.h"
 #include "common/Composer.h"
+#include "platform/KdeDesktop.h"
 #include "platform/MutterDisplayConfig.h"
 #include "support/WindowsValuesDesktop.h"
 
@@ -93,6 +94,8 @@ private slots:
   void otherMonitorsGetTheUsersPicture();
   void mutterMonitors_data();
   void mutterMonitors();
+  void kdeMonitors_data();
+  void kdeMonitors();
   void composedAtTheDesktopsMonitors_data();
   void composedAtTheDesktopsMonitors();
 
@@ -300,6 +303,39 @@ void TestMonitors::mutterMonitors() {
     return;
   QCOMPARE(Monitors->Screens, Screens);
   QCOMPARE(Monitors->Primary, Primary);
+  QCOMPARE(Monitors->PrimaryScale, Scale);
+}
+
+void TestMonitors::kdeMonitors_data() {
+  QTest::addColumn<QString>("Answer");
+  QTest::addColumn<double>("Scale");
+  QTest::addColumn<QList<QRect>>("Screens");
+  // xrandr --setmonitor split the output in two for Qt; Plasma drew one desktop over both.
+  QTest::newRow("one wide output")
+      << u"[[0,0,2048,768]]"_s << 1.0 << QList<QRect>{QRect(0, 0, 2048, 768)};
+  QTest::newRow("the primary on the right")
+      << u"[[1024,0,1920,1080],[0,0,1024,768]]"_s << 1.0
+      << QList<QRect>{QRect(1024, 0, 1920, 1080), QRect(0, 0, 1024, 768)};
+  QTest::newRow("scaled by the session")
+      << u"[[0,0,1024,768],[1024,0,512,384]]"_s << 2.0
+      << QList<QRect>{QRect(0, 0, 2048, 1536), QRect(2048, 0, 1024, 768)};
+  QTest::newRow("a shell that prints nothing") << QString() << 1.0 << QList<QRect>{};
+  QTest::newRow("no screen") << u"[]"_s << 1.0 << QList<QRect>{};
+  QTest::newRow("a screen of no size") << u"[[0,0,0,0]]"_s << 1.0 << QList<QRect>{};
+  QTest::newRow("a refusal") << u"Widgets are locked"_s << 1.0 << QList<QRect>{};
+}
+
+void TestMonitors::kdeMonitors() {
+  QFETCH(QString, Answer);
+  QFETCH(double, Scale);
+  QFETCH(QList<QRect>, Screens);
+  const std::optional<TDesktopMonitors> Monitors = KdeMonitors(Answer, Scale);
+  QCOMPARE(Monitors.has_value(), !Screens.isEmpty());
+  if (!Monitors)
+    return;
+  QCOMPARE(Monitors->Screens, Screens);
+  // Plasma numbers its primary screen 0.
+  QCOMPARE(Monitors->Primary, 0);
   QCOMPARE(Monitors->PrimaryScale, Scale);
 }
 

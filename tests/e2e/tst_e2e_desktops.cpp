@@ -49,6 +49,10 @@ struct TDesktopRecipe {
   // own picture, when there is one.
   QRect Primary = QRect(QPoint(0, 0), Screen);
   QPoint OtherMonitor = {};
+  // X11: the server's screen, and the RandR monitors set on it (xrandr --setmonitor lines),
+  // which Qt takes for its screens where the desktop may keep to the outputs.
+  QSize XScreen = Screen;
+  QList<QStringList> RandrMonitors = {};
 };
 
 // The panel's top-left corner, and the rows where the items go.
@@ -74,14 +78,27 @@ QPoint OnPanelsEnd(const TDesktopRecipe& Recipe) {
          QPoint(qRound((PanelWidth - 20) * Recipe.Scale), qRound(5 * Recipe.Scale));
 }
 
+// Just past the panel's right end: a panel drawn larger, or blurred over, reaches it.
+QPoint BeyondPanel(const TDesktopRecipe& Recipe) {
+  return PanelCorner(Recipe) +
+         QPoint(qRound((PanelWidth + 8) * Recipe.Scale), qRound(5 * Recipe.Scale));
+}
+
 QPoint BesidePanel(const TDesktopRecipe& Recipe) {
   return PanelCorner(Recipe) - QPoint(qRound(10 * Recipe.Scale), qRound(10 * Recipe.Scale));
+}
+
+// How the test's user sets a wallpaper in GNOME.
+QList<QStringList> GnomeSetLines() {
+  const QString Schema = u"org.gnome.desktop.background"_s;
+  return {{u"gsettings"_s, u"set"_s, Schema, u"picture-options"_s, u"stretched"_s},
+          {u"gsettings"_s, u"set"_s, Schema, u"picture-uri"_s, u"file://%1"_s},
+          {u"gsettings"_s, u"set"_s, Schema, u"picture-uri-dark"_s, u"file://%1"_s}};
 }
 
 // GNOME Shell on Wayland, as the test's user sets a wallpaper in it.
 TDesktopRecipe GnomeWayland(const QString& Name, const QList<QSize>& Monitors, double Scale,
                             const QRect& Primary, const QPoint& OtherMonitor) {
-  const QString Schema = u"org.gnome.desktop.background"_s;
   QStringList Start{u"gnome-shell"_s, u"--headless"_s,        u"--wayland"_s,
                     u"--no-x11"_s,    u"--wayland-display"_s, u"tasklume-wl"_s};
   for (const QSize& Monitor : Monitors)
@@ -93,9 +110,7 @@ TDesktopRecipe GnomeWayland(const QString& Name, const QList<QSize>& Monitors, d
       {Start},
       {},
       {u"XDG_CURRENT_DESKTOP=GNOME"_s, u"XDG_SESSION_TYPE=wayland"_s, u"QT_QPA_PLATFORM=wayland"_s},
-      {{u"gsettings"_s, u"set"_s, Schema, u"picture-options"_s, u"stretched"_s},
-       {u"gsettings"_s, u"set"_s, Schema, u"picture-uri"_s, u"file://%1"_s},
-       {u"gsettings"_s, u"set"_s, Schema, u"picture-uri-dark"_s, u"file://%1"_s}},
+      GnomeSetLines(),
       true,
       true};
   Recipe.Mutter = true;
@@ -106,8 +121,55 @@ TDesktopRecipe GnomeWayland(const QString& Name, const QList<QSize>& Monitors, d
   return Recipe;
 }
 
+// One 2048 x 768 output that xrandr --setmonitor splits in two for Qt, the left one primary;
+// the desktop keeps to the output and draws one monitor over both.
+const QSize WideScreen(2048, 768);
+const QList<QStringList> SplitMonitors{
+    {u"--setmonitor"_s, u"*LEFT"_s, u"1024/271x768/203+0+0"_s, u"screen"_s},
+    {u"--setmonitor"_s, u"RIGHT"_s, u"1024/271x768/203+1024+0"_s, u"none"_s}};
+
+TDesktopRecipe SplitOutput(TDesktopRecipe Recipe) {
+  Recipe.XScreen = WideScreen;
+  Recipe.Primary = QRect(QPoint(0, 0), WideScreen);
+  Recipe.RandrMonitors = SplitMonitors;
+  Recipe.Programs << u"xrandr"_s;
+  return Recipe;
+}
+
+// GNOME Shell on X11: mutter keeps to the outputs.
+TDesktopRecipe GnomeX11() {
+  TDesktopRecipe Recipe{u"GNOME"_s,
+                        {u"gnome-shell"_s, u"gsettings"_s, u"gdbus"_s},
+                        {},
+                        {{u"gnome-shell"_s, u"--x11"_s, u"--sm-disable"_s}},
+                        {},
+                        {},
+                        GnomeSetLines(),
+                        false,
+                        true};
+  Recipe.Mutter = true;
+  return SplitOutput(Recipe);
+}
+
 const QString XfcePicture = u"/backdrop/screen0/monitorscreen/workspace0/last-image"_s;
 const QStringList Openbox{u"openbox"_s};
+
+// The picture has the screen's proportions: Plasma's default cropping shows it whole.
+TDesktopRecipe Kde() {
+  return {u"KDE"_s,
+          {u"plasmashell"_s, u"kwin_x11"_s, u"plasma-apply-wallpaperimage"_s},
+          {u"kwin_x11"_s},
+          {{u"plasmashell"_s}},
+          u"plasmashell"_s,
+          {u"DESKTOP_SESSION=plasma"_s, u"KDE_FULL_SESSION=true"_s, u"KDE_SESSION_VERSION=5"_s},
+          {{u"plasma-apply-wallpaperimage"_s, u"%1"_s}},
+          false,
+          true,
+          {u"qdbus"_s, u"org.kde.plasmashell"_s, u"/PlasmaShell"_s,
+           u"org.kde.PlasmaShell.evaluateScript"_s,
+           u"for (const d of desktops()) { d.currentConfigGroup = ['Wallpaper', 'org.kde.image', "
+           "'General']; print(d.readConfig('Image') + '\\n'); }"_s}};
+}
 
 QList<TDesktopRecipe> Recipes() {
   return {
@@ -141,20 +203,9 @@ QList<TDesktopRecipe> Recipes() {
        {},
        {{u"pcmanfm-qt"_s, u"--profile=lxqt"_s, u"--set-wallpaper"_s, u"%1"_s,
          u"--wallpaper-mode=stretch"_s}}},
-      // The picture has the screen's proportions: Plasma's default cropping shows it whole.
-      {u"KDE"_s,
-       {u"plasmashell"_s, u"kwin_x11"_s, u"plasma-apply-wallpaperimage"_s},
-       {u"kwin_x11"_s},
-       {{u"plasmashell"_s}},
-       u"plasmashell"_s,
-       {u"DESKTOP_SESSION=plasma"_s, u"KDE_FULL_SESSION=true"_s, u"KDE_SESSION_VERSION=5"_s},
-       {{u"plasma-apply-wallpaperimage"_s, u"%1"_s}},
-       false,
-       true,
-       {u"qdbus"_s, u"org.kde.plasmashell"_s, u"/PlasmaShell"_s,
-        u"org.kde.PlasmaShell.evaluateScript"_s,
-        u"for (const d of desktops()) { d.currentConfigGroup = ['Wallpaper', 'org.kde.image', "
-        "'General']; print(d.readConfig('Image') + '\\n'); }"_s}},
+      Kde(),
+      SplitOutput(Kde()),
+      GnomeX11(),
       {u"sway"_s,
        {u"sway"_s, u"swaybg"_s, u"swaymsg"_s, u"grim"_s},
        {},
@@ -201,10 +252,16 @@ bool IsNear(const QColor& Shown, const QColor& Wanted) {
          qAbs(Shown.blue() - Wanted.blue()) < 12;
 }
 
+QString RowName(const TDesktopRecipe& Recipe) {
+  return Recipe.Name + (Recipe.SecondOutput ? u", two outputs"_s : QString()) +
+         (Recipe.RandrMonitors.isEmpty() ? QString() : u", one output split in two monitors"_s);
+}
+
 // The panel on the primary monitor over the user's picture, and only the picture elsewhere.
 bool PanelOver(const TDesktopRecipe& Recipe, const QImage& Screen, const QColor& Color) {
   return E2e::IsPanelBand(Screen.pixelColor(OnPanel(Recipe))) &&
          E2e::IsPanelBand(Screen.pixelColor(OnPanelsEnd(Recipe))) &&
+         IsNear(Screen.pixelColor(BeyondPanel(Recipe)), Color) &&
          IsNear(Screen.pixelColor(BesidePanel(Recipe)), Color) &&
          (Recipe.OtherMonitor.isNull() || IsNear(Screen.pixelColor(Recipe.OtherMonitor), Color));
 }
@@ -257,12 +314,10 @@ private slots:
     QTest::addColumn<TDesktopRecipe>("recipe");
     QTest::addColumn<bool>("programFirst");  // started before the desktop, as autostart may
     for (const TDesktopRecipe& Recipe : Recipes()) {
-      QTest::newRow(
-          qPrintable(Recipe.Name + (Recipe.SecondOutput ? u", two outputs"_s : QString())))
-          << Recipe << false;
+      QTest::newRow(qPrintable(RowName(Recipe))) << Recipe << false;
       // A first login: the shell comes on the bus and saves its desktops, or xfdesktop names
       // its pictures, after the program.
-      if (Recipe.Name == u"KDE" || Recipe.Name == u"XFCE")
+      if ((Recipe.Name == u"KDE" || Recipe.Name == u"XFCE") && Recipe.RandrMonitors.isEmpty())
         QTest::newRow(qPrintable(Recipe.Name + u", the program first"_s)) << Recipe << true;
     }
   }
@@ -288,10 +343,12 @@ private slots:
     m_X = &X;
     QString Error;
     if (!recipe.Wayland)
-      QVERIFY2(X.StartX(Screen, Error), qPrintable(Error));
+      QVERIFY2(X.StartX(recipe.XScreen, Error), qPrintable(Error));
     const TSessionSweep Sweep(X.Home());
     QVERIFY(PrepareHome());
     StartSession();
+    for (const QStringList& Monitor : recipe.RandrMonitors)
+      QCOMPARE(Run(u"xrandr"_s, Monitor), 0);
     if (programFirst && !QTest::currentTestFailed())
       Start(X.Home() + u"/app/tasklume"_s, {});
     if (!QTest::currentTestFailed())
@@ -427,6 +484,12 @@ private:
   }
 
   void StartDesktop() {
+    // GNOME Shell keeps a banner on screen while its user is idle, as a test's is, and its
+    // first one ("Screen Lock disabled") covers the primary monitor's top, where the panel goes.
+    if (m_Recipe.Mutter)
+      QCOMPARE(Run(u"gsettings"_s,
+                   {u"set"_s, u"org.gnome.desktop.notifications"_s, u"show-banners"_s, u"false"_s}),
+               0);
     for (const QStringList& Line : m_Recipe.StartLines)
       Start(Line.first(), Line.mid(1));
   }
@@ -471,7 +534,8 @@ private:
 
   // GNOME Shell is up once it answers on the bus; it starts at a scale of 1.
   void WaitForShell() {
-    m_Environment.insert(u"WAYLAND_DISPLAY"_s, u"tasklume-wl"_s);
+    if (m_Recipe.Wayland)
+      m_Environment.insert(u"WAYLAND_DISPLAY"_s, u"tasklume-wl"_s);
     QVERIFY2(QTest::qWaitFor([this] { return CloseOverview(); }, DesktopStartMs),
              "GNOME Shell does not answer");
     if (m_Recipe.Scale != 1)
@@ -576,7 +640,7 @@ private:
 
   QString ShotPath(const QString& Step) const {
     return QCoreApplication::applicationDirPath() +
-           u"/e2e-desktop-%1-%2.png"_s.arg(m_Recipe.Name, Step);
+           u"/e2e-desktop-%1-%2.png"_s.arg(RowName(m_Recipe), Step);
   }
 
   // Waits in real time, as each look at the screen takes a while of its own, until the screen
