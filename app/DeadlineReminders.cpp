@@ -90,7 +90,7 @@ void TDeadlineReminders::RemindDueItems() {
   // A file that cannot be read is neither read nor written: the reminders are then sent without
   // the record of today's.
   std::optional<QSettings> File;
-  if (TReminderSettings::ReadProblem(FileName()).isEmpty())
+  if (TReminderSettings::PrepareForWriting(FileName()))
     File.emplace(FileName(), QSettings::IniFormat);
   TSentRecord Sent;
   if (File && File->value(SentDayKey).toInt() == LastDay)

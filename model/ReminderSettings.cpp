@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <stdexcept>
 
+#include "model/AtomicFile.h"
 #include "model/FileReading.h"
 
 namespace {
@@ -19,6 +20,17 @@ QString TReminderSettings::ReadProblem(const QString& Path) {
   return ReadSmallFile(Path, MaxFileSize, Content, &ErrorText) == TSmallFileRead::Failed
              ? ErrorText
              : QString();
+}
+
+bool TReminderSettings::PrepareForWriting(const QString& Path) {
+  QByteArray Content;
+  if (ReadSmallFile(Path, MaxFileSize, Content) == TSmallFileRead::Failed)
+    return false;
+  QString Ignored;
+  // Left as it is when that fails: only another program's letters could suffer.
+  if (TextEncodingOf(Content) != TTextEncoding::Utf8)
+    WriteFileAtomically(Path, DecodeText(Content).toUtf8(), Ignored);
+  return true;
 }
 
 TReminderSettings TReminderSettings::Load(const QString& Path) {
@@ -39,6 +51,7 @@ void TReminderSettings::Save(const QString& Path) const {
                                             "read (%2), and saving would lose what it holds.")
                                  .arg(Path, Problem)
                                  .toStdString());
+  PrepareForWriting(Path);
   QSettings File(Path, QSettings::IniFormat);
   File.setValue(EnabledKey, Enabled);
   File.setValue(TimeOfDayKey, TimeOfDay.toString(TimeFormat));

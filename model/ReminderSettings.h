@@ -22,6 +22,10 @@ struct TReminderSettings {
   // Why the file at Path cannot be read (no regular file, too large, no access); empty when it
   // can, or when there is none.
   static QString ReadProblem(const QString& Path);
+  // Whether a QSettings that writes may be opened on the file at Path: it can be read. QSettings
+  // takes every file for UTF-8, so one written in another encoding is first rewritten in UTF-8
+  // with the same text; its letters then survive QSettings' rewrite.
+  static bool PrepareForWriting(const QString& Path);
   // A missing file or value, or one that cannot be read, gives the default; never throws.
   static TReminderSettings Load(const QString& Path);
   // Keeps whatever else the file holds; throws on failure, and when the file cannot be read, as

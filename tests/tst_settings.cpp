@@ -115,6 +115,7 @@ private slots:
 
   void reminderChoiceRead_data();
   void reminderChoiceRead();
+  void reminderChoiceSaveKeepsTheRest_data();
   void reminderChoiceSaveKeepsTheRest();
   void reminderChoiceSaveFailure_data();
   void reminderChoiceSaveFailure();
@@ -872,10 +873,22 @@ void TestSettings::reminderChoiceRead() {
   QTEST(Choice.TimeOfDay, "time");
 }
 
-// The file also records which reminders were sent today; saving the choice keeps that.
+void TestSettings::reminderChoiceSaveKeepsTheRest_data() {
+  QTest::addColumn<QByteArray>("rest");  // as the file holds it
+  QTest::addColumn<QByteArray>("kept");  // as it must come back, in UTF-8
+  QTest::newRow("the record of today")
+      << QByteArray("[Sent]\nDay=45000\n") << QByteArray("Day=45000");
+  QTest::newRow("another program's Windows letters")
+      << QByteArray("[Other]\nPlace=B\xfcro\n") << QByteArray("Place=B\xc3\xbcro");
+}
+
+// The file also records which reminders were sent today, and may hold what others wrote; saving
+// the choice keeps that, letters included.
 void TestSettings::reminderChoiceSaveKeepsTheRest() {
+  QFETCH(QByteArray, rest);
+  QFETCH(QByteArray, kept);
   const QString File = Path(TReminderSettings::FileName);
-  WriteBytes(File, "[Sent]\nDay=45000\n");
+  WriteBytes(File, rest);
   TReminderSettings Choice;
   Choice.Enabled = false;
   Choice.TimeOfDay = QTime(7, 5);
@@ -884,7 +897,7 @@ void TestSettings::reminderChoiceSaveKeepsTheRest() {
   QCOMPARE(Back.Enabled, false);
   QCOMPARE(Back.TimeOfDay, QTime(7, 5));
   const QByteArray Text = ReadBytes(File);
-  QVERIFY2(Text.contains("Day=45000") && Text.contains("TimeOfDay=07:05"), Text);
+  QVERIFY2(Text.contains(kept) && Text.contains("TimeOfDay=07:05"), Text);
 }
 
 void TestSettings::reminderChoiceSaveFailure_data() {
