@@ -183,6 +183,29 @@ QByteArray FehBgWithPicture(const QString& Script, const QString& File, bool Who
   return Script.toUtf8() + (Script.endsWith(u'\n') ? "" : "\n") + Ours;
 }
 
+QByteArray FehBgGivenBack(const QString& Script, const QString& File) {
+  QStringList Lines = Script.split(u'\n');
+  for (qsizetype I = 0; I < Lines.size(); ++I) {
+    bool Ok = false;
+    qsizetype End = 0;
+    QStringList Words = SplitShellWords(Lines[I], Ok, &End);
+    TFehBg FehBg;
+    if (!Ok || Words.isEmpty() || !IsFehCommand(Words.first()) || !ReadFehCommand(Words, FehBg))
+      continue;
+    if (File.isEmpty()) {
+      Lines.removeAt(I);
+    } else {
+      Words.removeAll(NoXinerama);
+      Lines[I] = FehLineWithPicture(Words, File, false) + Lines[I].mid(End);
+    }
+    break;
+  }
+  const QString GivenBack = Lines.join(u'\n');
+  if (GivenBack.trimmed().isEmpty() || GivenBack.trimmed() == u"#!/bin/sh")
+    return {};
+  return GivenBack.toUtf8();
+}
+
 TFehBg ParseFehBg(const QString& Script) {
   const QStringList Lines = Script.split(u'\n');
   for (const QString& Line : Lines) {

@@ -27,3 +27,7 @@ QByteArray FehBgScript(const TFehBg& FehBg);
 // --no-xinerama; in the user's mode feh then lays it over the root unscaled, as it is the
 // root's size, where per head it would scale it onto each.
 QByteArray FehBgWithPicture(const QString& Script, const QString& File, bool WholeRoot = false);
+// Script as it goes back to the user: File, the user's own picture, in place of ours on the feh
+// line, which loses the --no-xinerama our picture of the whole root needed; with no File (a plain
+// colour), the feh line goes. Empty where nothing but the interpreter line would be left.
+QByteArray FehBgGivenBack(const QString& Script, const QString& File);

@@ -111,24 +111,33 @@ void TX11Desktop::InstallWallpaper(const QString& Path, bool) {
         QStringLiteral("The wallpaper could not be set: %1 is not a picture that can be read.")
             .arg(Path)
             .toStdString());
-  Install(Picture, Path, IsMultiHead());
+  Install(Picture, Path);
 }
 
 void TX11Desktop::InstallComposedWallpaper(const QString& Path, const QImage& Picture,
                                            const QString&, bool) {
-  Install(Picture, Path, IsMultiHead());
+  Install(Picture, Path);
 }
 
+// The next session's feh must show the user's own picture, or for a plain colour nothing of ours.
 void TX11Desktop::RestoreWallpaper(const TUsersOwnWallpaper& Users) {
   if (Users.Drawn.isNull())
     throw std::runtime_error("The wallpaper could not be given back: it could not be drawn.");
-  Install(Users.Drawn, Users.Path, false);
+  Paint(Users.Drawn);
+  const QString File = Users.Path.isEmpty() ? QString() : QFileInfo(Users.Path).absoluteFilePath();
+  WriteFehBg(FehBgGivenBack(QString::fromUtf8(ReadFehBgFile()), File));
 }
 
-bool TX11Desktop::IsMultiHead() { return QGuiApplication::screens().size() > 1; }
+// Paints Picture, then names Path in ~/.fehbg as the picture shown. Our picture covers the whole
+// root: with several monitors feh must not fit it to each of them.
+void TX11Desktop::Install(const QImage& Picture, const QString& Path) {
+  Paint(Picture);
+  WriteFehBg(FehBgWithPicture(QString::fromUtf8(ReadFehBgFile()),
+                              QFileInfo(Path).absoluteFilePath(),
+                              QGuiApplication::screens().size() > 1));
+}
 
-// Paints Picture, then names Path in ~/.fehbg as the picture shown.
-void TX11Desktop::Install(const QImage& Picture, const QString& Path, bool WholeRoot) {
+void TX11Desktop::Paint(const QImage& Picture) {
   ++m_PendingOwnNotices;
   try {
     m_OwnPixmap = PaintRootPixmap(Picture, BackgroundColor());
@@ -137,9 +146,6 @@ void TX11Desktop::Install(const QImage& Picture, const QString& Path, bool Whole
     throw;
   }
   RecordRootColor(m_Watch, m_Root, m_OwnPixmap, m_RootColor);
-  // A plain colour has no file for feh to name; ~/.fehbg keeps what it has.
-  if (!Path.isEmpty())
-    RecordFehBg(Path, WholeRoot);
 }
 
 TColor TX11Desktop::BackgroundColor() const {
@@ -147,27 +153,29 @@ TColor TX11Desktop::BackgroundColor() const {
   return ImageBg.isValid() ? ToDesktopColor(ImageBg) : m_RootColor.value_or(0);
 }
 
-// Names our picture in ~/.fehbg in the user's mode, so the next read sees our own file and a new
-// X session shows it too; the user's other lines and monitors stay as they were. Our picture
-// covers the whole root: with several monitors feh must not fit it to each of them.
-void TX11Desktop::RecordFehBg(const QString& Path, bool WholeRoot) {
+// Writes ~/.fehbg, so the next read sees the picture named there and a new X session shows it
+// too; an empty Script removes the file.
+void TX11Desktop::WriteFehBg(const QByteArray& Script) {
   const QByteArray Before = ReadFehBgFile();
-  const QByteArray Script =
-      FehBgWithPicture(QString::fromUtf8(Before), QFileInfo(Path).absoluteFilePath(), WholeRoot);
   QString ErrorText;
   // Each composition installs the same file again: a script that already names it is left as it
   // is, which spares a synced write each time.
-  if (Script != Before && !WriteFileAtomically(FehBgPath(), Script, ErrorText))
+  const bool Written =
+      Script == Before || (Script.isEmpty() ? QFile::remove(FehBgPath())
+                                            : WriteFileAtomically(FehBgPath(), Script, ErrorText));
+  if (!Written)
     throw std::runtime_error(
         QStringLiteral("The wallpaper was shown, but %1 could not be written: %2.")
-            .arg(FehBgPath(), ErrorText)
+            .arg(FehBgPath(),
+                 ErrorText.isEmpty() ? QStringLiteral("it could not be removed") : ErrorText)
             .toStdString());
   // The watcher reports this write only once we are back in the event loop.
   m_KnownFehBg = Script;
   m_WrittenFehBg = Script;
   // feh makes the script executable so that a session start-up file can run it.
-  QFile::setPermissions(FehBgPath(), QFile::permissions(FehBgPath()) | QFile::ExeOwner |
-                                         QFile::ExeGroup | QFile::ExeOther);
+  if (!Script.isEmpty())
+    QFile::setPermissions(FehBgPath(), QFile::permissions(FehBgPath()) | QFile::ExeOwner |
+                                           QFile::ExeGroup | QFile::ExeOther);
 }
 
 void TX11Desktop::WatchRootPixmap() {

@@ -36,14 +36,14 @@ private:
   TWallpaper ReadRootPicture() const;
   quint32 PublishedRootPixmap() const;
   void RememberRootColor();
-  void Install(const QImage& Picture, const QString& Path, bool WholeRoot);
+  void Install(const QImage& Picture, const QString& Path);
+  void Paint(const QImage& Picture);
   void WatchRootPixmap();
   void WatchFehBg();
   void ReadRootEvents();
   void FehBgChanged();
   bool IsOwnRootChange();
-  void RecordFehBg(const QString& Path, bool WholeRoot);
-  static bool IsMultiHead();
+  void WriteFehBg(const QByteArray& Script);
 
   xcb_connection_t* m_Watch = nullptr;  // our own connection, whatever Qt's platform plugin
   quint32 m_Root = 0;

@@ -17,6 +17,8 @@ private slots:
   void rewriteKeepsAllButOurPicture();
   void wholeRootOverSeveralHeads_data();
   void wholeRootOverSeveralHeads();
+  void givenBack_data();
+  void givenBack();
   void readWallpaperFromHome_data();
   void readWallpaperFromHome();
 
@@ -198,6 +200,38 @@ void TestFehBg::wholeRootOverSeveralHeads() {
   QCOMPARE(Read.Files.value(0), u"/d/own.bmp"_s);
   QTEST(int(Read.Style), "style");
   QVERIFY(Read.WholeScreen);
+}
+
+// The script as it goes back to the user: their picture per head again, or no line of ours for a
+// plain colour, and nothing left where the script was ours alone.
+void TestFehBg::givenBack_data() {
+  QTest::addColumn<QString>("script");
+  QTest::addColumn<QString>("picture");
+  QTest::addColumn<QString>("givenBack");
+  const QString Head = QStringLiteral("#!/bin/sh\n");
+  QTest::newRow("one head") << Head + u"feh --no-fehbg --bg-fill '/d/own.bmp' \n"_s << u"/p/a.png"_s
+                            << Head + u"feh --no-fehbg --bg-fill '/p/a.png' \n"_s;
+  QTest::newRow("several heads: per head again, the second's picture kept")
+      << Head +
+             u"feh --no-fehbg --bg-max --image-bg '#0000ff' --no-xinerama '/d/own.bmp' "_s
+             u"'/p/b.png' \n"_s
+      << u"/p/a.png"_s
+      << Head + u"feh --no-fehbg --bg-max --image-bg '#0000ff' '/p/a.png' '/p/b.png' \n"_s;
+  QTest::newRow("plain colour: the script was ours alone")
+      << Head + u"feh --no-fehbg --bg-scale --no-xinerama '/d/own.bmp' \n"_s << QString()
+      << QString();
+  QTest::newRow("plain colour: the user's other lines stay")
+      << Head + u"hsetroot -solid '#336699'\nfeh --no-fehbg --bg-scale '/d/own.bmp' \n"_s
+      << QString() << Head + u"hsetroot -solid '#336699'\n"_s;
+  QTest::newRow("no feh line: left as it is")
+      << Head + u"hsetroot -center /p/a.png\n"_s << u"/p/a.png"_s
+      << Head + u"hsetroot -center /p/a.png\n"_s;
+}
+
+void TestFehBg::givenBack() {
+  QFETCH(QString, script);
+  QFETCH(QString, picture);
+  QTEST(QString::fromUtf8(FehBgGivenBack(script, picture)), "givenBack");
 }
 
 void TestFehBg::readWallpaperFromHome_data() {

@@ -976,6 +976,27 @@ private slots:
     QCOMPARE(Form->LV->currentIndex().row(), 3);
   }
 
+  // The Options menu's "Restore my wallpaper" gives the desktop the user's own picture back and
+  // hides the list; the window stays open with its items.
+  void optionsRestoreMyWallpaperGivesBack() {
+    const QString Users = UserDir + QStringLiteral("sea.png");
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(Users));
+    F->Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
+    F->AddItems(2);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    ComposeDesktop();
+    QCOMPARE(F->Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
+    auto* Entry = Form->findChild<QAction*>(QStringLiteral("PopupOpt_RestoreWallpaper"));
+    QVERIFY(Entry);
+    QCOMPARE(Entry->text(), QStringLiteral("Restore my wallpaper"));
+    Entry->trigger();
+    QCOMPARE(F->Desktop->Installs.constLast().Path, Users);
+    QCOMPARE(Settings->DisplayList(), false);
+    QVERIFY(Form->isVisible());
+    QCOMPARE(Form->LVModel->rowCount(), 2);
+  }
+
   void displayAndHighlightMarkTheSelection() {
     F->AddItems(3);
     TFrmToDo* Form = F->Open();

@@ -158,6 +158,31 @@ private slots:
     QVERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
   }
 
+  // With none running, the command gives the user's own picture back from its own process and
+  // saves the list hidden; without any display it says what it needs and ends with status 1.
+  void restoreWallpaperWithoutAnInstance() {
+    StartProgram();
+    QCOMPARE(Command({u"--quit"_s}).Status, 0);
+    // Auto-run is on: the list stayed on the desktop.
+    QVERIFY(IsPanelBand(m_X->RootPixels().pixelColor(PanelBand)));
+    const TRun Restored = Command({u"restore-wallpaper"_s});
+    QCOMPARE(Restored.Status, 0);
+    QCOMPARE(Restored.Output + Restored.Error, QByteArray());
+    QCOMPARE(m_X->RootPixels().pixelColor(PanelBand), E2e::Wallpaper);
+    const QByteArray FehBg = FileText(m_X->Home() + u"/.fehbg"_s);
+    QVERIFY2(FehBg.contains("/wall.png'") && !FehBg.contains("tolistbk"), FehBg.constData());
+    QVERIFY(
+        FileText(QFileInfo(m_ListFile).path() + u"/pref.cfg"_s).contains("DisplayList = False"));
+
+    m_Environment.remove(u"DISPLAY"_s);
+    const TRun NoDisplay = Command({u"restore-wallpaper"_s});
+    QCOMPARE(NoDisplay.Status, 1);
+    QCOMPARE(NoDisplay.Output, QByteArray());
+    QVERIFY2(NoDisplay.Error.contains("Tasklume is not running, and restoring the wallpaper needs "
+                                      "the desktop session"),
+             NoDisplay.Error.constData());
+  }
+
   // "show" opens the Manage window of the running program, starting it first when none runs.
   void showOpensTheManageWindow() {
     QProcess* Started = m_X->Start(m_Program, {u"show"_s}, m_Environment);
@@ -296,10 +321,11 @@ private:
              m_Environment, 5000, &Found);
     return !Found.trimmed().isEmpty();
   }
-  QByteArray ListFileText() const {
-    QFile File(m_ListFile);
+  static QByteArray FileText(const QString& Path) {
+    QFile File(Path);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
   }
+  QByteArray ListFileText() const { return FileText(m_ListFile); }
   // Starts the program and waits until it has put its panel onto the desktop.
   void StartProgram() {
     QProcess* Program = m_X->Start(m_Program, {}, m_Environment);

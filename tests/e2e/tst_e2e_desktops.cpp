@@ -173,6 +173,14 @@ TDesktopRecipe Kde() {
 
 QList<TDesktopRecipe> Recipes() {
   return {
+      // A bare window manager: feh sets the picture on the root window and names it in ~/.fehbg.
+      {u"openbox"_s,
+       {u"openbox"_s, u"feh"_s},
+       Openbox,
+       {},
+       {},
+       {},
+       {{u"feh"_s, u"--bg-scale"_s, u"%1"_s}}},
       {u"XFCE"_s,
        {u"xfdesktop"_s, u"xfconf-query"_s, u"openbox"_s},
        Openbox,
@@ -264,6 +272,17 @@ bool PanelOver(const TDesktopRecipe& Recipe, const QImage& Screen, const QColor&
          IsNear(Screen.pixelColor(BeyondPanel(Recipe)), Color) &&
          IsNear(Screen.pixelColor(BesidePanel(Recipe)), Color) &&
          (Recipe.OtherMonitor.isNull() || IsNear(Screen.pixelColor(Recipe.OtherMonitor), Color));
+}
+
+// The user's own picture all over the panel's place, and every other monitor's own picture.
+bool UsersOwnShown(const TDesktopRecipe& Recipe, const QImage& Screen, const QColor& Color) {
+  const bool OthersKept =
+      (Recipe.OtherMonitor.isNull() || IsNear(Screen.pixelColor(Recipe.OtherMonitor), Color)) &&
+      (!Recipe.SecondOutput ||
+       IsNear(Screen.pixelColor(SecondOutput + OnPanel(Recipe)), SecondOutputsColor));
+  return IsNear(Screen.pixelColor(OnPanel(Recipe)), Color) &&
+         IsNear(Screen.pixelColor(OnPanelsEnd(Recipe)), Color) &&
+         IsNear(Screen.pixelColor(BesidePanel(Recipe)), Color) && OthersKept;
 }
 
 // The processes whose environment names Home: all that the desktop started, those its session
@@ -410,6 +429,17 @@ private slots:
     // The user's next wallpaper is theirs, and the list goes onto it.
     QVERIFY(SetWallpaper(Green));
     QVERIFY2(ScreenShows(ListOver(Green), u"next"_s), "the list did not go onto the next picture");
+    // Restored, the user's own picture is back without the panel, named by the desktop again,
+    // and the program keeps running.
+    QCOMPARE(Run(X.Home() + u"/app/tasklume"_s, {u"restore-wallpaper"_s}), 0);
+    QVERIFY2(
+        ScreenShows([this](const QImage& Screen) { return UsersOwnShown(m_Recipe, Screen, Green); },
+                    u"restored"_s),
+        "the user's own picture did not come back");
+    Shown().save(ShotPath(u"restored"_s));
+    if (!m_Recipe.NameLine.isEmpty())
+      QVERIFY2(!ShownName().contains("tolistbk"), ShownName().constData());
+    QCOMPARE(Run(X.Home() + u"/app/tasklume"_s, {u"list"_s}), 0);
   }
 
 private:
@@ -507,6 +537,8 @@ private:
       WaitForShell();
       return;
     }
+    if (!m_Recipe.Wayland && m_Recipe.WindowClass.isEmpty())
+      return;
     if (!m_Recipe.Wayland) {
       const QStringList Search{u"search"_s, u"--onlyvisible"_s, u"--class"_s, m_Recipe.WindowClass};
       QVERIFY2(QTest::qWaitFor([&] { return Run(u"xdotool"_s, Search) == 0; }, DesktopStartMs),

@@ -184,19 +184,7 @@ private slots:
 
   void menuFromTheTrayAndExit() {
     QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
-    TTrayIcon Icon;
-    QTRY_VERIFY_WITH_TIMEOUT((Icon = FindTrayIcon(*m_X)).Found, 10000);
-    const QImage Before = m_X->RootPixels();
-    const QPoint Centre = Icon.Geometry.center();
-    QCOMPARE(m_X->Run(u"xdotool"_s,
-                      {u"mousemove"_s, QString::number(Centre.x()), QString::number(Centre.y()),
-                       u"click"_s, u"3"_s},
-                      m_Environment, 5000, nullptr),
-             0);
-    // The menu opens above the icon: the screen there changes, and a person sees it.
-    QTRY_VERIFY_WITH_TIMEOUT(m_X->RootPixels().copy(Centre.x() - 150, Centre.y() - 250, 150, 200) !=
-                                 Before.copy(Centre.x() - 150, Centre.y() - 250, 150, 200),
-                             5000);
+    OpenTrayMenu();
     m_X->RootPixels().save(
         QDir(QCoreApplication::applicationDirPath()).filePath(u"e2e-tray-menu.png"_s));
     // Up from no entry reaches the last one, "Exit".
@@ -298,6 +286,71 @@ private slots:
     QVERIFY(QFile::exists(m_X->Home() + u"/.config/autostart/tasklume.desktop"_s));
     QCOMPARE(m_X->Run(m_Program, {u"--quit"_s}, m_Environment, 10000, &Output), 1);
     QCOMPARE(Output, QByteArray("Tasklume is not running.\n"));
+  }
+
+  void exitGivesTheWallpaperBackWithoutAutoRun_data() {
+    QTest::addColumn<bool>("AutoRun");
+    QTest::addColumn<bool>("FromTheTray");
+    QTest::newRow("auto-run off, Exit in the tray menu") << false << true;
+    QTest::newRow("auto-run off, tasklume --quit") << false << false;
+    QTest::newRow("auto-run on, Exit in the tray menu") << true << true;
+    QTest::newRow("auto-run on, tasklume --quit") << true << false;
+  }
+
+  // A program that will not come back at the next login gives the user's own picture back as it
+  // ends, and ~/.fehbg names that picture again; one that comes back leaves its list up.
+  void exitGivesTheWallpaperBackWithoutAutoRun() {
+    QFETCH(bool, AutoRun);
+    QFETCH(bool, FromTheTray);
+    WriteSettings(AutoRun ? "AutoRun = True" : "AutoRun = False");
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(PanelShown(), 15000);
+    QVERIFY(FehBgText().contains("tolistbk.bmp"));
+    if (FromTheTray) {
+      OpenTrayMenu();
+      QCOMPARE(
+          m_X->Run(u"xdotool"_s, {u"key"_s, u"Up"_s, u"Return"_s}, m_Environment, 5000, nullptr),
+          0);
+    } else {
+      QCOMPARE(m_X->Run(m_Program, {u"--quit"_s}, m_Environment, 30000, nullptr), 0);
+    }
+    QVERIFY(Program->waitForFinished(10000));
+    QCOMPARE(Program->exitCode(), 0);
+    const QImage Root = m_X->RootPixels();
+    Root.save(QDir(QCoreApplication::applicationDirPath())
+                  .filePath(u"e2e-exit-auto-run-%1.png"_s.arg(AutoRun ? u"on"_s : u"off"_s)));
+    QCOMPARE(PanelShown(), AutoRun);
+    QCOMPARE(FehBgText().contains("tolistbk.bmp"), AutoRun);
+    if (!AutoRun) {
+      QCOMPARE(Root.pixelColor(PanelCorner + QPoint(20, 5)), Wallpaper);
+      QCOMPARE(Root.pixelColor(Screen.width() - 1, 0), Wallpaper);
+      QVERIFY(FehBgText().contains("feh --no-fehbg --bg-scale '" + WallpaperPath().toUtf8() + "'"));
+    }
+  }
+
+  // Told to the running program, the user's own picture goes back while it keeps running; a
+  // changed list stays off the desktop until the list is displayed again from the tray.
+  void restoreWallpaperWhileTheProgramRuns() {
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QTRY_VERIFY_WITH_TIMEOUT(PanelShown(), 15000);
+    QByteArray Output;
+    QCOMPARE(m_X->Run(m_Program, {u"restore-wallpaper"_s}, m_Environment, 30000, &Output), 0);
+    QCOMPARE(Output, QByteArray());
+    QCOMPARE(Program->state(), QProcess::Running);
+    QCOMPARE(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5)), Wallpaper);
+    QVERIFY(FehBgText().contains("feh --no-fehbg --bg-scale '" + WallpaperPath().toUtf8() + "'"));
+    // The answer to a change comes once the desktop shows it.
+    QCOMPARE(m_X->Run(m_Program, {u"add"_s, u"Water the plants"_s}, m_Environment, 30000, nullptr),
+             0);
+    QCOMPARE(m_X->RootPixels().pixelColor(PanelCorner + QPoint(20, 5)), Wallpaper);
+    QVERIFY(!FehBgText().contains("tolistbk.bmp"));
+    // Down from no entry reaches "Manage To-Do List", "Change Settings", "Display To-Do List".
+    OpenTrayMenu();
+    QCOMPARE(m_X->Run(u"xdotool"_s, {u"key"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Return"_s},
+                      m_Environment, 5000, nullptr),
+             0);
+    QTRY_VERIFY_WITH_TIMEOUT(PanelShown(), 15000);
+    QVERIFY(FehBgText().contains("tolistbk.bmp"));
   }
 
   // With no tray the list is on the desktop at the first tick while the notice stands open,
@@ -429,6 +482,37 @@ private slots:
   }
 
 private:
+  // Opens the tray icon's menu with the right button and waits until it shows above the icon.
+  void OpenTrayMenu() {
+    TTrayIcon Icon;
+    QTRY_VERIFY_WITH_TIMEOUT((Icon = FindTrayIcon(*m_X)).Found, 10000);
+    const QImage Before = m_X->RootPixels();
+    const QPoint Centre = Icon.Geometry.center();
+    QCOMPARE(m_X->Run(u"xdotool"_s,
+                      {u"mousemove"_s, QString::number(Centre.x()), QString::number(Centre.y()),
+                       u"click"_s, u"3"_s},
+                      m_Environment, 5000, nullptr),
+             0);
+    // The menu opens above the icon: the screen there changes, and a person sees it.
+    const QRect Above(Centre.x() - 150, Centre.y() - 250, 150, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(m_X->RootPixels().copy(Above) != Before.copy(Above), 5000);
+  }
+
+  void WriteSettings(const QByteArray& Line) const {
+    QVERIFY(QDir().mkpath(m_UserDir));
+    QFile File(m_UserDir + u"pref.cfg"_s);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write("object TSettings\r\n  " + Line + "\r\nend\r\n");
+  }
+
+  QByteArray FehBgText() const {
+    QFile File(m_X->Home() + u"/.fehbg"_s);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+  }
+
+  // The user's own picture, which the harness named in ~/.fehbg.
+  QString WallpaperPath() const { return m_X->Home() + u"/wall.png"_s; }
+
   // Waits for the window titled Title and checks that taskbars get its title and an icon.
   void VerifyShownWithTitleAndIcon(const QString& Title, quint32& Window) {
     QTRY_VERIFY_WITH_TIMEOUT((Window = WindowTitled(*m_X, m_Environment, Title)) != 0, 10000);

@@ -24,6 +24,7 @@ private slots:
   void solidRootColourIsTheDesktopColour_data();
   void solidRootColourIsTheDesktopColour();
   void rootColourLeftUnderOthersPictureIsNotTaken();
+  void plainColourGivenBackLeavesNoPictureOfOurs();
 
 private:
   QString MakePicture(const QString& Name, QColor Left, QColor Right);
@@ -331,6 +332,24 @@ void TestE2eX11::rootColourLeftUnderOthersPictureIsNotTaken() {
   const QString Users = MakePicture(u"users.png"_s, Blue, Yellow);
   QCOMPARE(m_X->Run(u"feh"_s, {u"--no-fehbg"_s, u"--bg-center"_s, Users}), 0);
   QCOMPARE(uint(TX11Desktop().BackgroundColor()), 0u);
+}
+
+// A user who had a plain colour gets it back, and no ~/.fehbg names our picture for the next
+// session; the script was ours alone, so it goes.
+void TestE2eX11::plainColourGivenBackLeavesNoPictureOfOurs() {
+  QCOMPARE(m_X->Run(u"xsetroot"_s, {u"-solid"_s, u"#336699"_s}), 0);
+  QImage Whole(Screen, QImage::Format_RGB32);
+  Whole.fill(Red);
+  TX11Desktop Desktop;
+  Desktop.InstallComposedWallpaper(QDir(m_X->Home()).filePath(u"tolistbk.bmp"_s), Whole, QString(),
+                                   false);
+  QVERIFY(QFileInfo::exists(TX11Desktop::FehBgPath()));
+  QImage Colour(Screen, QImage::Format_RGB32);
+  Colour.fill(QColor(0x33, 0x66, 0x99));
+  Desktop.RestoreWallpaper({QString(), QString(), wsStretch, Colour});
+  QCOMPARE(PixelAt(m_X->RootPixels(), 320, 240), QColor(0x33, 0x66, 0x99));
+  QVERIFY(!QFileInfo::exists(TX11Desktop::FehBgPath()));
+  QCOMPARE(TX11Desktop().ReadWallpaper(false).Path, QString());
 }
 
 QTEST_GUILESS_MAIN(TestE2eX11)
