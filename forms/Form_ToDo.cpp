@@ -84,7 +84,12 @@ TFrmToDo::TFrmToDo(QWidget* Parent)
   CenterOnScreen(this);
 }
 
-TFrmToDo::~TFrmToDo() { qApp->removeEventFilter(this); }
+TFrmToDo::~TFrmToDo() {
+  qApp->removeEventFilter(this);
+  // Closing the window as a QWidget may still commit an in-place edit to the model, after this
+  // part of the object is gone.
+  disconnect(LVModel, nullptr, this, nullptr);
+}
 
 void TFrmToDo::ConnectCommand(QToolButton* Button, void (TFrmToDo::*Command)()) {
   ConnectGuarded(Button, &QToolButton::clicked, this, Command);
