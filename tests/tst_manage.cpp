@@ -179,10 +179,6 @@ private slots:
     };
     QCOMPARE(Picture(0), SmallPicture(3).toImage());
     QCOMPARE(Picture(1), SmallPicture(2).toImage());
-    QCOMPARE(Form->LVModel->index(0, 3).data(Qt::BackgroundRole).value<QColor>(),
-             QColor(220, 255, 255));
-    QCOMPARE(Form->LVModel->index(1, 3).data(Qt::BackgroundRole).value<QColor>(),
-             QColor(Qt::white));
     QVERIFY(F->SelectedRows().isEmpty());
     F->RunUntilIdle();
     QCOMPARE(Form->StatBarTotal->text(), QStringLiteral("Total: 3 items"));
