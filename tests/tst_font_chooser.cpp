@@ -18,9 +18,10 @@ namespace {
 QListView* FamilyList(QWidget* Chooser) {
   for (auto* List : Chooser->findChildren<QListView*>()) {
     const QAbstractItemModel* Model = List->model();
-    if (Model && !Model->match(Model->index(0, 0), Qt::DisplayRole, QStringLiteral("DejaVu Serif"),
-                               1, Qt::MatchExactly)
-                       .isEmpty())
+    if (Model && !Model
+                      ->match(Model->index(0, 0), Qt::DisplayRole, QStringLiteral("DejaVu Serif"),
+                              1, Qt::MatchExactly)
+                      .isEmpty())
       return List;
   }
   return nullptr;

@@ -1,10 +1,12 @@
 #include <QAbstractButton>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimeEdit>
 #include <cmath>
 
 #include "ManageFixture.h"
@@ -63,14 +65,14 @@ TDrawn Drawn(const QImage& Picture, const QRect& Area) {
 QPalette DarkerPalette() {
   QPalette Colors;
   const std::pair<QPalette::ColorRole, QRgb> Roles[] = {
-      {QPalette::WindowText, 0xffffff}, {QPalette::Button, 0x424245},
-      {QPalette::Light, 0x979797},      {QPalette::Midlight, 0x5e5c5b},
-      {QPalette::Dark, 0x302f2e},       {QPalette::Mid, 0x4a4947},
-      {QPalette::Text, 0xffffff},       {QPalette::BrightText, 0xffffff},
-      {QPalette::ButtonText, 0xffffff}, {QPalette::Base, 0x3d3d3d},
-      {QPalette::Window, 0x222020},     {QPalette::Shadow, 0xe7e4e0},
-      {QPalette::Highlight, 0x12608a},  {QPalette::HighlightedText, 0xf9f9f9},
-      {QPalette::Link, 0x0986d3},       {QPalette::LinkVisited, 0xa70b06},
+      {QPalette::WindowText, 0xffffff},   {QPalette::Button, 0x424245},
+      {QPalette::Light, 0x979797},        {QPalette::Midlight, 0x5e5c5b},
+      {QPalette::Dark, 0x302f2e},         {QPalette::Mid, 0x4a4947},
+      {QPalette::Text, 0xffffff},         {QPalette::BrightText, 0xffffff},
+      {QPalette::ButtonText, 0xffffff},   {QPalette::Base, 0x3d3d3d},
+      {QPalette::Window, 0x222020},       {QPalette::Shadow, 0xe7e4e0},
+      {QPalette::Highlight, 0x12608a},    {QPalette::HighlightedText, 0xf9f9f9},
+      {QPalette::Link, 0x0986d3},         {QPalette::LinkVisited, 0xa70b06},
       {QPalette::AlternateBase, 0x5c5b5a}};
   for (const auto& [Role, Value] : Roles)
     Colors.setColor(Role, QColor::fromRgb(Value));
@@ -200,8 +202,7 @@ private slots:
       auto* Prompt = new TFrmInput;
       Prompt->LblEdtInputLabel->setText(QStringLiteral("Category name:"));
       Form.reset(Prompt);
-    }
-    else if (Window.startsWith(u"settings")) {
+    } else if (Window.startsWith(u"settings")) {
       auto* Setting = new TFrmSetting;
       Setting->ShowPage(Window.back().digitValue());
       Form.reset(Setting);
@@ -215,6 +216,30 @@ private slots:
     Form->show();
     TManageFixture::RunUntilIdle();
     CheckTextsRead(Form.get());
+  }
+
+  // The fields that show a value whole, in the test's language (German among them) and style.
+  void settingsFieldsFitTheirText() {
+    auto Form = std::make_unique<TFrmSetting>();
+    Form->ShowPage(TFrmSetting::PageMiscellaneous);
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    for (auto* Field : Form->findChildren<QAbstractSpinBox*>()) {
+      auto* Edit = Field->findChild<QLineEdit*>();
+      QVERIFY(Edit);
+      // A line edit keeps 2 pixels on either side of its text inside its contents.
+      const int Needed = Edit->fontMetrics().horizontalAdvance(Edit->text()) + 4;
+      // The style's own measure of the field, its buttons and frame around the longest value.
+      QVERIFY2(Field->width() >= Field->sizeHint().width(),
+               qPrintable(QStringLiteral("%1: %2 < %3")
+                              .arg(Field->objectName())
+                              .arg(Field->width())
+                              .arg(Field->sizeHint().width())));
+      QVERIFY2(
+          Edit->contentsRect().width() - Edit->textMargins().left() - Edit->textMargins().right() >=
+              Needed,
+          qPrintable(Field->objectName() + QLatin1Char(' ') + Edit->text()));
+    }
   }
 };
 
