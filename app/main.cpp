@@ -144,8 +144,30 @@ void* OpenProgramModule() {
   return nullptr;
 }
 
+// Qt's own answer to a start with no display to reach is an abort that advises reinstalling. A
+// platform of Qt's that draws elsewhere (offscreen, vnc) needs none.
+bool HasDisplay(const QStringList& Arguments) {
+  QString Platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+  bool DisplayNamed = false;
+  for (qsizetype I = 1; I + 1 < Arguments.size(); ++I) {
+    const QString Option = Arguments.at(I).mid(Arguments.at(I).startsWith(u"--") ? 2 : 1);
+    if (Option == u"platform")
+      Platform = Arguments.at(I + 1);
+    DisplayNamed = DisplayNamed || Option == u"display";
+  }
+  const bool OnADesktop =
+      Platform.isEmpty() || Platform.startsWith(u"xcb") || Platform.startsWith(u"wayland");
+  return !OnADesktop || DisplayNamed || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET");
+}
+
 // The program itself, from its module beside this executable.
 int RunProgram(int argc, char* argv[], bool OpenManage) {
+  if (!HasDisplay(Arguments(argc, argv))) {
+    PrintError(QStringLiteral("Tasklume needs a graphical desktop session."));
+    return 1;
+  }
   void* Module = OpenProgramModule();
   auto* Run =
       Module ? reinterpret_cast<TRunProgram*>(::dlsym(Module, "TasklumeRunProgram")) : nullptr;
