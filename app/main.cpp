@@ -144,6 +144,24 @@ void* OpenProgramModule() {
   return nullptr;
 }
 
+// Qt's own answer to a start with no display to reach is an abort that advises reinstalling. A
+// platform of Qt's that draws elsewhere (offscreen, vnc) needs none.
+bool HasDisplay(const QStringList& Arguments) {
+  QString Platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+  bool DisplayNamed = false;
+  for (qsizetype I = 1; I + 1 < Arguments.size(); ++I) {
+    const QString Option = Arguments.at(I).mid(Arguments.at(I).startsWith(u"--") ? 2 : 1);
+    if (Option == u"platform")
+      Platform = Arguments.at(I + 1);
+    DisplayNamed = DisplayNamed || Option == u"display";
+  }
+  const bool OnADesktop =
+      Platform.isEmpty() || Platform.startsWith(u"xcb") || Platform.startsWith(u"wayland");
+  return !OnADesktop || DisplayNamed || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET");
+}
+
 // A function of the program module beside this executable; null, and told why, without it.
 template <class TFunction>
 TFunction* ProgramFunction(const char* Name) {
@@ -161,12 +179,12 @@ TFunction* ProgramFunction(const char* Name) {
 
 // The program itself, from its module.
 int RunProgram(int argc, char* argv[], bool OpenManage) {
+  if (!HasDisplay(Arguments(argc, argv))) {
+    PrintError(QStringLiteral("Tasklume needs a graphical desktop session."));
+    return 1;
+  }
   TRunProgram* Run = ProgramFunction<TRunProgram>("TasklumeRunProgram");
   return Run ? Run(argc, argv, OpenManage) : 1;
-}
-
-bool HasDesktopSession() {
-  return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 // Told to the running instance; without one, the desktop is asked from here, which takes the
@@ -180,7 +198,7 @@ int RunRestoreWallpaper(int argc, char* argv[], const QStringList& Arguments) {
     TSingleInstance Instance(SocketName, LockName);
     if (const std::optional<TCommandAnswer> Answer = Instance.SendCommand(Arguments))
       return PrintAnswer(*Answer);
-    if (!HasDesktopSession()) {
+    if (!HasDisplay(QCoreApplication::arguments())) {
       PrintError(QStringLiteral(
           "Tasklume is not running, and restoring the wallpaper needs the desktop session: run "
           "\"tasklume restore-wallpaper\" inside it."));

@@ -1,5 +1,6 @@
 #include "forms/FormLayout.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
@@ -7,6 +8,8 @@
 #include <QScreen>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "common/Common.h"
@@ -44,6 +47,45 @@ protected:
 private:
   std::function<void()> m_OnClick;
 };
+
+// Its colour follows the palette, so that a change of theme while it is shown reaches it too.
+class TLinkLabel : public TClickLabel {
+public:
+  using TClickLabel::TClickLabel;
+  void FollowPalette() {
+    // The surroundings' colours: this label's own text colour is the link's.
+    const QColor Wanted =
+        LinkColor(parentWidget() ? parentWidget()->palette() : QApplication::palette(this));
+    if (palette().color(QPalette::WindowText) == Wanted)
+      return;
+    // A palette, not a style sheet: a style sheet on one label brings the whole style-sheet
+    // machinery, its code and its caches, into the process.
+    QPalette Colors = palette();
+    Colors.setColor(QPalette::WindowText, Wanted);
+    setPalette(Colors);
+  }
+
+protected:
+  void changeEvent(QEvent* Event) override {
+    TClickLabel::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange)
+      FollowPalette();
+  }
+};
+
+double RelativeLuminance(const QColor& Color) {
+  const auto Linear = [](double Channel) {
+    return Channel <= 0.04045 ? Channel / 12.92 : std::pow((Channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * Linear(Color.redF()) + 0.7152 * Linear(Color.greenF()) +
+         0.0722 * Linear(Color.blueF());
+}
+
+QColor Mixed(const QColor& From, const QColor& To, float Share) {
+  const auto Channel = [Share](float A, float B) { return A + (B - A) * Share; };
+  return QColor::fromRgbF(Channel(From.redF(), To.redF()), Channel(From.greenF(), To.greenF()),
+                          Channel(From.blueF(), To.blueF()));
+}
 
 }  // namespace
 
@@ -85,15 +127,31 @@ QLabel* AddClickLabel(QWidget* Parent, const QString& ObjectName, const QString&
 
 QLabel* AddLinkLabel(QWidget* Parent, const QString& ObjectName, const QString& Text,
                      std::function<void()> OnClick) {
-  QLabel* Link = AddClickLabel(Parent, ObjectName, Text, std::move(OnClick));
+  auto* Link = new TLinkLabel(Text, Parent, std::move(OnClick));
+  Link->setObjectName(ObjectName);
+  Link->setCursor(Qt::PointingHandCursor);
   QFont LinkFont = TahomaFont();
   LinkFont.setUnderline(true);
   Link->setFont(LinkFont);
-  // A palette, not a style sheet: a style sheet on one label brings the whole style-sheet
-  // machinery, its code and its caches, into the process.
-  QPalette Colors = Link->palette();
-  Colors.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xff));
-  Link->setPalette(Colors);
+  Link->FollowPalette();
   Link->adjustSize();
   return Link;
+}
+
+double ContrastRatio(const QColor& First, const QColor& Second) {
+  const auto [Darker, Lighter] = std::minmax({RelativeLuminance(First), RelativeLuminance(Second)});
+  return (Lighter + 0.05) / (Darker + 0.05);
+}
+
+QColor LinkColor(const QPalette& Colors) {
+  const QColor Background = Colors.color(QPalette::Window);
+  const QColor Link = Colors.color(QPalette::Link);
+  const QColor Text = Colors.color(QPalette::WindowText);
+  for (int Tenths = 0; Tenths < 10; ++Tenths) {
+    // Judged as it is drawn, in whole steps of each channel.
+    const QColor Candidate = QColor(Mixed(Link, Text, float(Tenths) / 10).rgb());
+    if (ContrastRatio(Candidate, Background) >= ReadableContrast)
+      return Candidate;
+  }
+  return Text;
 }

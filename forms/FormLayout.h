@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QString>
 #include <functional>
 
 class QLabel;
+class QPalette;
 class QPushButton;
 class QWidget;
 
@@ -26,7 +28,16 @@ QPushButton* AddDialogButton(QWidget* Form, const QString& ObjectName, const QSt
 // A label that runs OnClick under the standard error box when clicked, with a hand cursor.
 QLabel* AddClickLabel(QWidget* Parent, const QString& ObjectName, const QString& Text,
                       std::function<void()> OnClick);
-// A label that works as a link: blue, underlined, hand cursor; a click on it runs OnClick under
-// the standard error box.
+// A label that works as a link: in the palette's link colour (blue in a light one), underlined,
+// hand cursor; a click on it runs OnClick under the standard error box.
 QLabel* AddLinkLabel(QWidget* Parent, const QString& ObjectName, const QString& Text,
                      std::function<void()> OnClick);
+
+// How far apart two colours are to the eye: 1 for equal ones, 21 for black on white (the
+// contrast ratio of the web's accessibility guidelines).
+double ContrastRatio(const QColor& First, const QColor& Second);
+// Text of this contrast with its background reads easily at the windows' 8 points.
+inline constexpr double ReadableContrast = 4.5;
+// The palette's link colour, moved toward its text colour as far as needed to read on its
+// window colour: a dark palette may bring a link colour meant for a light one.
+QColor LinkColor(const QPalette& Colors);

@@ -27,9 +27,11 @@ TFrmAbout::TFrmAbout(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("About"));
   setFixedSize(ClientWidth, ClientHeight);
+  // White behind the banner's white edges, and so dark text whatever the palette's text is.
   setAutoFillBackground(true);
   QPalette White = palette();
   White.setColor(QPalette::Window, Qt::white);
+  White.setColor(QPalette::WindowText, Qt::black);
   setPalette(White);
   setFont(Tahoma(11));
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <algorithm>
 
 #include "common/Common.h"
 #include "forms/FormLayout.h"
@@ -198,7 +199,8 @@ QWidget* TFrmSetting::CreateMiscellaneousPage() {
   SpinDueDays = new QSpinBox(Page);
   SpinDueDays->setObjectName(QStringLiteral("SpinDueDays"));
   SpinDueDays->setRange(0, 30);
-  SpinDueDays->setGeometry(ChkAutoHighlight->geometry().right() + 4, 13, 50, 21);
+  SpinDueDays->setGeometry(ChkAutoHighlight->geometry().right() + 4, 13,
+                           std::max(50, SpinDueDays->sizeHint().width()), 21);
   AddText(Page, QStringLiteral("days"), {SpinDueDays->geometry().right() + 6, 16, 40, 16});
   ChkAddToFront =
       AddCheckBox(Page, QStringLiteral("ChkAddToFront"),
@@ -245,5 +247,8 @@ void TFrmSetting::AddRemindersRow(QWidget* Page, int Top) {
   TimeEdtReminders = new QTimeEdit(Page);
   TimeEdtReminders->setObjectName(QStringLiteral("TimeEdtReminders"));
   TimeEdtReminders->setDisplayFormat(QStringLiteral("HH:mm"));
-  TimeEdtReminders->setGeometry(ChkReminders->geometry().right() + 4, Top - 1, 64, 21);
+  // As wide as the style needs for its text and buttons, which in some styles and languages
+  // is more than the other windows' fixed widths.
+  TimeEdtReminders->setGeometry(ChkReminders->geometry().right() + 4, Top - 1,
+                                std::max(64, TimeEdtReminders->sizeHint().width()), 21);
 }

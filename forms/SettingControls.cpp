@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -91,12 +92,49 @@ bool ChooseColorValue(QWidget* Parent, TColor& Color) {
 
 namespace {
 
+// Qt's font dialog ends itself on Enter in its lists and on Esc. Embedded, it ends the chooser
+// around it instead, so that a key never leaves the chooser's buttons around nothing.
+class TEmbeddedFontDialog : public QFontDialog {
+public:
+  TEmbeddedFontDialog(const QFont& Initial, QDialog* Chooser)
+      : QFontDialog(Initial, Chooser), m_Chooser(Chooser) {}
+
+protected:
+  void done(int Result) override { m_Chooser->done(Result); }
+  void keyPressEvent(QKeyEvent* Event) override {
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (Enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+      done(Accepted);
+    else
+      QFontDialog::keyPressEvent(Event);
+  }
+
+private:
+  QDialog* m_Chooser;
+};
+
+// The face and style the list is drawn with, by their names: a stored face this machine lacks
+// would otherwise leave the dialog to pick one of its own, whichever its platform theme lists
+// first, and a style it cannot name (a face's "Book") one that leans.
+QFont DrawnFont(const TFont& Font) {
+  QFont Drawn = ResolveFont(Font);
+  const QFontInfo Face(Drawn);
+  Drawn.setFamily(Face.family());
+  Drawn.setStyleName(Face.styleName());
+  return Drawn;
+}
+
 // The stored form of a chosen font: a negative height is its pixel height, as the list draws it.
-TFont StoredFont(const QFont& Chosen, TColor Color, const TFont& Before) {
+// What the user left as the dialog showed it keeps its stored value, so a face the machine lacks
+// and a pixel height between two point sizes survive an OK without a change.
+TFont StoredFont(const QFont& Chosen, const QFont& Shown, TColor Color, const TFont& Before) {
   TFont Font = Before;
-  Font.Name = Chosen.family();
-  const int Pixels = Chosen.pixelSize() > 0 ? Chosen.pixelSize() : QFontInfo(Chosen).pixelSize();
-  Font.Height = -std::max(1, Pixels);
+  if (Chosen.family() != Shown.family())
+    Font.Name = Chosen.family();
+  if (Chosen.pointSizeF() != Shown.pointSizeF()) {
+    const int Pixels = Chosen.pixelSize() > 0 ? Chosen.pixelSize() : QFontInfo(Chosen).pixelSize();
+    Font.Height = -std::max(1, Pixels);
+  }
   Font.Color = Color;
   Font.Style = (Chosen.bold() ? fsBold : 0) | (Chosen.italic() ? fsItalic : 0) |
                (Chosen.underline() ? fsUnderline : 0) | (Chosen.strikeOut() ? fsStrikeOut : 0);
@@ -112,10 +150,11 @@ bool ChooseFontWithEffects(QWidget* Parent, TFont& Font) {
   auto* Layout = new QVBoxLayout(&Dialog);
   // Qt's font dialog, embedded without its buttons, gives face, size, underline and strike-out;
   // the colour button beside it completes the effects.
-  auto* Faces = new QFontDialog(ResolveFont(Font), &Dialog);
+  auto* Faces = new TEmbeddedFontDialog(DrawnFont(Font), &Dialog);
   Faces->setObjectName(QStringLiteral("FontChooser"));
   Faces->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons);
   Faces->setWindowFlags(Qt::Widget);
+  const QFont Shown = Faces->currentFont();
   Layout->addWidget(Faces);
   TColor Color = Font.Color;
   auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
@@ -134,6 +173,6 @@ bool ChooseFontWithEffects(QWidget* Parent, TFont& Font) {
   });
   if (Dialog.exec() != QDialog::Accepted)
     return false;
-  Font = StoredFont(Faces->currentFont(), Color, Font);
+  Font = StoredFont(Faces->currentFont(), Shown, Color, Font);
   return true;
 }

@@ -1,6 +1,5 @@
 #include "forms/ToDoListModel.h"
 
-#include <QColor>
 #include <QPixmap>
 #include <algorithm>
 
@@ -156,9 +155,6 @@ QString TToDoListModel::ColumnText(const TToDoItem& Item, int Column) {
 }
 
 QVariant TToDoListModel::data(const QModelIndex& Index, int Role) const {
-  // Rows are tinted by their number alone; due or highlighted items look the same here.
-  if (Role == Qt::BackgroundRole)
-    return Index.row() % 2 == 0 ? QColor(220, 255, 255) : QColor(Qt::white);
   const TToDoItem* Item = RowItem(Index.row());
   if (!Item)
     return {};

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "forms/FormLayout.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoSort.h"
 
@@ -14,6 +15,17 @@ namespace {
 
 // Where the triangle lies inside the arrow pictures.
 constexpr QRect ArrowInPicture(5, 6, 8, 5);
+
+// Rows are tinted by their number alone; due or highlighted items look the same here. The pale
+// cyan and white rows stay wherever the palette's text reads on them; a dark palette's light
+// text gets its own base colours, alternating the same way.
+QBrush RowBackground(const QPalette& Colors, int Row) {
+  const bool Even = Row % 2 == 0;
+  const QColor Tint(220, 255, 255);
+  if (ContrastRatio(Colors.color(QPalette::Text), Tint) >= ReadableContrast)
+    return Even ? Tint : QColor(Qt::white);
+  return Colors.brush(Even ? QPalette::AlternateBase : QPalette::Base);
+}
 
 }  // namespace
 
@@ -50,6 +62,12 @@ QRect TToDoListView::TDelegate::PictureRect(QStyleOptionViewItem Option,
     return {};
   const QStyle* Style = Option.widget ? Option.widget->style() : QApplication::style();
   return Style->subElementRect(QStyle::SE_ItemViewItemDecoration, &Option, Option.widget);
+}
+
+void TToDoListView::TDelegate::initStyleOption(QStyleOptionViewItem* Option,
+                                               const QModelIndex& Index) const {
+  QStyledItemDelegate::initStyleOption(Option, Index);
+  Option->backgroundBrush = RowBackground(Option->palette, Index.row());
 }
 
 QWidget* TToDoListView::TDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,

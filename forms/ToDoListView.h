@@ -50,6 +50,9 @@ private:
     QRect PictureRect(QStyleOptionViewItem Option, const QModelIndex& Index) const;
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
                           const QModelIndex& Index) const override;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override;
   };
   bool IsSoleFocusedRow(int Row) const;
 

@@ -72,6 +72,40 @@ private slots:
              QStringList());
   }
 
+  // Started where there is no display at all, the program says what it needs; commands on the
+  // list still work there.
+  void withoutAnyDisplay_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<int>("ExitCode");
+    QTest::addColumn<QString>("Errors");
+    QTest::newRow("start") << QStringList{} << 1
+                           << "^Tasklume needs a graphical desktop session\\.\n$";
+    QTest::newRow("show") << QStringList{u"show"_s} << 1
+                          << "^Tasklume needs a graphical desktop session\\.\n$";
+    QTest::newRow("list") << QStringList{u"list"_s} << 0 << "^$";
+  }
+  void withoutAnyDisplay() {
+    QFETCH(QStringList, Arguments);
+    QFETCH(int, ExitCode);
+    QFETCH(QString, Errors);
+    QTemporaryDir Root;
+    QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("home")));
+    QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("run")));
+    QFile::setPermissions(Root.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment Environment;
+    Environment.insert(QStringLiteral("HOME"), Root.filePath(QStringLiteral("home")));
+    Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Root.filePath(QStringLiteral("run")));
+    QProcess Program;
+    Program.setProcessEnvironment(Environment);
+    Program.start(QStringLiteral(TASKLUME_EXECUTABLE), Arguments);
+    QVERIFY(Program.waitForFinished(30000));
+    const QString Said = QString::fromLocal8Bit(Program.readAllStandardError());
+    QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Program.exitCode(), ExitCode);
+    QVERIFY2(QRegularExpression(Errors).match(Said).hasMatch(), qPrintable(Said));
+  }
+
   // With no instance running, a command whose files cannot be written says so on standard
   // error, prints no success on standard output and changes neither file.
   void aCommandThatCannotSavePrintsNoSuccess_data() {

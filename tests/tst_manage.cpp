@@ -217,10 +217,6 @@ private slots:
              u"Ticked: shown on the desktop"_s);
     QCOMPARE(Form->LVModel->index(1, 0).data(Qt::ToolTipRole).toString(),
              u"Unticked: done, not shown on the desktop"_s);
-    QCOMPARE(Form->LVModel->index(0, 3).data(Qt::BackgroundRole).value<QColor>(),
-             QColor(220, 255, 255));
-    QCOMPARE(Form->LVModel->index(1, 3).data(Qt::BackgroundRole).value<QColor>(),
-             QColor(Qt::white));
     QVERIFY(F->SelectedRows().isEmpty());
     F->RunUntilIdle();
     QCOMPARE(Form->StatBarTotal->text(), QStringLiteral("Total: 3 items"));

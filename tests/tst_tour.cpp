@@ -36,6 +36,21 @@ private slots:
 
   void cleanup() { Form.reset(); }
 
+  void topicLinksReadOnADarkWindow() {
+    QPalette Dark;
+    Dark.setColor(QPalette::Window, QColor(0x22, 0x20, 0x20));
+    Dark.setColor(QPalette::WindowText, Qt::white);
+    Dark.setColor(QPalette::Link, QColor(0, 0, 0xff));
+    const QPalette Before = QApplication::palette();
+    QApplication::setPalette(Dark);
+    Form = std::make_unique<TFrmMain>();
+    auto* Link = Form->findChild<QLabel*>(QStringLiteral("LblTopic1"));
+    QApplication::setPalette(Before);
+    QVERIFY(Link);
+    QCOMPARE(Link->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QVERIFY(Link->font().underline());
+  }
+
   void startsOnTheWelcomePage() {
     QCOMPARE(Form->windowTitle(), QStringLiteral("Tasklume - Getting Started Tour"));
     QCOMPARE(PageCtrl->currentIndex(), 0);

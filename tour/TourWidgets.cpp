@@ -10,9 +10,12 @@ TTopicLink::TTopicLink(const QString& Caption, int PageIndex, QWidget* Parent)
   QFont LinkFont = font();
   LinkFont.setUnderline(true);
   setFont(LinkFont);
-  QPalette Blue = palette();
-  Blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-  setPalette(Blue);
+  // Blue on a light window; a dark one's links are its own light text, underlined, since a blue
+  // that reads on dark grey is a matter of the theme.
+  QPalette Colors = palette();
+  if (Colors.color(QPalette::Window).lightness() >= 128)
+    Colors.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  setPalette(Colors);
   setCursor(Qt::PointingHandCursor);
 }
 
