@@ -10,7 +10,7 @@ packages=(
   dconf-service dconf-gsettings-backend dbus-daemon
   desktop-file-utils iproute2 locales
   dpkg-dev fakeroot lintian appstream
-  xfconf libxfconf-0-3
+  xfconf libxfconf-0-3 qt6ct
 )
 
 sudo=()
