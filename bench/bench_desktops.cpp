@@ -10,6 +10,7 @@
 
 #undef signals  // GLib names struct members "signals"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -338,9 +339,23 @@ int MeasureRounds(const TDesktopRun& Run, const TRoundPictures& Pictures, TStart
   return 0;
 }
 
+// The backend ready, as the program's first tick finds it: until then a composition installs
+// nothing. Its answers (mutter's monitors, Plasma's screens) come through the event loop.
+bool WaitUntilReady() {
+  return WaitFor([] {
+    QCoreApplication::processEvents();
+    return !DesktopBackend().IsStarting();
+  });
+}
+
 // The user's picture shown by the tool, then rounds of the tool alone and of ours in turn; on a
 // compositor with a frame period, again with the rounds spread over the period.
 int Measure(const TDesktopRun& Run) {
+  if (!WaitUntilReady()) {
+    std::printf("%-8s failed: the backend did not find the desktop ready within %d s\n", Run.Name,
+                ShownTimeoutMs / 1000);
+    return 1;
+  }
   TRoundPictures Pictures{SolidPicture(Run.Folder, QStringLiteral("users.bmp"), UsersColour),
                           {SolidPicture(Run.Folder, QStringLiteral("tool-0.bmp"), ToolColours[0]),
                            SolidPicture(Run.Folder, QStringLiteral("tool-1.bmp"), ToolColours[1])},

@@ -327,6 +327,32 @@ void BlendPanel(const QImage& List, const QRect& Monitor, QImage& Target) {
         Target.scanLine(Y) + static_cast<qsizetype>(Area.left()) * Step, Area.width(), Step, Alpha);
 }
 
+// Beside pref.cfg: a give-back by a process that has ended (restore-wallpaper with no instance
+// running) holds for the next start too, until ours is installed again.
+QString GivenBackMarkPath() { return UserDir + QStringLiteral("givenback.flag"); }
+
+void MarkGivenBack(bool GivenBack) {
+  DesktopBackend().SetGivenBack(GivenBack);
+  if (!GivenBack) {
+    QFile::remove(GivenBackMarkPath());
+    return;
+  }
+  try {
+    ReplaceFile(GivenBackMarkPath(), {});
+  } catch (const std::exception&) {
+    // The desktop has the user's picture back all the same; only a later start will not know.
+  }
+}
+
+// Given back by this process, or by one before it while the desktop still shows the user's own.
+bool StaysGivenBack(const TWallpaper& Wallpaper, const QString& Own) {
+  if (!DesktopBackend().IsGivenBack() &&
+      (!QFileInfo::exists(GivenBackMarkPath()) || !ShowsUsersOwn(Wallpaper, Own)))
+    return false;
+  DesktopBackend().SetGivenBack(true);
+  return true;
+}
+
 // Whichever way a composition ends, the screen-sized pictures it freed go back to the system.
 struct TGiveBackMemory {
   TGiveBackMemory() = default;
@@ -413,7 +439,7 @@ void BlendList(const QImage& List, QImage& Target) { BlendPanel(List, Target.rec
 void InstallWallpaper(const QString& Path, const QImage& Picture, const QString& UsersPicture,
                       bool ActiveDesktop) {
   DesktopBackend().InstallComposedWallpaper(Path, Picture, UsersPicture, ActiveDesktop);
-  DesktopBackend().SetGivenBack(false);
+  MarkGivenBack(false);
 }
 
 namespace {
@@ -489,6 +515,9 @@ void ComposeDesktop() {
           "file as the wallpaper (on a bare window manager, with feh) to show the list on it.");
     return;
   }
+  // The user's own wallpaper was given back before this start: it stays until the list shows.
+  if (!Settings->DisplayList() && StaysGivenBack(Wallpaper, Own))
+    return;
   std::optional<TUsersWallpaper> Users = UsersWallpaper(Wallpaper, Active, Own);
   TakeUsersStyle(Wallpaper, Users);
   const QString Path = PictureShown(Wallpaper, Users);
@@ -504,16 +533,21 @@ void RestoreUsersWallpaper() {
   const bool Active = IsActiveDesktopOn();
   const QString Own = OwnPicturePath();
   TWallpaper Wallpaper = ReadWallpaper(Active);
-  // Nothing of ours on screen, or nothing this program could ever have replaced.
-  if (Wallpaper.Origin == TWallpaperOrigin::Foreign || ShowsUsersOwn(Wallpaper, Own))
+  // Nothing this program could ever have replaced.
+  if (Wallpaper.Origin == TWallpaperOrigin::Foreign)
     return;
+  // Nothing of ours on screen: the user's own stays, and nothing of ours goes up after it.
+  if (ShowsUsersOwn(Wallpaper, Own)) {
+    MarkGivenBack(true);
+    return;
+  }
   std::optional<TUsersWallpaper> Users = UsersWallpaper(Wallpaper, Active, Own);
   TakeUsersStyle(Wallpaper, Users);
   TUsersOwnWallpaper Restored{Users ? Users->Path : QString(), Users ? Users->DarkPath : QString(),
                               Wallpaper.Style};
   Restored.Drawn = DrawDesktop(Wallpaper, Users, PictureShown(Wallpaper, Users), false).Screen;
   DesktopBackend().RestoreWallpaper(Restored);
-  DesktopBackend().SetGivenBack(true);
+  MarkGivenBack(true);
 }
 
 void RestoreMyWallpaper() {

@@ -101,6 +101,8 @@ private slots:
   void noUsableBackendWritesThenFails();
   void unreadableDesktopKeepsRememberedPicture();
   void desktopStillStartingIsComposedOnceReady();
+  void giveBackHoldsForTheNextStart_data();
+  void giveBackHoldsForTheNextStart();
   void pictureNamedNowhereIsCopied();
   void pictureThatCannotBeCopiedIsLeftAlone();
   void composedPictureIsNeverTheUsers_data();
@@ -447,6 +449,43 @@ void TestComposer::desktopStillStartingIsComposedOnceReady() {
   ComposeDesktop();
   QCOMPARE(Desktop->Installs.size(), 1);
   QCOMPARE(::Look(Composed()), QStringLiteral("stretch"));
+}
+
+void TestComposer::giveBackHoldsForTheNextStart_data() {
+  QTest::addColumn<bool>("OursShown");
+  QTest::newRow("ours on the desktop") << true;
+  QTest::newRow("the user's own on the desktop already") << false;
+}
+
+// "Restore my wallpaper" in a process that then ends: the next start, the list still hidden,
+// leaves the user's own picture named; once the list is displayed, ours goes up again, and a
+// hidden list after it is composed as ever.
+void TestComposer::giveBackHoldsForTheNextStart() {
+  QFETCH(bool, OursShown);
+  const QString Red = Expand(QStringLiteral("$red"));
+  Desktop->Values[QStringLiteral("Wallpaper")] = Red;
+  if (OursShown)
+    ComposeDesktop();
+  RestoreMyWallpaper();
+  QCOMPARE(Desktop->Values.value(QStringLiteral("Wallpaper")), Red);
+  const auto NextStart = [this] {
+    auto Backend = std::make_unique<TWindowsValuesDesktop>();
+    Backend->Values = Desktop->Values;
+    Desktop = Backend.get();
+    SetDesktopBackend(std::move(Backend));
+  };
+  NextStart();
+  ComposeDesktop();
+  QVERIFY(Desktop->Installs.isEmpty());
+  Settings->SetDisplayList(true);
+  ComposeDesktop();
+  QCOMPARE(Desktop->Installs.size(), 1);
+  Desktop->Values[QStringLiteral("Wallpaper")] = Red;
+  Settings->SetDisplayList(false);
+  NextStart();
+  ComposeDesktop();
+  QCOMPARE(Desktop->Installs.size(), 1);
+  QCOMPARE(Desktop->Installs.constFirst().Path, Own());
 }
 
 void TestComposer::pictureNamedNowhereIsCopied() {

@@ -183,6 +183,24 @@ private slots:
              NoDisplay.Error.constData());
   }
 
+  // The next start finds the list hidden and the user's own picture on the desktop: it installs
+  // nothing of ours, so the desktop never names a list that a later exit would leave behind.
+  void aStartAfterARestoreKeepsTheUsersPicture() {
+    StartProgram();
+    QCOMPARE(Command({u"--quit"_s}).Status, 0);
+    QCOMPARE(Command({u"restore-wallpaper"_s}).Status, 0);
+    QProcess* Program = m_X->Start(m_Program, {}, m_Environment);
+    QVERIFY(Program->waitForStarted());
+    const QDBusConnection Connection =
+        QDBusConnection::connectToBus(m_X->SessionBus(), u"restarted"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(Connection.interface()->isServiceRegistered(Bus).value(), 20000);
+    // Answered by the instance once it has composed the desktop for the changed list.
+    QCOMPARE(Command({u"add"_s, u"Water the plants"_s}).Status, 0);
+    const QByteArray FehBg = FileText(m_X->Home() + u"/.fehbg"_s);
+    QVERIFY2(FehBg.contains("/wall.png'") && !FehBg.contains("tolistbk"), FehBg.constData());
+    QCOMPARE(m_X->RootPixels().pixelColor(PanelBand), E2e::Wallpaper);
+  }
+
   // "show" opens the Manage window of the running program, starting it first when none runs.
   void showOpensTheManageWindow() {
     QProcess* Started = m_X->Start(m_Program, {u"show"_s}, m_Environment);
