@@ -33,18 +33,41 @@ void TToDoListModel::InsertItems(int Row, const QList<TToDoItem*>& Items) {
 void TToDoListModel::DeleteRows(QList<int> Rows) {
   std::sort(Rows.begin(), Rows.end());
   Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
-  // Runs of neighbouring rows go at once, from the end, so the rows still to go keep their numbers.
-  for (qsizetype Last = Rows.size() - 1; Last >= 0;) {
-    qsizetype First = Last;
-    while (First > 0 && Rows.at(First - 1) == Rows.at(First) - 1)
-      --First;
-    beginRemoveRows({}, Rows.at(First), Rows.at(Last));
-    for (int Row = Rows.at(Last); Row >= Rows.at(First); --Row)
-      ToDoList->DeleteItem(Row);
+  QList<QList<int>> Runs;
+  for (qsizetype Row = 0; Row < Rows.size(); ++Row) {
+    if (Row == 0 || Rows.at(Row - 1) != Rows.at(Row) - 1)
+      Runs.append(QList<int>{});
+    Runs.last().append(Rows.at(Row));
+  }
+  // A view pays a pass over its rows for every removal it hears of: many runs go in one change.
+  if (Runs.size() > MostRunsReported) {
+    DeleteRowsAtOnce(Rows);
+    return;
+  }
+  // From the end, so the rows still to go keep their numbers.
+  for (auto Run = Runs.crbegin(); Run != Runs.crend(); ++Run) {
+    beginRemoveRows({}, Run->first(), Run->last());
+    ToDoList->DeleteItems(*Run);
     m_RowCount = ToDoList->Count();
     endRemoveRows();
-    Last = First - 1;
   }
+}
+
+void TToDoListModel::DeleteRowsAtOnce(const QList<int>& Rows) {
+  emit layoutAboutToBeChanged();
+  ToDoList->DeleteItems(Rows);
+  m_RowCount = ToDoList->Count();
+  const QModelIndexList Before = persistentIndexList();
+  QModelIndexList After;
+  After.reserve(Before.size());
+  for (const QModelIndex& Index : Before) {
+    const auto Passed = std::lower_bound(Rows.cbegin(), Rows.cend(), Index.row());
+    const bool Gone = Passed != Rows.cend() && *Passed == Index.row();
+    After.append(Gone ? QModelIndex()
+                      : index(Index.row() - int(Passed - Rows.cbegin()), Index.column()));
+  }
+  changePersistentIndexList(Before, After);
+  emit layoutChanged();
 }
 
 void TToDoListModel::ClearItems() {

@@ -26,7 +26,9 @@ public:
   // Inserts the items into ToDoList at Row, which takes them over.
   void InsertItems(int Row, const QList<TToDoItem*>& Items);
   void AppendItem(TToDoItem* Item) { InsertItems(m_RowCount, {Item}); }
-  // Frees the items of the given rows.
+  // Frees the items of the given rows. Up to this many runs of neighbouring rows are reported as
+  // removed rows, more as one change of the layout that drops them.
+  static constexpr int MostRunsReported = 16;
   void DeleteRows(QList<int> Rows);
   void ClearItems();
   // Exchanges a row with its neighbour above (Step -1) or below (Step 1).
@@ -51,6 +53,7 @@ public:
 private:
   static QString ColumnText(const TToDoItem& Item, int Column);
   TToDoItem* RowItem(int Row) const;
+  void DeleteRowsAtOnce(const QList<int>& Rows);
 
   int m_RowCount = 0;
   std::array<int, ClmCount> m_Arrows{NoArrow, NoArrow, NoArrow, NoArrow, NoArrow, NoArrow, NoArrow};

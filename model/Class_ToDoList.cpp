@@ -282,6 +282,8 @@ QByteArray Flag(bool Value) { return Value ? QByteArrayLiteral("1") : QByteArray
 TToDoList::TToDoList(const QString& FileName)
     : m_FileName(FileName), m_StoredDigest(ItemsDigest()) {}
 
+TToDoList::~TToDoList() { ClearItems(); }
+
 QString TToDoList::FileName() const { return m_FileName; }
 
 int TToDoList::Count() const { return int(m_Items.size()); }
@@ -450,6 +452,27 @@ void TToDoList::ClearItems() {
 void TToDoList::DeleteItem(int Index) {
   CheckIndex(Index);
   delete m_Items.takeAt(Index);
+  m_Items.squeeze();
+}
+
+void TToDoList::DeleteItems(const QList<int>& Indices) {
+  for (qsizetype Position = 0; Position < Indices.size(); ++Position) {
+    CheckIndex(Indices.at(Position));
+    if (Position > 0 && Indices.at(Position) <= Indices.at(Position - 1))
+      throw std::invalid_argument("TToDoList::DeleteItems: indices not ascending");
+  }
+  // Every record kept moves once, to its place after the ones freed before it.
+  qsizetype Kept = 0;
+  auto Next = Indices.cbegin();
+  for (qsizetype Index = 0; Index < m_Items.size(); ++Index) {
+    if (Next != Indices.cend() && *Next == Index) {
+      delete m_Items.at(Index);
+      ++Next;
+    } else {
+      m_Items[Kept++] = m_Items.at(Index);
+    }
+  }
+  m_Items.resize(Kept);
   m_Items.squeeze();
 }
 

@@ -24,12 +24,6 @@ constexpr QFile::Permissions ModeBits = QFile::ReadOwner | QFile::WriteOwner | Q
 
 QFile::Permissions Mode(const QString& Path) { return QFile::permissions(Path) & ModeBits; }
 
-// Owns the records of a list for the length of a test.
-struct TOwnedList : TToDoList {
-  using TToDoList::TToDoList;
-  ~TOwnedList() { ClearItems(); }
-};
-
 void AddItem(TToDoList& List, const QString& Description) {
   auto* Item = new TToDoItem;
   Item->Description = Description;
@@ -42,7 +36,7 @@ QString Save(TWriter Writer, const QString& Path, int Round) {
   try {
     switch (Writer) {
       case wList: {
-        TOwnedList List(Path);
+        TToDoList List(Path);
         for (int I = 0; I <= Round; ++I)
           AddItem(List, QStringLiteral("item %1").arg(I));
         List.Save();
@@ -175,7 +169,7 @@ private slots:
     QVERIFY(QFile::link(Target, Link));
     QCOMPARE(Save(wList, Link, 1), QString());
     QVERIFY(QFileInfo(Link).isSymLink());
-    TOwnedList List(Target);
+    TToDoList List(Target);
     List.Load();
     QCOMPARE(List.Count(), 2);
   }
