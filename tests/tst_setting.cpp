@@ -18,6 +18,7 @@
 #include "forms/Form_Setting.h"
 #include "forms/ListPositionPreview.h"
 #include "forms/SettingControls.h"
+#include "platform/AutoRun.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 
@@ -249,6 +250,27 @@ private slots:
                  .toString(),
              QStringLiteral("18:45"));
     QVERIFY(ReadBytes(UserDir + QStringLiteral("pref.cfg")).contains("Transparency = 40"));
+  }
+
+  // Ticking "start with the session" writes the log-on entry on Apply, and a refused write is
+  // told in Apply's box instead of being dropped until the program ends.
+  void applyTellsWhenTheLogOnEntryCannotBeWritten() {
+    const QString Folder = QFileInfo(AutoRunEntryPath()).path();
+    QDir(Folder).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(Folder).path()));
+    WriteBytes(Folder, "a file where the folder should be");
+    TFrmSetting* Form = Open(TFrmSetting::PageMiscellaneous);
+    Form->ChkAutoRun->setChecked(true);
+    QString Error;
+    AnswerMessageBox(QMessageBox::Ok, &Error);
+    QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
+    QVERIFY2(Error.contains(AutoRunEntryPath()), qPrintable(Error));
+    QVERIFY(QFile::remove(Folder));
+    QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
+    QVERIFY(QFile::exists(AutoRunEntryPath()));
+    Form->ChkAutoRun->setChecked(false);
+    QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
+    QVERIFY(!QFile::exists(AutoRunEntryPath()));
   }
 
   void enterIsOkAndEscIsCancel_data() {
