@@ -328,6 +328,33 @@ private slots:
     QCOMPARE(Item->Edited, TManageFixture::Today);
   }
 
+  void optionsMenuSelects_data() {
+    QTest::addColumn<QList<int>>("Selected");
+    QTest::addColumn<QString>("Entry");
+    QTest::addColumn<QList<int>>("Then");
+    QTest::newRow("invert") << QList<int>{1, 3} << "PopupOpt_Invert" << QList<int>{0, 2, 4};
+    QTest::newRow("invert none") << QList<int>{} << "PopupOpt_Invert" << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("invert all") << QList<int>{0, 1, 2, 3, 4} << "PopupOpt_Invert" << QList<int>{};
+    QTest::newRow("select all") << QList<int>{2} << "PopupOpt_SelAll" << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("clear") << QList<int>{0, 4} << "PopupOpt_ClearSel" << QList<int>{};
+  }
+
+  void optionsMenuSelects() {
+    QFETCH(QList<int>, Selected);
+    QFETCH(QString, Entry);
+    F->AddItems(5);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    for (const int Row : Selected)
+      F->ClickRow(Row, Qt::ControlModifier);
+    F->RunUntilIdle();
+    QCOMPARE(F->SelectedRows(), Selected);
+    auto* Action = Form->findChild<QAction*>(Entry);
+    QVERIFY(Action && Action->isEnabled());
+    Action->trigger();
+    QTEST(F->SelectedRows(), "Then");
+  }
+
   void deleteRemovesTheSelectedItems() {
     F->AddItems(10);
     TFrmToDo* Form = F->Open();
