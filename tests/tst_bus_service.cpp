@@ -57,6 +57,17 @@ private slots:
     QDBusConnection::sessionBus().unregisterObject(TBusService::ObjectPath);
   }
 
+  // A bus that takes the object from nobody else refuses ours, and says why.
+  void aRefusalIsToldWithItsReason() {
+    QObject Other;
+    QVERIFY(QDBusConnection::sessionBus().registerObject(TBusService::ObjectPath, &Other));
+    TBusService Service([](const QStringList&) { return TCommandAnswer{}; });
+    QCOMPARE(Service.Register(), TBusService::TClaim::Refused);
+    QVERIFY2(Service.RefusalText().contains(TBusService::ObjectPath),
+             qPrintable(Service.RefusalText()));
+    QDBusConnection::sessionBus().unregisterObject(TBusService::ObjectPath);
+  }
+
   void aDescriptionLikeAnOptionIsText_data() {
     QTest::addColumn<QString>("Description");
     for (const char* Text : {"--help", "-x", "--", "--category", "--json", "-"})
