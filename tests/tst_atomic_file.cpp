@@ -114,6 +114,9 @@ private slots:
     QProcess Child;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QLatin1String(TracedSaveVariable), QString::number(Writer) + u' ' + Path);
+    // A sanitizer's leak check stops its own process's threads by ptrace, which strace holds.
+    Environment.insert(u"ASAN_OPTIONS"_s,
+                       Environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
     Child.setProcessEnvironment(Environment);
     Child.start(
         Strace,
@@ -122,8 +125,8 @@ private slots:
          Log, QStringLiteral("--"), QCoreApplication::applicationFilePath()});
     QVERIFY(Child.waitForFinished(30000));
     const QByteArray Said = Child.readAllStandardError();
-    if (Said.contains("PTRACE") || Said.contains("ptrace"))
-      QSKIP(Said.constData());
+    if (Said.startsWith("strace: ") && Said.contains("Operation not permitted"))
+      QSKIP(Said.constData());  // a container that forbids tracing
     QCOMPARE(Child.exitCode(), 0);
     QVERIFY(QFile::exists(Path));
     const QString Trace = QString::fromUtf8(ReadBytes(Log));
