@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 TCommandLine::TCommandLine() {
   Parser.setApplicationDescription(
@@ -54,4 +55,15 @@ int PrintAnswer(const TCommandAnswer& Answer) {
   PrintText(Answer.Output, stdout);
   PrintText(Answer.Error, stderr);
   return Answer.Status;
+}
+
+int RunCaught(const std::function<int()>& Command) {
+  try {
+    return Command();
+  } catch (const std::exception& Failure) {
+    PrintError(QString::fromUtf8(Failure.what()));
+  } catch (...) {
+    PrintError(QCoreApplication::applicationName() + QStringLiteral(": an unknown failure"));
+  }
+  return 1;
 }

@@ -4,6 +4,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
+#include <functional>
 
 #include "platform/CommandAnswer.h"
 
@@ -30,3 +31,6 @@ int RejectArguments(const QCommandLineParser& Parser);
 void PrintOutput(QByteArrayView Utf8);
 // Writes the answer to standard output and standard error; its status is the exit status.
 int PrintAnswer(const TCommandAnswer& Answer);
+// Runs Command and gives back its status; a failure nothing below caught is told on standard
+// error with status 1, as the program's own last catch does, and never aborts the process.
+int RunCaught(const std::function<int()>& Command);

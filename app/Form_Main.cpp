@@ -60,6 +60,12 @@ const QString BusNameTakenText = QStringLiteral(
     "launchers cannot reach Tasklume there for now.\n\n"
     "Tasklume takes the name as soon as that program lets it go; everything else works as usual.");
 
+const QString BusRefusedSummary = QStringLiteral("Tasklume is not on the session bus");
+const QString BusRefusedText = QStringLiteral(
+    "The session bus refused Tasklume (%1), so scripts, panel widgets and launchers cannot "
+    "reach it there.\n\n"
+    "The command line and everything else work as usual.");
+
 // Rebuilds the desktop picture after a command's change; a failure is added to the answer.
 void ComposeAfterCommand(TListCommandResult& Result) {
   try {
@@ -95,9 +101,13 @@ void TFrmMain::FormCreate() {
     const auto Handler = [this](const QStringList& Arguments) { return RunCommand(Arguments); };
     m_Instance->SetCommandHandler(Handler);
     m_Bus = new TBusService(Handler, this);
-    // Told once the start is over; the claim stays in the bus's queue meanwhile.
-    if (m_Bus->Register() == TBusService::TClaim::Waiting)
+    // Told once the start is over; the claim stays in the bus's queue meanwhile. A session
+    // without a bus is no news: the commands reach the program by its socket all the same.
+    const TBusService::TClaim Claim = m_Bus->Register();
+    if (Claim == TBusService::TClaim::Waiting)
       QMetaObject::invokeMethod(this, &TFrmMain::TellBusNameTaken, Qt::QueuedConnection);
+    else if (Claim == TBusService::TClaim::Refused)
+      QMetaObject::invokeMethod(this, &TFrmMain::TellBusRefused, Qt::QueuedConnection);
   }
   CreateTrayMenu();
   m_TrayHost = new TTrayHost(this);
@@ -393,6 +403,11 @@ void TFrmMain::TellHowToReachTheProgram() {
 void TFrmMain::TellBusNameTaken() {
   ShowNotice(BusNameTakenSummary, BusNameTakenText.arg(TBusService::ServiceName),
              QStringLiteral("BusNameTakenNotice"), [] {});
+}
+
+void TFrmMain::TellBusRefused() {
+  ShowNotice(BusRefusedSummary, BusRefusedText.arg(m_Bus->RefusalText()),
+             QStringLiteral("BusRefusedNotice"), [] {});
 }
 
 // In the notification area, or where the desktop has none, in a box that waits for nobody.

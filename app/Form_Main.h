@@ -55,6 +55,7 @@ private:
   void TellHowToReachTheProgram();
   void TellWhereTheDataLives();
   void TellBusNameTaken();
+  void TellBusRefused();
   void ShowNotice(const QString& Summary, const QString& Text, const QString& BoxName,
                   const std::function<void()>& Seen, QPointer<QMessageBox>* Shown = nullptr);
   void RecordNoTrayNotice();

@@ -220,16 +220,18 @@ int main(int argc, char* argv[]) {
   // and an option that neither the program nor Qt knows is refused at once.
   if (!Parser.parse(WithoutQtOptions(Arguments(argc, argv))))
     return RejectArguments(Parser);
-  const QStringList ListCommand = Parser.positionalArguments();
-  const bool Command = Parser.isSet(QStringLiteral("help")) ||
-                       Parser.isSet(QStringLiteral("version")) || Parser.isSet(CommandLine.Quit);
-  if (Command)
-    return RunCommand(argc, argv, Parser, CommandLine);
-  if (ListCommand.isEmpty())
-    return RunProgram(argc, argv, false);
-  // "show" opens a window, so it may start the program; the others never need the display.
-  if (ListCommand.constFirst() == QLatin1String("restore-wallpaper"))
-    return RunRestoreWallpaper(argc, argv, ListCommand);
-  const bool Show = ListCommand.constFirst() == QLatin1String("show") && ListCommand.size() == 1;
-  return Show ? RunProgram(argc, argv, true) : RunListCommand(argc, argv, ListCommand);
+  return RunCaught([&] {
+    const QStringList ListCommand = Parser.positionalArguments();
+    const bool Command = Parser.isSet(QStringLiteral("help")) ||
+                         Parser.isSet(QStringLiteral("version")) || Parser.isSet(CommandLine.Quit);
+    if (Command)
+      return RunCommand(argc, argv, Parser, CommandLine);
+    if (ListCommand.isEmpty())
+      return RunProgram(argc, argv, false);
+    // "show" opens a window, so it may start the program; the others never need the display.
+    if (ListCommand.constFirst() == QLatin1String("restore-wallpaper"))
+      return RunRestoreWallpaper(argc, argv, ListCommand);
+    const bool Show = ListCommand.constFirst() == QLatin1String("show") && ListCommand.size() == 1;
+    return Show ? RunProgram(argc, argv, true) : RunListCommand(argc, argv, ListCommand);
+  });
 }

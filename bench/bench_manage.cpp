@@ -1,6 +1,7 @@
 // Times the Manage window's sort by each column at 1,000, 10,000 and 100,000 items beside the
-// plain selection sort whose order it keeps, and opening the window and Add at 100,000 items
-// beside the same at 10 items.
+// plain selection sort whose order it keeps, opening the window and Add at 100,000 items
+// beside the same at 10 items, and deleting every other row of a long list beside one plain
+// pass over its pointers.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include "common/Common.h"
 #include "forms/Form_Item.h"
 #include "forms/Form_ToDo.h"
+#include "forms/ToDoListModel.h"
 #include "forms/ToDoSort.h"
 #include "support/ReferenceSelectionSort.h"
 #include "support/WindowsValuesDesktop.h"
@@ -114,6 +116,44 @@ void BenchWindow(int Count, double& Open, double& Add) {
   delete Form;
 }
 
+// Deletes every other row of Count rows shown in the window, the selection's worst case, as the
+// Delete command does once confirmed.
+double DeleteEveryOtherRow(int Count) {
+  FillList(Count);
+  TFrmToDo Form;
+  Form.show();
+  QCoreApplication::processEvents();
+  QList<int> Rows;
+  for (int Row = 0; Row < Count; Row += 2)
+    Rows.append(Row);
+  return Milliseconds([&Form, &Rows] {
+    qDeleteAll(Form.LVModel->TakeRows(Rows));
+    QCoreApplication::processEvents();
+  });
+}
+
+// What no delete can beat: one pass that keeps every other pointer of the list, at its best of
+// a few runs.
+double KeepEveryOtherPointer(int Count) {
+  FillList(Count);
+  double Best = 1e300;
+  for (int Run = 0; Run < 3; ++Run)
+    Best = std::min(Best, Milliseconds([Count] {
+                      QList<TToDoItem*> Kept;
+                      Kept.reserve(Count / 2);
+                      for (int Row = 1; Row < Count; Row += 2)
+                        Kept.append(ToDoList->Item(Row));
+                    }));
+  return Best;
+}
+
+void BenchDelete() {
+  std::printf("Delete every other row (ms)   rows deleted   window   floor (one pass)\n");
+  for (const int Count : {10000, 40000})
+    std::printf("%15d rows %17d %8.1f %18.2f\n", Count, Count / 2, DeleteEveryOtherRow(Count),
+                KeepEveryOtherPointer(Count));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -136,7 +176,8 @@ int main(int argc, char* argv[]) {
   BenchWindow(100000, LargeOpen, LargeAdd);
   std::printf("Window (ms)       10 items   100,000 items\n");
   std::printf("open          %10.1f %15.1f\n", SmallOpen, LargeOpen);
-  std::printf("Add           %10.1f %15.1f\n", SmallAdd, LargeAdd);
+  std::printf("Add           %10.1f %15.1f\n\n", SmallAdd, LargeAdd);
+  BenchDelete();
 
   ToDoList->ClearItems();
   ToDoList.reset();

@@ -10,11 +10,6 @@
 
 namespace {
 
-struct TOwnedList : TToDoList {
-  using TToDoList::TToDoList;
-  ~TOwnedList() { ClearItems(); }
-};
-
 template <class F>
 double BestMilliseconds(int Runs, F&& Work) {
   double Best = 1e300;
@@ -28,7 +23,7 @@ double BestMilliseconds(int Runs, F&& Work) {
 }
 
 void Measure(const QString& Path, int Items) {
-  TOwnedList List(Path);
+  TToDoList List(Path);
   AddTypicalItems(List, Items);
   const int Runs = Items <= 1000 ? 50 : 5;
   const double Save = BestMilliseconds(Runs, [&] { List.Save(); });

@@ -64,8 +64,8 @@ void WriteAutoRun();  // the log-on start entry, after IsAutoRunOn()
 // Whether the program starts at log-on: Settings->AutoRun(), but for a copy run from its build
 // folder only once its user turned it on in the Settings window (a record beside pref.cfg).
 bool IsAutoRunOn();
-// The user's choice in the Settings window; throws std::runtime_error when a build copy's record
-// cannot be written.
+// The user's choice in the Settings window, with the log-on start entry written to follow it;
+// throws std::runtime_error when the entry or a build copy's record cannot be written.
 void ChooseAutoRun(bool On);
 
 // Text and dates (Text.cpp, FormatDay.cpp).

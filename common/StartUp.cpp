@@ -97,7 +97,14 @@ void StartTour() {
 
 bool IsAutoRunOn() { return IsBuildCopy() ? BuildAutoRunChosen() : Settings->AutoRun(); }
 
-void ChooseAutoRun(bool On) {
+namespace {
+
+void ThrowUnableToWrite(const QString& Path, const QString& ErrorText) {
+  throw std::runtime_error(
+      QStringLiteral("Unable to write to %1: %2").arg(Path, ErrorText).toStdString());
+}
+
+void StoreAutoRunChoice(bool On) {
   if (!IsBuildCopy()) {
     Settings->SetAutoRun(On);
     return;
@@ -109,16 +116,31 @@ void ChooseAutoRun(bool On) {
   }
   QString ErrorText;
   if (!WriteFileAtomically(Record, BuildAutoRunText(), ErrorText))
-    throw std::runtime_error(
-        QStringLiteral("Unable to write to %1: %2").arg(Record, ErrorText).toStdString());
+    ThrowUnableToWrite(Record, ErrorText);
 }
 
 // A build copy leaves alone the entry another copy (the installed one) wrote.
-void WriteAutoRun() {
-  if (IsBuildCopy() && !BuildAutoRunChosen())
+bool UpdateAutoRunEntry(QString& ErrorText) {
+  if (IsBuildCopy() && !BuildAutoRunChosen()) {
     RemoveAutoRunEntryOf(StartCommand());
-  else
-    SetAutoRunEntry(IsAutoRunOn(), StartCommand());
+    return true;
+  }
+  return SetAutoRunEntry(IsAutoRunOn(), StartCommand(), &ErrorText);
+}
+
+}  // namespace
+
+// The entry follows the choice at once, so the user who made it hears when it cannot be written.
+void ChooseAutoRun(bool On) {
+  StoreAutoRunChoice(On);
+  QString ErrorText;
+  if (!UpdateAutoRunEntry(ErrorText))
+    ThrowUnableToWrite(AutoRunEntryPath(), ErrorText);
+}
+
+void WriteAutoRun() {
+  QString Ignored;
+  UpdateAutoRunEntry(Ignored);  // at the program's end a best effort, the user told at the choice
 }
 
 double CurrentDate() { return double(DayZero.daysTo(QDate::currentDate())); }

@@ -42,20 +42,22 @@ void TToDoListModel::InsertItems(int Row, const QList<TToDoItem*>& Items) {
 QList<TToDoItem*> TToDoListModel::TakeRows(QList<int> Rows) {
   std::sort(Rows.begin(), Rows.end());
   Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
-  QList<TToDoItem*> Taken(Rows.size());
-  // Runs of neighbouring rows go at once, from the end, so the rows still to go keep their numbers.
-  for (qsizetype Last = Rows.size() - 1; Last >= 0;) {
-    qsizetype First = Last;
-    while (First > 0 && Rows.at(First - 1) == Rows.at(First) - 1)
-      --First;
-    beginRemoveRows({}, Rows.at(First), Rows.at(Last));
-    for (qsizetype At = Last; At >= First; --At) {
-      Taken[At] = ToDoList->Item(Rows.at(At));
-      ToDoList->Delete(Rows.at(At));
-    }
+  QList<QList<int>> Runs;
+  for (qsizetype Row = 0; Row < Rows.size(); ++Row) {
+    if (Row == 0 || Rows.at(Row - 1) != Rows.at(Row) - 1)
+      Runs.append(QList<int>{});
+    Runs.last().append(Rows.at(Row));
+  }
+  // A view pays a pass over its rows for every removal it hears of: many runs go in one change.
+  if (Runs.size() > MostRunsReported)
+    return TakeRowsAtOnce(Rows);
+  QList<TToDoItem*> Taken;
+  // From the end, so the rows still to go keep their numbers.
+  for (auto Run = Runs.crbegin(); Run != Runs.crend(); ++Run) {
+    beginRemoveRows({}, Run->first(), Run->last());
+    Taken = ToDoList->TakeItems(*Run) + Taken;
     m_RowCount = ToDoList->Count();
     endRemoveRows();
-    Last = First - 1;
   }
   return Taken;
 }
@@ -64,6 +66,24 @@ bool TToDoListModel::RowMatches(int Row, const QString& Text) const {
   const TToDoItem* Item = RowItem(Row);
   return Item && (Item->Description.contains(Text, Qt::CaseInsensitive) ||
                   Item->Category.contains(Text, Qt::CaseInsensitive));
+}
+
+QList<TToDoItem*> TToDoListModel::TakeRowsAtOnce(const QList<int>& Rows) {
+  emit layoutAboutToBeChanged();
+  QList<TToDoItem*> Taken = ToDoList->TakeItems(Rows);
+  m_RowCount = ToDoList->Count();
+  const QModelIndexList Before = persistentIndexList();
+  QModelIndexList After;
+  After.reserve(Before.size());
+  for (const QModelIndex& Index : Before) {
+    const auto Passed = std::lower_bound(Rows.cbegin(), Rows.cend(), Index.row());
+    const bool Gone = Passed != Rows.cend() && *Passed == Index.row();
+    After.append(Gone ? QModelIndex()
+                      : index(Index.row() - int(Passed - Rows.cbegin()), Index.column()));
+  }
+  changePersistentIndexList(Before, After);
+  emit layoutChanged();
+  return Taken;
 }
 
 void TToDoListModel::MoveRow(int Row, int Step) {

@@ -25,7 +25,10 @@ public:
 
   // Inserts the items into ToDoList at Row, which takes them over.
   void InsertItems(int Row, const QList<TToDoItem*>& Items);
-  // Takes the items of the given rows out of ToDoList and hands them over, in row order.
+  // Takes the items of the given rows out of ToDoList and hands them over, in row order. Up to
+  // this many runs of neighbouring rows are reported as removed rows, more as one change of the
+  // layout that drops them.
+  static constexpr int MostRunsReported = 16;
   QList<TToDoItem*> TakeRows(QList<int> Rows);
   // Whether the description or the category of a row holds the text, in any letter case.
   bool RowMatches(int Row, const QString& Text) const;
@@ -55,6 +58,7 @@ signals:
 private:
   static QString ColumnText(const TToDoItem& Item, int Column);
   TToDoItem* RowItem(int Row) const;
+  QList<TToDoItem*> TakeRowsAtOnce(const QList<int>& Rows);
 
   int m_RowCount = 0;
   std::array<int, ClmCount> m_Arrows{NoArrow, NoArrow, NoArrow, NoArrow, NoArrow, NoArrow, NoArrow};

@@ -282,6 +282,8 @@ QByteArray Flag(bool Value) { return Value ? QByteArrayLiteral("1") : QByteArray
 TToDoList::TToDoList(const QString& FileName)
     : m_FileName(FileName), m_StoredDigest(ItemsDigest()) {}
 
+TToDoList::~TToDoList() { ClearItems(); }
+
 QString TToDoList::FileName() const { return m_FileName; }
 
 int TToDoList::Count() const { return int(m_Items.size()); }
@@ -451,6 +453,30 @@ void TToDoList::DeleteItem(int Index) {
   CheckIndex(Index);
   delete m_Items.takeAt(Index);
   m_Items.squeeze();
+}
+
+QList<TToDoItem*> TToDoList::TakeItems(const QList<int>& Indices) {
+  for (qsizetype Position = 0; Position < Indices.size(); ++Position) {
+    CheckIndex(Indices.at(Position));
+    if (Position > 0 && Indices.at(Position) <= Indices.at(Position - 1))
+      throw std::invalid_argument("TToDoList::TakeItems: indices not ascending");
+  }
+  QList<TToDoItem*> Taken;
+  Taken.reserve(Indices.size());
+  // Every record kept moves once, to its place after the ones taken before it.
+  qsizetype Kept = 0;
+  auto Next = Indices.cbegin();
+  for (qsizetype Index = 0; Index < m_Items.size(); ++Index) {
+    if (Next != Indices.cend() && *Next == Index) {
+      Taken.append(m_Items.at(Index));
+      ++Next;
+    } else {
+      m_Items[Kept++] = m_Items.at(Index);
+    }
+  }
+  m_Items.resize(Kept);
+  m_Items.squeeze();
+  return Taken;
 }
 
 QString TToDoList::ItemKey(int Index, const QString& Name) {

@@ -27,8 +27,9 @@ struct TToDoItem {
 };
 
 // The ordered list of item records and its list file (also the .tlm backup format).
-// The list holds pointers it does not own: only ClearItems and DeleteItem free records, so
-// records can move from one list to another.
+// Records are freed by ClearItems and DeleteItem, and by the list's end for those it still holds;
+// Delete, Clear and TakeItems only let go of entries, so a record moves to another list by adding
+// it there and then dropping its entry here.
 class TToDoList {
 public:
   // The most items the program holds, far above any real list. A file gives at most one item
@@ -38,6 +39,7 @@ public:
   explicit TToDoList(const QString& FileName);
   TToDoList(const TToDoList&) = delete;
   TToDoList& operator=(const TToDoList&) = delete;
+  ~TToDoList();
 
   QString FileName() const;
   int Count() const;
@@ -73,6 +75,9 @@ public:
 
   void ClearItems();
   void DeleteItem(int Index);
+  // Drops the entries at the indices, ascending and each once, in one pass over the list, and
+  // hands their records over in that order.
+  QList<TToDoItem*> TakeItems(const QList<int>& Indices);
 
   static QString ItemKey(int Index, const QString& Name);
 

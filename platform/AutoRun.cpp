@@ -71,15 +71,22 @@ QString AutoRunEntryPath() {
          QStringLiteral("/autostart/tasklume.desktop");
 }
 
-void SetAutoRunEntry(bool Enabled, const QString& ExecutablePath) {
+bool SetAutoRunEntry(bool Enabled, const QString& ExecutablePath, QString* ErrorText) {
   const QString Path = AutoRunEntryPath();
   if (!Enabled) {
-    QFile::remove(Path);
-    return;
+    QFile Entry(Path);
+    if (Entry.remove() || !Entry.exists())
+      return true;
+    if (ErrorText)
+      *ErrorText = Entry.errorString();
+    return false;
   }
   QDir().mkpath(QFileInfo(Path).path());
-  QString Ignored;
-  WriteFileAtomically(Path, EntryText(ExecutablePath), Ignored);
+  QString Reason;
+  const bool Written = WriteFileAtomically(Path, EntryText(ExecutablePath), Reason);
+  if (ErrorText)
+    *ErrorText = Reason;
+  return Written;
 }
 
 void RemoveAutoRunEntryOf(const QString& ExecutablePath) {

@@ -77,8 +77,10 @@ TBusService::TClaim TBusService::Register() {
   if (!Bus.isConnected())
     return TClaim::NoBus;
   if (!Bus.registerObject(ObjectPath, m_Object,
-                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals))
-    return TClaim::NoBus;
+                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)) {
+    m_RefusalText = QStringLiteral("the object %1 is taken on this connection").arg(ObjectPath);
+    return TClaim::Refused;
+  }
   connect(Bus.interface(), &QDBusConnectionInterface::serviceRegistered, this,
           [this](const QString& Name) {
             if (Name == ServiceName)
@@ -87,8 +89,10 @@ TBusService::TClaim TBusService::Register() {
   const auto Reply =
       Bus.interface()->registerService(ServiceName, QDBusConnectionInterface::QueueService,
                                        QDBusConnectionInterface::DontAllowReplacement);
-  if (!Reply.isValid())
-    return TClaim::NoBus;
+  if (!Reply.isValid()) {
+    m_RefusalText = Reply.error().message();
+    return TClaim::Refused;
+  }
   return Reply.value() == QDBusConnectionInterface::ServiceRegistered ? TClaim::Owned
                                                                       : TClaim::Waiting;
 }

@@ -18,10 +18,13 @@ public:
   explicit TBusService(TCommandHandler Handler, QObject* Parent = nullptr);
   ~TBusService() override;
 
-  enum class TClaim { Owned, Waiting, NoBus };
+  enum class TClaim { Owned, Waiting, NoBus, Refused };
   // Claims the name on the session bus. While another program holds it, the claim waits in the
   // bus's queue (Waiting) and the name comes to us, with NameAcquired, once it is given up.
+  // NoBus: the session has no bus; Refused: the bus would take neither object nor name, for
+  // the reason RefusalText gives.
   TClaim Register();
+  QString RefusalText() const { return m_RefusalText; }
   // Tells the bus that the list changed.
   void NotifyListChanged();
 
@@ -30,4 +33,5 @@ signals:
 
 private:
   TBusObject* m_Object;
+  QString m_RefusalText;
 };

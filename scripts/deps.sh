@@ -8,7 +8,7 @@ packages=(
   xvfb xauth x11-utils x11-xserver-utils xdotool trayer feh imagemagick fonts-dejavu-core
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
   dconf-service dconf-gsettings-backend dbus-daemon
-  desktop-file-utils iproute2 locales
+  desktop-file-utils iproute2 locales strace
   dpkg-dev fakeroot lintian appstream
   xfconf libxfconf-0-3 qt6ct
 )

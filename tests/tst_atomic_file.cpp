@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -14,6 +17,8 @@
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum TWriter { wList, wSettings, wAutoRun, wBitmap };
@@ -23,12 +28,6 @@ constexpr QFile::Permissions ModeBits = QFile::ReadOwner | QFile::WriteOwner | Q
                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 QFile::Permissions Mode(const QString& Path) { return QFile::permissions(Path) & ModeBits; }
-
-// Owns the records of a list for the length of a test.
-struct TOwnedList : TToDoList {
-  using TToDoList::TToDoList;
-  ~TOwnedList() { ClearItems(); }
-};
 
 void AddItem(TToDoList& List, const QString& Description) {
   auto* Item = new TToDoItem;
@@ -42,7 +41,7 @@ QString Save(TWriter Writer, const QString& Path, int Round) {
   try {
     switch (Writer) {
       case wList: {
-        TOwnedList List(Path);
+        TToDoList List(Path);
         for (int I = 0; I <= Round; ++I)
           AddItem(List, QStringLiteral("item %1").arg(I));
         List.Save();
@@ -67,6 +66,9 @@ QString Save(TWriter Writer, const QString& Path, int Round) {
   return {};
 }
 
+// Set in a child of this test: "writer path", one save to trace.
+const char* const TracedSaveVariable = "TASKLUME_TEST_TRACED_SAVE";
+
 }  // namespace
 
 class TestAtomicFile : public QObject {
@@ -87,6 +89,57 @@ private slots:
     QTest::newRow("autostart entry")
         << int(wAutoRun) << QStringLiteral("autostart/tasklume.desktop");
     QTest::newRow("composed picture") << int(wBitmap) << QStringLiteral("tolistbk.bmp");
+  }
+
+  void savedContentReachesTheDiskBeforeTheName_data() {
+    QTest::addColumn<int>("Writer");
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("list") << int(wList) << QStringLiteral("list.cfg");
+    QTest::newRow("settings") << int(wSettings) << QStringLiteral("pref.cfg");
+    QTest::newRow("autostart entry")
+        << int(wAutoRun) << QStringLiteral("autostart/tasklume.desktop");
+  }
+
+  // Seen at the system calls, in a child run under strace: the new file is flushed to the disk
+  // (fsync) before it takes the file's name, so a crash leaves the old file or the whole new
+  // one. The composed picture, made again at every start, goes without.
+  void savedContentReachesTheDiskBeforeTheName() {
+    QFETCH(int, Writer);
+    QFETCH(QString, Name);
+    const QString Strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (Strace.isEmpty())
+      QSKIP("strace is not installed (scripts/deps.sh installs it)");
+    const QString Path = m_Dir->filePath(Name);
+    const QString Log = m_Dir->filePath(QStringLiteral("trace.log"));
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QLatin1String(TracedSaveVariable), QString::number(Writer) + u' ' + Path);
+    // A sanitizer's leak check stops its own process's threads by ptrace, which strace holds.
+    Environment.insert(u"ASAN_OPTIONS"_s,
+                       Environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+    Child.setProcessEnvironment(Environment);
+    Child.start(
+        Strace,
+        {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"), QStringLiteral("-e"),
+         QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"), QStringLiteral("-o"),
+         Log, QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+    QVERIFY(Child.waitForFinished(30000));
+    const QByteArray Said = Child.readAllStandardError();
+    if (Said.startsWith("strace: ") && Said.contains("Operation not permitted"))
+      QSKIP(Said.constData());  // a container that forbids tracing
+    QCOMPARE(Child.exitCode(), 0);
+    QVERIFY(QFile::exists(Path));
+    const QString Trace = QString::fromUtf8(ReadBytes(Log));
+    // The file that takes the name, as the rename names it, and where that happens.
+    const QRegularExpression Rename(
+        u"rename[a-z0-9]*\\((?:[^,]*, )?\"([^\"]+)\", (?:[^,]*, )?\"%1\""_s.arg(
+            QRegularExpression::escape(Path)));
+    const QRegularExpressionMatch Renamed = Rename.match(Trace);
+    QVERIFY2(Renamed.hasMatch(), qPrintable(Trace));
+    const QString NewFile = QFileInfo(Renamed.captured(1)).fileName();
+    const qsizetype Synced = Trace.indexOf(QRegularExpression(
+        u"f(?:data)?sync\\(\\d+<[^>]*/%1>\\) = 0"_s.arg(QRegularExpression::escape(NewFile))));
+    QVERIFY2(Synced >= 0 && Synced < Renamed.capturedStart(), qPrintable(Trace));
   }
 
   // A full disk refuses the bytes only when the save's buffer is flushed; the old file must
@@ -175,7 +228,7 @@ private slots:
     QVERIFY(QFile::link(Target, Link));
     QCOMPARE(Save(wList, Link, 1), QString());
     QVERIFY(QFileInfo(Link).isSymLink());
-    TOwnedList List(Target);
+    TToDoList List(Target);
     List.Load();
     QCOMPARE(List.Count(), 2);
   }
@@ -272,5 +325,14 @@ private:
   std::optional<QTemporaryDir> m_Dir;
 };
 
-QTEST_GUILESS_MAIN(TestAtomicFile)
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsSet(TracedSaveVariable)) {
+    const QString Job = qEnvironmentVariable(TracedSaveVariable);
+    const qsizetype Space = Job.indexOf(u' ');
+    return Save(TWriter(Job.first(Space).toInt()), Job.sliced(Space + 1), 0).isEmpty() ? 0 : 1;
+  }
+  QCoreApplication App(argc, argv);
+  TestAtomicFile Test;
+  return QTest::qExec(&Test, argc, argv);
+}
 #include "tst_atomic_file.moc"

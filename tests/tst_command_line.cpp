@@ -3,11 +3,19 @@
 #include <QtTest>
 #include <optional>
 
+#include "app/CommandLine.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 #include "support/ProgramCopy.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Set in a child of this test: the child's command fails with an exception nothing caught.
+const char* const UncaughtVariable = "TASKLUME_TEST_UNCAUGHT";
+
+}  // namespace
 
 // The program's options answer on the terminal and end it, touching neither the display nor the
 // user's data; an option it does not know is said on standard error with status 2, before any
@@ -156,7 +164,27 @@ private slots:
     QCOMPARE(ReadBytes(List), StoredList);
     QCOMPARE(ReadBytes(Settings), StoredSettings);
   }
+
+  // A failure that escapes a command, here an index past the list's end, is told with status 1
+  // as the program's last catch does; the process does not abort.
+  void aFailureNothingCaughtEndsWithItsMessage() {
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QLatin1String(UncaughtVariable), u"1"_s);
+    Child.setProcessEnvironment(Environment);
+    Child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(Child.waitForFinished(30000));
+    QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Child.exitCode(), 1);
+    QCOMPARE(Child.readAllStandardError(), QByteArray("List index out of bounds (2)\n"));
+  }
 };
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsSet(UncaughtVariable))
+    return RunCaught([]() -> int { throw std::out_of_range("List index out of bounds (2)"); });
+  QCoreApplication App(argc, argv);
+  TestCommandLine Test;
+  return QTest::qExec(&Test, argc, argv);
+}
 #include "tst_command_line.moc"

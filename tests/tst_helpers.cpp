@@ -1,3 +1,4 @@
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -27,6 +28,9 @@ protected:
 };
 
 class TOtherForm : public QWidget {};
+
+// Set in a child of this test, whose dialog nobody answers.
+const char* const UnansweredVariable = "TASKLUME_TEST_UNANSWERED";
 
 // A command whose every way of being connected fails, to see where the failure ends.
 class TFailingCommand : public QObject {
@@ -257,6 +261,32 @@ private slots:
     ClickMessageBoxButton(QMessageBox::No);
     QCOMPARE(AskConfirmation(QStringLiteral("Go?")), false);
     QVERIFY(!m_LeftOverAnswered);
+  }
+
+  // A dialog no test answers fails its test within the answer's time and is closed, instead of
+  // holding the test until CTest's limit; seen from a child that runs the next function alone.
+  void anUnansweredDialogFailsItsTest() {
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QLatin1String(UnansweredVariable), QStringLiteral("1"));
+    Child.setProcessEnvironment(Environment);
+    Child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("asksWithNobodyToAnswer")});
+    QVERIFY(Child.waitForFinished(4 * ModalAnswerTimeoutMs));
+    const QByteArray Said = Child.readAllStandardOutput();
+    QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Child.exitCode(), 1);
+    QVERIFY2(Said.contains("FAIL!  : TestHelpers::asksWithNobodyToAnswer() A dialog no test "
+                           "answered stayed open: QMessageBox \"Is anybody there?\""),
+             Said.constData());
+    QVERIFY2(Said.contains("closed, went on"), Said.constData());
+  }
+
+  void asksWithNobodyToAnswer() {
+    if (!qEnvironmentVariableIsSet(UnansweredVariable))
+      QSKIP("run by anUnansweredDialogFailsItsTest");
+    AskConfirmation(QStringLiteral("Is anybody there?"));
+    qInfo("closed, went on");
   }
 
 private:

@@ -313,6 +313,23 @@ private slots:
     Form->close();
   }
 
+  void aNumberPastTheEndIsRefused_data() {
+    QTest::addColumn<QString>("Command");
+    for (const char* Command : {"done", "undone", "remove"})
+      QTest::newRow(Command) << QString::fromLatin1(Command);
+  }
+
+  // The items count from 1 to the list's length; the one after the last names no item.
+  void aNumberPastTheEndIsRefused() {
+    QFETCH(QString, Command);
+    ToDoList->Add(new TToDoItem{u"only"_s, {}, true, false, 1, -1, -1});
+    const TCommandAnswer Answer = m_Main->RunCommand({Command, u"2"_s});
+    QCOMPARE(Answer.Status, int(TCommandAnswer::Refused));
+    QCOMPARE(Answer.Error.trimmed(), u"There is no item 2: the list holds 1 items."_s);
+    QCOMPARE(ToDoList->Count(), 1);
+    QVERIFY(ToDoList->Item(0)->Show);
+  }
+
   // A list file that cannot be written makes the command a refused one, with the reason.
   void aFailedSaveIsReported() {
     QVERIFY(QDir().mkpath(ToDoList->FileName()));  // a folder where the file should be

@@ -360,6 +360,33 @@ private slots:
     QCOMPARE(Item->Edited, TManageFixture::Today);
   }
 
+  void optionsMenuSelects_data() {
+    QTest::addColumn<QList<int>>("Selected");
+    QTest::addColumn<QString>("Entry");
+    QTest::addColumn<QList<int>>("Then");
+    QTest::newRow("invert") << QList<int>{1, 3} << "PopupOpt_Invert" << QList<int>{0, 2, 4};
+    QTest::newRow("invert none") << QList<int>{} << "PopupOpt_Invert" << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("invert all") << QList<int>{0, 1, 2, 3, 4} << "PopupOpt_Invert" << QList<int>{};
+    QTest::newRow("select all") << QList<int>{2} << "PopupOpt_SelAll" << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("clear") << QList<int>{0, 4} << "PopupOpt_ClearSel" << QList<int>{};
+  }
+
+  void optionsMenuSelects() {
+    QFETCH(QList<int>, Selected);
+    QFETCH(QString, Entry);
+    F->AddItems(5);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    for (const int Row : Selected)
+      F->ClickRow(Row, Qt::ControlModifier);
+    F->RunUntilIdle();
+    QCOMPARE(F->SelectedRows(), Selected);
+    auto* Action = Form->findChild<QAction*>(Entry);
+    QVERIFY(Action && Action->isEnabled());
+    Action->trigger();
+    QTEST(F->SelectedRows(), "Then");
+  }
+
   void deleteRemovesTheSelectedItems() {
     F->AddItems(10);
     TFrmToDo* Form = F->Open();
@@ -901,6 +928,36 @@ private slots:
     ClickMessageBoxButton(QMessageBox::Yes);
     QTest::mouseClick(Form->SpdBtnEmpty, Qt::LeftButton);
     QCOMPARE(Form->LVModel->rowCount(), 0);
+  }
+
+  // Rows apart in more runs than the view is told of one by one go in one change: the kept
+  // items stay in order, and what pointed at a row follows its item or lets go with it.
+  void deletingManyRunsKeepsTheRest() {
+    const int Count = 2 * (TToDoListModel::MostRunsReported + 4);
+    F->AddItems(Count);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    QAbstractItemModelTester Tester(Form->LVModel,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QItemSelection Even;
+    for (int Row = 0; Row < Count; Row += 2)
+      Even.select(Form->LVModel->index(Row, 0), Form->LVModel->index(Row, ClmCount - 1));
+    Form->LV->selectionModel()->select(Even, QItemSelectionModel::ClearAndSelect);
+    const QPersistentModelIndex LastKept = Form->LVModel->index(Count - 1, ClmCategory);
+    const QPersistentModelIndex LastGone = Form->LVModel->index(Count - 2, ClmCategory);
+    F->RunUntilIdle();
+    ClickMessageBoxButton(QMessageBox::Yes);
+    QTest::mouseClick(Form->SpdBtnDel, Qt::LeftButton);
+    QStringList Left, Expected;
+    for (int Index = 0; Index < ToDoList->Count(); ++Index)
+      Left.append(ToDoList->Item(Index)->Description);
+    for (int Row = 1; Row < Count; Row += 2)
+      Expected.append(QStringLiteral("item %1").arg(Row));
+    QCOMPARE(Left, Expected);
+    QCOMPARE(Form->LVModel->rowCount(), Count / 2);
+    QCOMPARE(LastKept.row(), Count / 2 - 1);
+    QVERIFY(!LastGone.isValid());
+    QVERIFY(F->SelectedRows().isEmpty());
   }
 
   void modelReportsWhatReallyChanged_data() {

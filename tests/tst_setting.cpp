@@ -18,8 +18,12 @@
 #include "forms/Form_Setting.h"
 #include "forms/ListPositionPreview.h"
 #include "forms/SettingControls.h"
+#include "model/ReminderSettings.h"
+#include "platform/AutoRun.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -45,6 +49,87 @@ void AnswerNamePrompt(const QString& Text, QString* Message = nullptr) {
       AnswerMessageBox(QMessageBox::Ok, Message);
     Prompt->BitBtnOK->click();
   });
+}
+
+// One control of the window, a value a user gives it, and the stored property Apply puts it in,
+// read back from the files Apply saved.
+struct TControlCase {
+  const char* Control;
+  QVariant Value;
+  std::function<QVariant(const TSettings& Saved)> Stored;
+};
+
+TFont FontNamed(const QString& Name) {
+  TFont Font = Settings->ItemFont();
+  Font.Name = Name;
+  return Font;
+}
+
+// Every control of the four pages that Apply takes; each value differs from the window's first
+// one, and controls of one kind get values apart, so that no two can be swapped unseen. The
+// categories act at once, without Apply, and have tests of their own.
+const QList<TControlCase>& ControlCases() {
+  using S = const TSettings&;
+  static const QList<TControlCase> Cases{
+      {"ShpBorderColor", 0x010203, [](S Saved) { return QVariant(Saved.BorderColor()); }},
+      {"ShpBkColor", 0x040506, [](S Saved) { return QVariant(Saved.BkColor()); }},
+      {"ShpHighlightColor", 0x070809, [](S Saved) { return QVariant(Saved.HighlightColor()); }},
+      {"LblTitle", u"Title Face"_s, [](S Saved) { return QVariant(Saved.TitleFont().Name); }},
+      {"LblItem", u"Item Face"_s, [](S Saved) { return QVariant(Saved.ItemFont().Name); }},
+      {"LblExtra", u"Extra Face"_s, [](S Saved) { return QVariant(Saved.ExtraFont().Name); }},
+      {"SpinBorderWidth", 7, [](S Saved) { return QVariant(Saved.BorderWidth()); }},
+      {"SpinListWidth", 333, [](S Saved) { return QVariant(Saved.ListWidth()); }},
+      {"SpinItemSpace", 11, [](S Saved) { return QVariant(Saved.ItemSpace()); }},
+      {"SpinLineSpace", 5, [](S Saved) { return QVariant(Saved.LineSpace()); }},
+      {"SpinTransparency", 37, [](S Saved) { return QVariant(Saved.Transparency()); }},
+      {"ChkExtraInfo", false, [](S Saved) { return QVariant(Saved.DisplayExtraInfo()); }},
+      {"PanelList", QPoint(40, 30),
+       [](S Saved) { return QVariant(QPointF(Saved.X(), Saved.Y())); }},
+      {"ChkAutoHighlight", false, [](S Saved) { return QVariant(Saved.AutoHighlight()); }},
+      {"SpinDueDays", 13, [](S Saved) { return QVariant(Saved.DueDays()); }},
+      {"ChkAddToFront", true, [](S Saved) { return QVariant(Saved.AddToFront()); }},
+      {"ChkDisplayList", false, [](S Saved) { return QVariant(Saved.DisplayList()); }},
+      {"CmbDateFormat", u"dd mmm"_s, [](S Saved) { return QVariant(Saved.DateFormat()); }},
+      {"ChkAutoRun", false, [](S) { return QVariant(IsAutoRunOn()); }},
+      {"ChkReminders", false,
+       [](S) {
+         return QVariant(TReminderSettings::Load(UserDir + TReminderSettings::FileName).Enabled);
+       }},
+      {"TimeEdtReminders", QTime(18, 45),
+       [](S) {
+         return QVariant(TReminderSettings::Load(UserDir + TReminderSettings::FileName).TimeOfDay);
+       }},
+  };
+  return Cases;
+}
+
+// Puts Value into the control as its user would leave it.
+void GiveControl(TFrmSetting& Form, QWidget* Control, const QVariant& Value) {
+  if (auto* Shape = qobject_cast<TColorShape*>(Control))
+    Shape->SetColor(Value.toInt());
+  else if (auto* Font = qobject_cast<TFontLabel*>(Control))
+    Font->SetFont(FontNamed(Value.toString()));
+  else if (auto* Spin = qobject_cast<QSpinBox*>(Control))
+    Spin->setValue(Value.toInt());
+  else if (auto* Check = qobject_cast<QCheckBox*>(Control))
+    Check->setChecked(Value.toBool());
+  else if (auto* Combo = qobject_cast<QComboBox*>(Control))
+    Combo->setEditText(Value.toString());
+  else if (auto* Time = qobject_cast<QTimeEdit*>(Control))
+    Time->setTime(Value.toTime());
+  else if (Control == Form.PanelList)
+    Control->move(Value.toPoint());
+  else
+    QFAIL(Control->metaObject()->className());
+}
+
+// A position is stored as fractions of the preview; compared in the preview's pixels.
+QVariant Comparable(TFrmSetting& Form, const QVariant& Stored) {
+  if (Stored.typeId() != QMetaType::QPointF)
+    return Stored;
+  const QPointF Fractions = Stored.toPointF();
+  return QPoint(qRound(Fractions.x() * Form.PanelScreen->width()),
+                qRound(Fractions.y() * Form.PanelScreen->height()));
 }
 
 }  // namespace
@@ -159,6 +244,29 @@ private slots:
     QCOMPARE(List->pos(), Start + QPoint(-30, 10));
   }
 
+  void applyStoresEachControlInItsProperty_data() {
+    QTest::addColumn<int>("Case");
+    for (qsizetype Case = 0; Case < ControlCases().size(); ++Case)
+      QTest::newRow(ControlCases().at(Case).Control) << int(Case);
+  }
+
+  void applyStoresEachControlInItsProperty() {
+    QFETCH(int, Case);
+    const TControlCase& Control = ControlCases().at(Case);
+    TFrmSetting* Form = Open();
+    auto* Widget = Form->findChild<QWidget*>(QLatin1String(Control.Control));
+    QVERIFY(Widget);
+    QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
+    TSettings Before(UserDir + QStringLiteral("pref.cfg"));
+    Before.Load();
+    QVERIFY(Comparable(*Form, Control.Stored(Before)) != Control.Value);
+    GiveControl(*Form, Widget, Control.Value);
+    QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
+    TSettings Saved(UserDir + QStringLiteral("pref.cfg"));
+    Saved.Load();
+    QCOMPARE(Comparable(*Form, Control.Stored(Saved)), Control.Value);
+  }
+
   void applyTakesEveryControl() {
     TFrmSetting* Form = Open();
     WhenModalShows([](QWidget* Modal) {
@@ -249,6 +357,27 @@ private slots:
                  .toString(),
              QStringLiteral("18:45"));
     QVERIFY(ReadBytes(UserDir + QStringLiteral("pref.cfg")).contains("Transparency = 40"));
+  }
+
+  // Ticking "start with the session" writes the log-on entry on Apply, and a refused write is
+  // told in Apply's box instead of being dropped until the program ends.
+  void applyTellsWhenTheLogOnEntryCannotBeWritten() {
+    const QString Folder = QFileInfo(AutoRunEntryPath()).path();
+    QDir(Folder).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(Folder).path()));
+    WriteBytes(Folder, "a file where the folder should be");
+    TFrmSetting* Form = Open(TFrmSetting::PageMiscellaneous);
+    Form->ChkAutoRun->setChecked(true);
+    QString Error;
+    AnswerMessageBox(QMessageBox::Ok, &Error);
+    QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
+    QVERIFY2(Error.contains(AutoRunEntryPath()), qPrintable(Error));
+    QVERIFY(QFile::remove(Folder));
+    QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
+    QVERIFY(QFile::exists(AutoRunEntryPath()));
+    Form->ChkAutoRun->setChecked(false);
+    QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
+    QVERIFY(!QFile::exists(AutoRunEntryPath()));
   }
 
   void enterIsOkAndEscIsCancel_data() {

@@ -22,18 +22,12 @@ TToDoItem* NewItem(const QString& Description, const QString& Category = QString
   return Item;
 }
 
-// Owns the records of a list for the length of a test.
-struct TOwnedList : TToDoList {
-  using TToDoList::TToDoList;
-  ~TOwnedList() { ClearItems(); }
-};
-
 const char* const SaveLoopVariable = "TASKLUME_TEST_SAVE_LOOP";
 
 // Run as a child: save two different lists to one file over and over until killed. Each writes
 // over the other's version, as Save would refuse to.
 int SaveLoop(const QString& Path) {
-  TOwnedList Small(Path), Large(Path);
+  TToDoList Small(Path), Large(Path);
   Small.Add(NewItem(QStringLiteral("small")));
   for (int I = 0; I < 20000; ++I)
     Large.Add(NewItem(QStringLiteral("large item %1").arg(I)));
@@ -46,7 +40,7 @@ const char* const AddOnceVariable = "TASKLUME_TEST_ADD_ONCE";
 // Run as a child: one add as the program makes it (load, add, save), then the most memory the
 // child held (its resident high-water mark), in kilobytes, on standard output.
 int AddOnce(const QString& Path) {
-  TOwnedList List(Path);
+  TToDoList List(Path);
   List.Load();
   List.Add(NewItem(QStringLiteral("added")));
   try {
@@ -76,7 +70,7 @@ private slots:
 
   void savesTheDocumentedLayout() {
     const QString Path = m_Dir.filePath(QStringLiteral("one.cfg"));
-    TOwnedList List(Path);
+    TToDoList List(Path);
     auto* Item = NewItem(QStringLiteral("Call the bank"), QStringLiteral("Home"));
     Item->Created = 38483;
     List.Add(Item);
@@ -88,7 +82,7 @@ private slots:
 
   void emptyListSavesCountOnly() {
     const QString Path = m_Dir.filePath(QStringLiteral("empty.cfg"));
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Save();
     QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=0\r\n"));
     List.Add(NewItem(QStringLiteral("stale")));
@@ -98,7 +92,7 @@ private slots:
 
   void roundTripKeepsEveryField() {
     const QString Path = m_Dir.filePath(QStringLiteral("round.cfg"));
-    TOwnedList List(Path);
+    TToDoList List(Path);
     auto* Item = NewItem(QStringLiteral("Café ☕ 𝄞 résumé"), QStringLiteral("Wörk"));
     Item->Show = false;
     Item->Highlight = true;
@@ -108,7 +102,7 @@ private slots:
     List.Add(Item);
     List.Add(NewItem(QString()));
     List.Save();
-    TOwnedList Loaded(Path);
+    TToDoList Loaded(Path);
     Loaded.Load();
     QCOMPARE(Loaded.Count(), 2);
     const TToDoItem& Back = *Loaded.Item(0);
@@ -124,7 +118,7 @@ private slots:
   // A line break typed or imported into a description must not turn into further keys.
   void lineBreakInValueCannotInjectKeys() {
     const QString Path = m_Dir.filePath(QStringLiteral("inject.cfg"));
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Add(NewItem(QStringLiteral("a\r\nCount=99\n0.Highlight=1")));
     List.Save();
     List.Load();
@@ -138,7 +132,7 @@ private slots:
     WriteBytes(Path,
                "[Before]\r\na=1\r\n[todolist]\r\nCount=5\r\n0.Description=old\r\n"
                "[After]\nb = 2 \n; a comment\n[TODOLIST]\r\nCount=7\r\n");
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Add(NewItem(QStringLiteral("new")));
     List.Save();
     QCOMPARE(ReadBytes(Path),
@@ -151,7 +145,7 @@ private slots:
   void savesOverAByteOrderMark() {
     const QString Path = m_Dir.filePath(QStringLiteral("bom.cfg"));
     WriteBytes(Path, "\xEF\xBB\xBF[ToDoList]\r\nCount=5\r\n");
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Add(NewItem(QStringLiteral("new")));
     List.Save();
     QVERIFY(ReadBytes(Path).startsWith("\xEF\xBB\xBF[ToDoList]\r\nCount=1\r\n"));
@@ -250,7 +244,7 @@ private slots:
     QFETCH(QByteArray, Entries);
     const QString Path = m_Dir.filePath(QStringLiteral("rules.cfg"));
     WriteBytes(Path, "[ToDoList]\r\nCount=1\r\n" + Entries + "\r\n");
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Load();
     QCOMPARE(List.Count(), 1);
     const TToDoItem& Item = *List.Item(0);
@@ -296,7 +290,7 @@ private slots:
     QFETCH(QStringList, Categories);
     const QString Path = m_Dir.filePath(QStringLiteral("whole.cfg"));
     WriteBytes(Path, Content);
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Load();
     QCOMPARE(List.Count(), Descriptions.size());
     for (int Index = 0; Index < List.Count(); ++Index) {
@@ -352,7 +346,7 @@ private slots:
     }));
     QTEST(Descriptions, "Descriptions");
     QTEST(Shown, "Shown");
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Load();
     QCOMPARE(List.Count(), Items.size());
     for (int Index = 0; Index < List.Count(); ++Index)
@@ -382,7 +376,7 @@ private slots:
     QFETCH(QByteArray, Content);
     const QString Path = m_Dir.filePath(QStringLiteral("count.cfg"));
     WriteBytes(Path, Content);
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Load();
     QTEST(List.Count(), "Expected");
     if (List.Count() > 0) {
@@ -414,7 +408,7 @@ private slots:
     QFETCH(QByteArray, Content);
     const QString Path = m_Dir.filePath(QStringLiteral("hostile.cfg"));
     WriteBytes(Path, Content);
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Load();
     QTEST(List.Count(), "Expected");
     if (QByteArrayView(QTest::currentDataTag()) == "100 MB line") {
@@ -428,12 +422,12 @@ private slots:
     const QString Path = m_Dir.filePath(QStringLiteral("long.cfg"));
     constexpr int Items = 200001;
     {
-      TOwnedList List(Path);
+      TToDoList List(Path);
       for (int I = 0; I < Items; ++I)
         List.Add(NewItem(QString::number(I)));
       List.Save();
     }
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Load();
     QCOMPARE(List.Count(), Items);
     QCOMPARE(List.Item(Items - 1)->Description, QString::number(Items - 1));
@@ -448,7 +442,7 @@ private slots:
     const QString Path = m_Dir.filePath(QStringLiteral("cut.cfg"));
     const QByteArray Content = "[ToDoList]\r\nCount=5000\r\n4999.Description=far\r\n";
     WriteBytes(Path, Content);
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Load();
     QVERIFY(List.IsCut());
     QVERIFY(List.Count() <= Content.size());
@@ -475,7 +469,7 @@ private slots:
     QVERIFY(QFile::setPermissions(Path, QFile::WriteOwner));
     {
       const TUnprivileged AsUser(QStringList{m_Dir.path(), Path});
-      TOwnedList List(Path);
+      TToDoList List(Path);
       List.Load();
       QVERIFY(List.IsCut());
       QVERIFY(!List.ReadError().isEmpty());
@@ -511,7 +505,7 @@ private slots:
     const QFileInfo Before(Path);
     // As root a save that went wrong would replace the device itself.
     const TUnprivileged AsUser(QStringList{m_Dir.path()});
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Load();
     QCOMPARE(List.Count(), 0);
     QVERIFY(List.IsCut());
@@ -569,7 +563,7 @@ private slots:
       QVERIFY(DiskBytes(Kept) < 64 * 1024);
       QCOMPARE(ReadBytes(Kept).left(head.size()), head);
     }
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Load();
     QCOMPARE(List.Count(), itemsAfter);
     QCOMPARE(List.Item(itemsAfter - 1)->Description, u"added"_s);
@@ -583,7 +577,7 @@ private slots:
     const QByteArray Fits =
         "[Other]\r\nx=" + QByteArray(ProfileFile::MaxKeptText - 13, 'a') + "\r\n";
     WriteBytes(Path, Fits);
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.SaveToFile(Path);
     QVERIFY(ReadBytes(Path).startsWith(Fits + "[ToDoList]\r\n"));
     QVERIFY(!QFileInfo::exists(Path + ProfileFile::KeptSuffix));
@@ -617,7 +611,7 @@ private slots:
                QStringLiteral("na\u00EFve r\u00E9sum\u00E9 \u201Cquoted\u201D"));
       QCOMPARE(List.Item(2)->Description, QStringLiteral("Stra\u00DFe"));
     };
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Load();
     CheckItems(List);
     List.Save();
@@ -642,7 +636,7 @@ private slots:
       WriteBytes(Path, "[ToDoList]\r\nCount=0\r\n");
       QVERIFY(QFile::setPermissions(Path, QFile::ReadOwner));
     }
-    TOwnedList List(Path);
+    TToDoList List(Path);
     List.Add(NewItem(QStringLiteral("x")));
     {
       std::optional<TUnprivileged> AsUser;
@@ -677,7 +671,7 @@ private slots:
       QCOMPARE(Child.state(), QProcess::Running);
       ::kill(pid_t(Child.processId()), SIGKILL);
       QVERIFY(Child.waitForFinished());
-      TOwnedList List(Path);
+      TToDoList List(Path);
       List.Load();
       QVERIFY2(List.Count() == 1 || List.Count() == 20000,
                qPrintable(QString::number(List.Count())));
@@ -701,7 +695,7 @@ private slots:
     List.DeleteItem(1);
     QCOMPARE(List.Count(), 1);
     // Moving records to another list and dropping the first leaves them alive.
-    TOwnedList Other(QString{});
+    TToDoList Other(QString{});
     Other.Add(List.Item(0));
     List.Clear();
     QCOMPARE(Other.Item(0)->Description, QStringLiteral("last"));
@@ -710,10 +704,76 @@ private slots:
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, Other.Insert(2, &Kept));
   }
 
+  // A list frees the records it still holds when it goes (the sanitizer build sees a leak);
+  // records whose entries were dropped first live on with their new holder.
+  void endOfListFreesOnlyWhatItHolds() {
+    TToDoList Holder(QString{});
+    {
+      TToDoList Passing(QString{});
+      Passing.Add(NewItem(QStringLiteral("moved")));
+      Passing.Add(NewItem(QStringLiteral("freed with the list")));
+      Holder.Add(Passing.Item(0));
+      Passing.Delete(0);
+    }
+    QCOMPARE(Holder.Item(0)->Description, QStringLiteral("moved"));
+  }
+
+  void takeItemsHandsOverTheRowsGiven_data() {
+    QTest::addColumn<int>("Count");
+    QTest::addColumn<QList<int>>("Indices");
+    QTest::addColumn<QStringList>("Left");
+    QTest::newRow("none") << 3 << QList<int>{} << QStringList{u"0"_s, u"1"_s, u"2"_s};
+    QTest::newRow("first") << 3 << QList<int>{0} << QStringList{u"1"_s, u"2"_s};
+    QTest::newRow("last") << 3 << QList<int>{2} << QStringList{u"0"_s, u"1"_s};
+    QTest::newRow("scattered") << 6 << QList<int>{1, 3, 4} << QStringList{u"0"_s, u"2"_s, u"5"_s};
+    QTest::newRow("all") << 4 << QList<int>{0, 1, 2, 3} << QStringList{};
+  }
+
+  void takeItemsHandsOverTheRowsGiven() {
+    QFETCH(int, Count);
+    QFETCH(QList<int>, Indices);
+    QFETCH(QStringList, Left);
+    TToDoList List(QString{});
+    for (int Index = 0; Index < Count; ++Index)
+      List.Add(NewItem(QString::number(Index)));
+    QStringList Taken;
+    for (TToDoItem* Item : List.TakeItems(Indices)) {
+      const std::unique_ptr<TToDoItem> Owned(Item);
+      Taken.append(Item->Description);
+    }
+    QStringList Kept;
+    for (int Index = 0; Index < List.Count(); ++Index)
+      Kept.append(List.Item(Index)->Description);
+    QCOMPARE(Kept, Left);
+    QStringList Wanted;
+    for (const int Index : std::as_const(Indices))
+      Wanted.append(QString::number(Index));
+    QCOMPARE(Taken, Wanted);
+  }
+
+  // Indices out of range, repeated or out of order take nothing.
+  void takeItemsRefusesBadIndices_data() {
+    QTest::addColumn<QList<int>>("Indices");
+    QTest::newRow("beyond") << QList<int>{1, 3};
+    QTest::newRow("negative") << QList<int>{-1};
+    QTest::newRow("repeated") << QList<int>{1, 1};
+    QTest::newRow("descending") << QList<int>{2, 0};
+  }
+
+  void takeItemsRefusesBadIndices() {
+    QFETCH(QList<int>, Indices);
+    TToDoList List(QString{});
+    for (int Index = 0; Index < 3; ++Index)
+      List.Add(NewItem(QString::number(Index)));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, List.TakeItems(Indices));
+    QCOMPARE(List.Count(), 3);
+    QCOMPARE(List.Item(2)->Description, u"2"_s);
+  }
+
   // What the list last read or wrote is told from what another program put there since.
   void tellsOwnFileFromAnotherProgramsVersion() {
     const QString Path = m_Dir.filePath(QStringLiteral("watched.cfg"));
-    TOwnedList List(Path);
+    TToDoList List(Path);
     WriteBytes(Path, "[ToDoList]\r\nCount=0\r\n");
     QVERIFY(!List.FileChangedOnDisk());  // never read: nothing to take over
     QVERIFY(QFile::remove(Path));
@@ -763,11 +823,11 @@ private slots:
 
   void anyChangeShowsAsModified() {
     QFETCH(std::function<void(TToDoList&)>, Change);
-    TOwnedList List(m_Dir.filePath(u"modified.cfg"_s));
+    TToDoList List(m_Dir.filePath(u"modified.cfg"_s));
     List.Add(NewItem(u"first"_s));
     List.Add(NewItem(u"second"_s));
     List.Save();
-    TOwnedList Stored(List.FileName());
+    TToDoList Stored(List.FileName());
     Stored.Load();
     Change(List);
     QVERIFY(List.IsModified());

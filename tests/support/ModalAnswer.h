@@ -3,10 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <utility>
 
 // How long a dialog may take to show before its answer gives up; dialogs show within
 // milliseconds, a sanitizer build included.
@@ -72,3 +76,60 @@ inline bool RunLoopUntil(const std::function<bool()>& Condition, int TimeoutMs =
   Loop.exec();
   return Condition();
 }
+
+// A modal dialog that no test answers would hold its test in the dialog's event loop until
+// CTest's limit: once it has stayed up as long as an answer may take to come, the watch fails
+// the running test, naming the dialog, and closes it so that the test goes on.
+class TUnansweredModalWatch : public QObject {
+public:
+  explicit TUnansweredModalWatch(QObject* Parent) : QObject(Parent) {
+    m_Poll.setInterval(100);
+    connect(&m_Poll, &QTimer::timeout, this, &TUnansweredModalWatch::Check);
+    m_Poll.start();
+  }
+
+private:
+  static QString Description(QWidget* Modal) {
+    const auto* Box = qobject_cast<QMessageBox*>(Modal);
+    const QString Text = Box ? Box->text() : Modal->windowTitle();
+    return QString::fromLatin1(Modal->metaObject()->className()) + QStringLiteral(" \"") + Text +
+           QLatin1Char('"');
+  }
+
+  void Check() {
+    QWidget* Modal = qobject_cast<QApplication*>(QCoreApplication::instance())
+                         ? QApplication::activeModalWidget()
+                         : nullptr;
+    if (!Modal || !Modal->isVisible()) {
+      m_Modal = nullptr;
+      return;
+    }
+    if (Modal != m_Modal) {
+      m_Modal = Modal;
+      m_Since.start();
+      return;
+    }
+    if (m_Since.elapsed() < ModalAnswerTimeoutMs)
+      return;
+    m_Modal = nullptr;
+    const QByteArray What = Description(Modal).toUtf8();
+    if (auto* Dialog = qobject_cast<QDialog*>(Modal))
+      Dialog->reject();
+    else
+      Modal->close();
+    QTest::qFail(("A dialog no test answered stayed open: " + What).constData(), __FILE__,
+                 __LINE__);
+  }
+
+  QPointer<QWidget> m_Modal;
+  QElapsedTimer m_Since;
+  QTimer m_Poll;
+};
+
+// Every test that answers dialogs has the watch, from its application's start.
+inline void StartUnansweredModalWatch() {
+  static bool Started = false;
+  if (!std::exchange(Started, true))
+    new TUnansweredModalWatch(QCoreApplication::instance());
+}
+Q_COREAPP_STARTUP_FUNCTION(StartUnansweredModalWatch)
