@@ -41,7 +41,12 @@ private slots:
   void init() {
     SetDesktopBackend(std::make_unique<TWindowsValuesDesktop>());
     m_Main = std::make_unique<TFrmMain>();
+    // The data in a private folder, whatever the start-up found beside the test.
     UserDir = m_Data.path() + QLatin1Char('/');
+    Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
+    if (ToDoList)
+      ToDoList->ClearItems();
+    ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
     AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
   }
 
