@@ -504,11 +504,9 @@ void TFrmMain::PopupTray_HelpClick() { ShowHelpTopic(QStringLiteral("::/index.ht
 
 void TFrmMain::PopupTray_Help_TourClick() { StartTour(); }
 
-void TFrmMain::Productonline2Click() { OpenDocument(QStringLiteral(TASKLUME_PRODUCT_URL)); }
+void TFrmMain::Productonline2Click() { OpenProductPage(); }
 
-void TFrmMain::echnicalSupport1Click() {
-  OpenDocument(QStringLiteral("mailto:") + QStringLiteral(TASKLUME_SUPPORT_EMAIL));
-}
+void TFrmMain::echnicalSupport1Click() { OpenSupportMail(); }
 
 void TFrmMain::PopupTray_AboutClick() { ShowSingleForm<TFrmAbout>(); }
 

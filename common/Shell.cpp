@@ -15,8 +15,10 @@ void OpenDocument(const QString& Target) {
   // Web and mail addresses open as they are; anything else is a file or folder.
   const QUrl Url(Target);
   const bool IsAddress = Url.isValid() && Url.scheme().size() > 1;
-  QDesktopServices::openUrl(IsAddress ? Url
-                                      : QUrl::fromLocalFile(QFileInfo(Target).absoluteFilePath()));
+  if (!QDesktopServices::openUrl(
+          IsAddress ? Url : QUrl::fromLocalFile(QFileInfo(Target).absoluteFilePath())))
+    ShowError(QStringLiteral("Tasklume could not open %s: this desktop has no program for it."),
+              {Target});
 }
 
 void ShowHelpTopic(const QString& Topic) {
@@ -31,6 +33,25 @@ void ShowHelpTopic(const QString& Topic) {
   const QString Path = AppDir + QStringLiteral("help/") + Page;
   if (QFileInfo::exists(Path))
     ShowHelpPage(Path, Anchor);
+}
+
+namespace {
+
+void OpenAddressOrTopic(const QString& Address, const QString& Topic) {
+  if (Address.isEmpty())
+    ShowHelpTopic(Topic);
+  else
+    OpenDocument(Address);
+}
+
+}  // namespace
+
+void OpenProductPage() { OpenAddressOrTopic(ProductPageAddress(), QStringLiteral("::/about.htm")); }
+
+void OpenSupportMail() {
+  const QString Mail = SupportMailAddress();
+  OpenAddressOrTopic(Mail.isEmpty() ? QString() : QStringLiteral("mailto:") + Mail,
+                     QStringLiteral("::/support.htm"));
 }
 
 QString MyDocumentsFolder() {

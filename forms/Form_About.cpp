@@ -20,6 +20,11 @@ QFont Tahoma(int PixelHeight, bool Bold = false) {
   return Font;
 }
 
+// A link shows the build's address, or where it names none, the manual's page it opens.
+QString AddressOrPage(const QString& Address, const QString& Page) {
+  return Address.isEmpty() ? Page : Address;
+}
+
 }  // namespace
 
 TFrmAbout::TFrmAbout(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
@@ -48,9 +53,11 @@ TFrmAbout::TFrmAbout(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
       AddLabel(QStringLiteral("LblCopyright"),
                QStringLiteral("Copyright \u00a9 2005-2026 the Tasklume developers."), 96, 9);
   LblUrl = AddLink(QStringLiteral("LblUrl"), QStringLiteral("Website:"),
-                   QStringLiteral(TASKLUME_PRODUCT_URL), 124, &TFrmAbout::LblUrlClick);
+                   AddressOrPage(ProductPageAddress(), QStringLiteral("About Tasklume (manual)")),
+                   124, &TFrmAbout::LblUrlClick);
   LblEmail = AddLink(QStringLiteral("LblEmail"), QStringLiteral("Email:"),
-                     QStringLiteral(TASKLUME_SUPPORT_EMAIL), 142, &TFrmAbout::LblEmailClick);
+                     AddressOrPage(SupportMailAddress(), QStringLiteral("Getting help (manual)")),
+                     142, &TFrmAbout::LblEmailClick);
 
   auto* Label5 = AddLabel(QStringLiteral("Label5"),
                           QStringLiteral("Tasklume is provided \"as is\", without warranty of any "
@@ -95,6 +102,6 @@ QLabel* TFrmAbout::AddLink(const QString& ObjectName, const QString& Caption, co
   return Link;
 }
 
-void TFrmAbout::LblUrlClick() { OpenDocument(LblUrl->text()); }
+void TFrmAbout::LblUrlClick() { OpenProductPage(); }
 
-void TFrmAbout::LblEmailClick() { OpenDocument(QStringLiteral("mailto:") + LblEmail->text()); }
+void TFrmAbout::LblEmailClick() { OpenSupportMail(); }

@@ -495,8 +495,7 @@ private slots:
     QCOMPARE(About->findChild<QLabel*>(QStringLiteral("LblVer"))->text(),
              QStringLiteral("Version 1.01, Released on 01 Jun 2005."));
     QVERIFY(!About->findChild<QLabel*>(QStringLiteral("LblUrl"))->text().isEmpty());
-    QVERIFY(
-        About->findChild<QLabel*>(QStringLiteral("LblEmail"))->text().contains(QLatin1Char('@')));
+    QVERIFY(!About->findChild<QLabel*>(QStringLiteral("LblEmail"))->text().isEmpty());
     QPointer<TFrmAbout> Watch(About);
     QTest::mouseClick(About->findChild<QPushButton*>(QStringLiteral("BitBtnOk")), Qt::LeftButton);
     QTRY_VERIFY(!Watch);  // closing destroys it
