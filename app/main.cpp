@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <cstddef>
+#include <variant>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -86,16 +87,27 @@ TCommandAnswer RunOnFiles(const TListCommand& Command) {
   return Answer;
 }
 
-// A command on the list: told to the running instance, or run here on the files when none runs.
-int RunListCommand(int argc, char* argv[], const QStringList& Arguments) {
-  QCoreApplication App(argc, argv);
+// Parses a command and tells it to the running instance: the exit status once it is answered
+// (or refused as written), else the command, for this process to carry out while Rendezvous
+// holds the lock that no instance had.
+std::variant<int, TListCommand> ParseAndTell(TSingleInstance& Rendezvous,
+                                             const QStringList& Arguments) {
   const auto Parsed = ParseListCommand(Arguments, qint32(CurrentDate()));
   if (const auto* Answer = std::get_if<TCommandAnswer>(&Parsed))
     return PrintAnswer(*Answer);
-  TSingleInstance Instance(SocketName, LockName);
-  if (const std::optional<TCommandAnswer> Answer = Instance.SendCommand(Arguments))
+  if (const std::optional<TCommandAnswer> Answer = Rendezvous.SendCommand(Arguments))
     return PrintAnswer(*Answer);
-  return PrintAnswer(RunOnFiles(std::get<TListCommand>(Parsed)));
+  return std::get<TListCommand>(Parsed);
+}
+
+// A command on the list: told to the running instance, or run here on the files when none runs.
+int RunListCommand(int argc, char* argv[], const QStringList& Arguments) {
+  QCoreApplication App(argc, argv);
+  TSingleInstance Instance(SocketName, LockName);
+  const auto Told = ParseAndTell(Instance, Arguments);
+  if (const int* Status = std::get_if<int>(&Told))
+    return *Status;
+  return PrintAnswer(RunOnFiles(std::get<TListCommand>(Told)));
 }
 
 // Work that needs no window.
@@ -192,12 +204,10 @@ int RunProgram(int argc, char* argv[], bool OpenManage) {
 int RunRestoreWallpaper(int argc, char* argv[], const QStringList& Arguments) {
   {
     QCoreApplication App(argc, argv);
-    const auto Parsed = ParseListCommand(Arguments, qint32(CurrentDate()));
-    if (const auto* Answer = std::get_if<TCommandAnswer>(&Parsed))
-      return PrintAnswer(*Answer);
     TSingleInstance Instance(SocketName, LockName);
-    if (const std::optional<TCommandAnswer> Answer = Instance.SendCommand(Arguments))
-      return PrintAnswer(*Answer);
+    const auto Told = ParseAndTell(Instance, Arguments);
+    if (const int* Status = std::get_if<int>(&Told))
+      return *Status;
     if (!HasDisplay(QCoreApplication::arguments())) {
       PrintError(QStringLiteral(
           "Tasklume is not running, and restoring the wallpaper needs the desktop session: run "

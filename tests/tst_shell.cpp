@@ -16,6 +16,7 @@
 #include "platform/AutoRun.h"
 #include "platform/CommandAnswer.h"
 #include "platform/NoDesktop.h"
+#include "support/FakeNotifications.h"
 #include "support/Files.h"
 #include "support/ModalAnswer.h"
 #include "support/StatusNotifierWatcher.h"
@@ -85,27 +86,6 @@ private:
 };
 
 }  // namespace
-
-// The desktop's notification service as a test stands it up on a private session bus: it
-// records what it is asked to show, and shows it or refuses.
-class TFakeNotifications : public QObject, protected QDBusContext {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-  bool Refuse = false;
-  QStringList Summaries;
-  QStringList Bodies;
-
-public slots:
-  uint Notify(const QString&, uint, const QString&, const QString& Summary, const QString& Body,
-              const QStringList&, const QVariantMap&, int) {
-    Summaries << Summary;
-    Bodies << Body;
-    if (Refuse)
-      sendErrorReply(QDBusError::NotSupported, QStringLiteral("no notices here"));
-    return uint(Summaries.size());
-  }
-};
 
 // The hidden main object built for real on the offscreen platform, its data in a private
 // folder and its desktop the in-memory test desktop.

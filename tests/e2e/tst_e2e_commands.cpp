@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "E2eHarness.h"
-#include "FakeNotifications.h"
+#include "support/FakeNotifications.h"
 
 using namespace Qt::StringLiterals;
 using E2e::IsPanelBand;

@@ -8,7 +8,7 @@
 #include <csignal>
 
 #include "E2eHarness.h"
-#include "FakeNotifications.h"
+#include "support/FakeNotifications.h"
 #include "support/StatusNotifierWatcher.h"
 
 using namespace Qt::StringLiterals;

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QDBusContext>
+#include <QDBusError>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
-// The desktop's notification service as a test puts it on its own session bus: it shows every
-// notice by recording it.
-class TFakeNotifications : public QObject {
+// The desktop's notification service as a test stands it up on its own session bus: it records
+// what it is asked to show, and shows it or refuses.
+class TFakeNotifications : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
+  bool Refuse = false;
   QStringList Summaries;
   QStringList Bodies;
 
@@ -18,6 +21,8 @@ public slots:
               const QStringList&, const QVariantMap&, int) {
     Summaries << Summary;
     Bodies << Body;
+    if (Refuse)
+      sendErrorReply(QDBusError::NotSupported, QStringLiteral("no notices here"));
     return uint(Summaries.size());
   }
 };
