@@ -22,7 +22,8 @@ struct TFree {
   void operator()(void* Reply) const { std::free(Reply); }
 };
 
-// The XEmbed tray of the program's X screen owns the selection the tray specification names.
+// The XEmbed tray of the program's X screen owns the selection _NET_SYSTEM_TRAY_S<n>
+// (freedesktop.org System Tray protocol).
 bool XEmbedTrayPresent() {
   const auto* X11 =
       qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

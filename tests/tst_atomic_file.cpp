@@ -82,23 +82,11 @@ private slots:
   }
 
   void writers_data() {
-    QTest::addColumn<int>("Writer");
-    QTest::addColumn<QString>("Name");
-    QTest::newRow("list") << int(wList) << QStringLiteral("list.cfg");
-    QTest::newRow("settings") << int(wSettings) << QStringLiteral("pref.cfg");
-    QTest::newRow("autostart entry")
-        << int(wAutoRun) << QStringLiteral("autostart/tasklume.desktop");
+    AddSyncedWriterRows();
     QTest::newRow("composed picture") << int(wBitmap) << QStringLiteral("tolistbk.bmp");
   }
 
-  void savedContentReachesTheDiskBeforeTheName_data() {
-    QTest::addColumn<int>("Writer");
-    QTest::addColumn<QString>("Name");
-    QTest::newRow("list") << int(wList) << QStringLiteral("list.cfg");
-    QTest::newRow("settings") << int(wSettings) << QStringLiteral("pref.cfg");
-    QTest::newRow("autostart entry")
-        << int(wAutoRun) << QStringLiteral("autostart/tasklume.desktop");
-  }
+  void savedContentReachesTheDiskBeforeTheName_data() { AddSyncedWriterRows(); }
 
   // Seen at the system calls, in a child run under strace: the new file is flushed to the disk
   // (fsync) before it takes the file's name, so a crash leaves the old file or the whole new
@@ -322,6 +310,16 @@ private slots:
   }
 
 private:
+  // The writers whose saves are forced to disk before the file takes its name.
+  static void AddSyncedWriterRows() {
+    QTest::addColumn<int>("Writer");
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("list") << int(wList) << QStringLiteral("list.cfg");
+    QTest::newRow("settings") << int(wSettings) << QStringLiteral("pref.cfg");
+    QTest::newRow("autostart entry")
+        << int(wAutoRun) << QStringLiteral("autostart/tasklume.desktop");
+  }
+
   std::optional<QTemporaryDir> m_Dir;
 };
 

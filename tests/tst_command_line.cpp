@@ -15,6 +15,24 @@ namespace {
 // Set in a child of this test: the child's command fails with an exception nothing caught.
 const char* const UncaughtVariable = "TASKLUME_TEST_UNCAUGHT";
 
+// A home and a runtime folder of the test's own, for the program it starts.
+struct TPrivateRoot {
+  TPrivateRoot() {
+    Made = Dir.isValid() && QDir(Dir.path()).mkpath(QStringLiteral("home")) &&
+           QDir(Dir.path()).mkpath(QStringLiteral("run")) &&
+           QFile::setPermissions(Runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QString Home() const { return Dir.filePath(QStringLiteral("home")); }
+  QString Runtime() const { return Dir.filePath(QStringLiteral("run")); }
+  void PutInto(QProcessEnvironment& Environment) const {
+    Environment.insert(QStringLiteral("HOME"), Home());
+    Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
+  }
+
+  QTemporaryDir Dir;
+  bool Made = false;
+};
+
 }  // namespace
 
 // The program's options answer on the terminal and end it, touching neither the display nor the
@@ -52,18 +70,14 @@ private slots:
     QFETCH(int, ExitCode);
     QFETCH(QString, Output);
     QFETCH(QString, Errors);
-    QTemporaryDir Root;
-    QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("home")));
-    QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("run")));
-    QFile::setPermissions(Root.filePath(QStringLiteral("run")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const TPrivateRoot Root;
+    QVERIFY(Root.Made);
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
       Environment.remove(QString::fromLatin1(Name));
     // No display to reach: a start that tried would fail there.
     Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    Environment.insert(QStringLiteral("HOME"), Root.filePath(QStringLiteral("home")));
-    Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Root.filePath(QStringLiteral("run")));
+    Root.PutInto(Environment);
     QProcess Program;
     Program.setProcessEnvironment(Environment);
     Program.start(QStringLiteral(TASKLUME_EXECUTABLE), Arguments);
@@ -75,9 +89,7 @@ private slots:
     const auto Dotall = QRegularExpression::DotMatchesEverythingOption;
     QVERIFY2(QRegularExpression(Output, Dotall).match(Printed).hasMatch(), qPrintable(Printed));
     QVERIFY2(QRegularExpression(Errors, Dotall).match(Said).hasMatch(), qPrintable(Said));
-    QCOMPARE(QDir(Root.filePath(QStringLiteral("home")))
-                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList());
+    QCOMPARE(QDir(Root.Home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 
   // Started where there is no display at all, the program says what it needs; commands on the
@@ -96,14 +108,10 @@ private slots:
     QFETCH(QStringList, Arguments);
     QFETCH(int, ExitCode);
     QFETCH(QString, Errors);
-    QTemporaryDir Root;
-    QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("home")));
-    QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("run")));
-    QFile::setPermissions(Root.filePath(QStringLiteral("run")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const TPrivateRoot Root;
+    QVERIFY(Root.Made);
     QProcessEnvironment Environment;
-    Environment.insert(QStringLiteral("HOME"), Root.filePath(QStringLiteral("home")));
-    Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Root.filePath(QStringLiteral("run")));
+    Root.PutInto(Environment);
     QProcess Program;
     Program.setProcessEnvironment(Environment);
     Program.start(QStringLiteral(TASKLUME_EXECUTABLE), Arguments);

@@ -371,12 +371,8 @@ private slots:
       QSKIP("no session bus (the test runs under dbus-run-session)");
     TFakeNotifications Fake;
     Fake.Refuse = Refuse;
-    const QString Name = QStringLiteral("org.freedesktop.Notifications");
-    if (Service) {
-      QVERIFY(Bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &Fake,
-                                 QDBusConnection::ExportAllSlots));
-      QVERIFY(Bus.registerService(Name));
-    }
+    if (Service)
+      QVERIFY(Fake.Register(Bus));
     QVERIFY(QFile::remove(UserDir + NoTrayRecord));
     m_Main->TimerTimer();
     if (Boxed) {
@@ -391,8 +387,6 @@ private slots:
     if (Service)
       QVERIFY(Fake.Bodies.constFirst().contains(Notice));
     QVERIFY(OpenBoxes(Notice).isEmpty());
-    Bus.unregisterService(Name);
-    Bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
   }
 

@@ -291,9 +291,7 @@ private slots:
   void aTakenBusNameIsToldAndTakenWhenItFrees() {
     QDBusConnection Connection = QDBusConnection::connectToBus(m_X->SessionBus(), u"other"_s);
     TFakeNotifications Notices;
-    QVERIFY(Connection.registerObject(u"/org/freedesktop/Notifications"_s, &Notices,
-                                      QDBusConnection::ExportAllSlots));
-    QVERIFY(Connection.registerService(u"org.freedesktop.Notifications"_s));
+    QVERIFY(Notices.Register(Connection));
     QVERIFY(Connection.registerService(Bus));
     StartProgram();
     QTRY_COMPARE_WITH_TIMEOUT(Notices.Summaries,

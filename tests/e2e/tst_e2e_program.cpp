@@ -392,9 +392,7 @@ private slots:
   void withoutATrayButANotificationServiceTheNoticeGoesThere() {
     QDBusConnection Connection = QDBusConnection::connectToBus(m_X->SessionBus(), u"notices"_s);
     TFakeNotifications Notices;
-    QVERIFY(Connection.registerObject(u"/org/freedesktop/Notifications"_s, &Notices,
-                                      QDBusConnection::ExportAllSlots));
-    QVERIFY(Connection.registerService(u"org.freedesktop.Notifications"_s));
+    QVERIFY(Notices.Register(Connection));
     m_X->Start(m_Program, {}, m_Environment);
     QTRY_VERIFY_WITH_TIMEOUT(PanelShown(), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(Notices.Summaries,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
 #include <QObject>
@@ -15,6 +16,13 @@ public:
   bool Refuse = false;
   QStringList Summaries;
   QStringList Bodies;
+
+  // Serves the notices on Bus under the service's own name.
+  bool Register(QDBusConnection& Bus) {
+    return Bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                              QDBusConnection::ExportAllSlots) &&
+           Bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+  }
 
 public slots:
   uint Notify(const QString&, uint, const QString&, const QString& Summary, const QString& Body,
