@@ -342,8 +342,8 @@ TCommandAnswer TFrmMain::RunCommand(const QStringList& Arguments) {
   if (Result.ListChanged) {
     ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1);
     ComposeAfterCommand(Result);
-    if (m_Bus)
-      m_Bus->NotifyListChanged();
+    if (m_Bus)  // items carry no ids to name yet: a client reads the list again
+      m_Bus->NotifyListChanged({}, {}, {});
   }
   return Result.Answer;
 }

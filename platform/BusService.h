@@ -7,7 +7,8 @@
 class TBusObject;
 
 // The program's list commands on the session bus, for scripts, panel widgets and launchers: the
-// service and object named after the program, with the interface described in README.
+// service and object named after the program, with the interface of
+// platform/dbus/org.tasklume.Tasklume.xml.
 class TBusService : public QObject {
   Q_OBJECT
 public:
@@ -25,8 +26,9 @@ public:
   // the reason RefusalText gives.
   TClaim Register();
   QString RefusalText() const { return m_RefusalText; }
-  // Tells the bus that the list changed.
-  void NotifyListChanged();
+  // Tells the bus that the list changed, with the ids of the items added, changed and removed.
+  void NotifyListChanged(const QStringList& Added, const QStringList& Changed,
+                         const QStringList& Removed);
 
 signals:
   void NameAcquired();

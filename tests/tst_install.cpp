@@ -71,6 +71,9 @@ private slots:
     QVERIFY2(
         ExecOf(Menu).contains(QString(Command).replace(QLatin1Char('%'), QStringLiteral("%%"))),
         qPrintable(ExecOf(Menu)));
+    // Where bus clients look for the interface to generate their bindings from.
+    QVERIFY(QFile::exists(
+        Prefix + QStringLiteral("/" DATA_DIR "/dbus-1/interfaces/org.tasklume.Tasklume.xml")));
 
     // The installed program, ended as the session ends it, writes its autostart entry.
     QVERIFY(QDir(Root.path()).mkpath(QStringLiteral("home/run")));

@@ -249,7 +249,8 @@ private slots:
     StartProgram();
     QTRY_VERIFY_WITH_TIMEOUT(Connection.interface()->isServiceRegistered(Bus).value(), 10000);
     QSignalSpy Changed(this, &TestE2eCommands::ListChanged);
-    QVERIFY(Connection.connect(Bus, Path, Bus, u"ListChanged"_s, this, SIGNAL(ListChanged())));
+    QVERIFY(Connection.connect(Bus, Path, Bus, u"ListChanged"_s, this,
+                               SIGNAL(ListChanged(QDBusMessage))));
 
     TRun Introspected =
         GdbusCall({u"introspect"_s, u"--xml"_s, u"--dest"_s, Bus, u"--object-path"_s, Path});
@@ -264,6 +265,7 @@ private slots:
     QVERIFY2(Added.Output.contains("\\\"number\\\":1") || Added.Output.contains("\"number\":1"),
              Added.Output);
     QVERIFY(Changed.wait(5000));
+    QCOMPARE(Changed.constFirst().value(0).value<QDBusMessage>().signature(), u"asasas"_s);
     QCOMPARE(Command({u"list"_s}).Output,
              QByteArray("1. Pay rent  (Home; due ") +
                  QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8() +
@@ -312,7 +314,7 @@ private slots:
   }
 
 signals:
-  void ListChanged();
+  void ListChanged(const QDBusMessage& Signal);
 
 private:
   TRun RunWith(const QString& Program, const QStringList& Arguments) {

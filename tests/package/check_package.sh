@@ -41,6 +41,7 @@ expected=(
   ./usr/share/applications/tasklume.desktop
   ./usr/share/icons/hicolor/scalable/apps/tasklume.svg
   ./usr/share/metainfo/org.example.tasklume.metainfo.xml
+  ./usr/share/dbus-1/interfaces/org.tasklume.Tasklume.xml
   ./usr/share/man/man1/tasklume.1.gz
   ./usr/share/doc/tasklume/copyright
   ./usr/share/doc/tasklume/changelog.gz
