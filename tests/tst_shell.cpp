@@ -1,5 +1,6 @@
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -7,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/Form_Main.h"
@@ -438,6 +440,28 @@ private slots:
     m_Main->Timer->start(1);
     QTRY_COMPARE(m_Desktop->Installs.size(), 1);
     CloseBoxes(Words);
+  }
+
+  // The Manage window's Apply connects plainly: a save that fails is told, and the window stays
+  // open with the list it could not save.
+  void failedApplyInTheManageWindowIsTold() {
+    const QString Folder = m_Data.filePath(QStringLiteral("gone"));
+    ToDoList = std::make_unique<TToDoList>(Folder + QStringLiteral("/list.cfg"));
+    auto* Item = new TToDoItem;
+    Item->Description = QStringLiteral("Call the bank");
+    ToDoList->Add(Item);
+    Entry(*m_Main, "PopupTray_ToDo")->trigger();
+    auto* Manage = FindOpenForm<TFrmToDo>();
+    QVERIFY(Manage);
+    QTest::mouseClick(Manage->SpdBtnApply, Qt::LeftButton);
+    QTRY_COMPARE(OpenBoxes(Folder).size(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(Manage->isVisible());
+    QCOMPARE(ToDoList->Count(), 1);
+    CloseBoxes(Folder);
+    QVERIFY(QDir().mkpath(Folder));
+    QVERIFY(Manage->close());
+    QVERIFY(QFile::exists(ToDoList->FileName()));
   }
 
   // Where no backend sets the wallpaper the user hears it once a run, not at every change.
