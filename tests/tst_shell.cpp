@@ -442,8 +442,8 @@ private slots:
     CloseBoxes(Words);
   }
 
-  // The Manage window's Apply connects plainly: a save that fails is told, and the window stays
-  // open with the list it could not save.
+  // The Manage window's Apply connects plainly: a save that fails is told, the window stays
+  // open with the list it could not save, and the next Apply saves it.
   void failedApplyInTheManageWindowIsTold() {
     const QString Folder = m_Data.filePath(QStringLiteral("gone"));
     ToDoList = std::make_unique<TToDoList>(Folder + QStringLiteral("/list.cfg"));
@@ -460,8 +460,9 @@ private slots:
     QCOMPARE(ToDoList->Count(), 1);
     CloseBoxes(Folder);
     QVERIFY(QDir().mkpath(Folder));
-    QVERIFY(Manage->close());
+    QTest::mouseClick(Manage->SpdBtnApply, Qt::LeftButton);
     QVERIFY(QFile::exists(ToDoList->FileName()));
+    QVERIFY(Manage->close());
   }
 
   // Where no backend sets the wallpaper the user hears it once a run, not at every change.
