@@ -150,13 +150,13 @@ void TDeadlineReminders::Notify(const QString& Summary, const QString& Body,
   auto* Notice = new TDesktopNotification(this);
   connect(Notice, &TDesktopNotification::Failed, Notice, &QObject::deleteLater);
   connect(Notice, &TDesktopNotification::Closed, Notice, &QObject::deleteLater);
-  ConnectGuarded(Notice, &TDesktopNotification::ActionInvoked, this,
-                 [Notice, OnAction = std::move(OnAction)](const QString& Action) {
-                   // Most services leave a notice standing after its action ran.
-                   Notice->Close();
-                   Notice->deleteLater();
-                   OnAction(Action);
-                 });
+  connect(Notice, &TDesktopNotification::ActionInvoked, this,
+          [Notice, OnAction = std::move(OnAction)](const QString& Action) {
+            // Most services leave a notice standing after its action ran.
+            Notice->Close();
+            Notice->deleteLater();
+            OnAction(Action);
+          });
   Notice->Send(Summary, Body, Actions);
 }
 

@@ -95,9 +95,8 @@ void TFrmMain::FormCreate() {
   setWindowTitle(MainWindowCaption);
   if (m_Instance) {
     m_Instance->Listen();
-    ConnectGuarded(m_Instance, &TSingleInstance::SecondInstance, this, &TFrmMain::WmSecondInstance);
-    ConnectGuarded(m_Instance, &TSingleInstance::QuitRequested, this,
-                   &TFrmMain::PopupTray_ExitClick);
+    connect(m_Instance, &TSingleInstance::SecondInstance, this, &TFrmMain::WmSecondInstance);
+    connect(m_Instance, &TSingleInstance::QuitRequested, this, &TFrmMain::PopupTray_ExitClick);
     const auto Handler = [this](const QStringList& Arguments) { return RunCommand(Arguments); };
     m_Instance->SetCommandHandler(Handler);
     m_Bus = new TBusService(Handler, this);
@@ -116,19 +115,12 @@ void TFrmMain::FormCreate() {
   ShowTrayIconIfAvailable();
   m_SingleClick = new QTimer(this);
   m_SingleClick->setSingleShot(true);
-  ConnectGuarded(m_SingleClick, &QTimer::timeout, this, &TFrmMain::TrayIconClick);
+  connect(m_SingleClick, &QTimer::timeout, this, &TFrmMain::TrayIconClick);
   Timer = new QTimer(this);
   Timer->setObjectName(QStringLiteral("Timer"));
-  // A box waited on inside the timer would hold every later tick until the user answers it.
-  connect(Timer, &QTimer::timeout, this, [this] {
-    try {
-      TimerTimer();
-    } catch (const std::exception& Failure) {
-      ShowFailureWithoutWaiting(Failure);
-    }
-  });
+  connect(Timer, &QTimer::timeout, this, &TFrmMain::TimerTimer);
   Timer->start(TimerInterval);
-  ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::PopupTray_ExitClick);
+  connect(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::PopupTray_ExitClick);
 
   const bool DataMoved = StartUp();
   // Single instance holds here, so no other save can still be writing beside these files.
@@ -176,7 +168,7 @@ QAction* TFrmMain::AddEntry(QMenu* Menu, const QString& ObjectName, const QStrin
   QAction* Entry = Menu->addAction(TrayMenuPicture(Image), Caption);
   Entry->setObjectName(ObjectName);
   if (OnClick)
-    ConnectGuarded(Entry, &QAction::triggered, this, OnClick);
+    connect(Entry, &QAction::triggered, this, OnClick);
   return Entry;
 }
 
@@ -212,8 +204,7 @@ void TFrmMain::CreateTrayMenu() {
     QAction* Entry = AddEntry(SettingsMenu, QLatin1String(Pages[Tag].Name),
                               QLatin1String(Pages[Tag].Caption), Pages[Tag].Image, nullptr);
     Entry->setData(Tag);
-    ConnectGuarded(Entry, &QAction::triggered, this,
-                   [this, Tag] { PopupTray_SettingsSubMenuClick(Tag); });
+    connect(Entry, &QAction::triggered, this, [this, Tag] { PopupTray_SettingsSubMenuClick(Tag); });
   }
   Separator(PopupTray, QStringLiteral("N2"));
   PopupTray_DisplayList =
@@ -245,7 +236,7 @@ void TFrmMain::CreateTrayMenu() {
   AddEntry(PopupTray, QStringLiteral("PopupTray_Exit"), QStringLiteral("Exit"), 6,
            &TFrmMain::PopupTray_ExitClick);
 
-  ConnectGuarded(PopupTray, &QMenu::aboutToShow, this, &TFrmMain::PopupTrayPopup);
+  connect(PopupTray, &QMenu::aboutToShow, this, &TFrmMain::PopupTrayPopup);
 }
 
 void TFrmMain::PopupTrayPopup() {
@@ -257,8 +248,8 @@ void TFrmMain::PopupTrayPopup() {
     QAction* Entry = PopupTray_Categ->addAction(MenuText(Caption));
     Entry->setCheckable(true);
     Entry->setChecked(Marked);
-    ConnectGuarded(Entry, &QAction::triggered, this,
-                   [this, Caption, OnClick] { (this->*OnClick)(Caption); });
+    connect(Entry, &QAction::triggered, this,
+            [this, Caption, OnClick] { (this->*OnClick)(Caption); });
   };
   const QString& Current = Settings->CurCategory();
   AddCategory(NoCategoryCaption, Current.isEmpty(), &TFrmMain::PopupTray_CategSubMenuClick);
@@ -268,7 +259,7 @@ void TFrmMain::PopupTrayPopup() {
   QAction* All = PopupTray_Categ->addAction(QStringLiteral("All Categories"));
   All->setCheckable(true);
   All->setChecked(Current == AllCategories);
-  ConnectGuarded(All, &QAction::triggered, this, &TFrmMain::PopupTray_CategSubMenuAllClick);
+  connect(All, &QAction::triggered, this, &TFrmMain::PopupTray_CategSubMenuAllClick);
 }
 
 void TFrmMain::TimerTimer() {
@@ -384,7 +375,7 @@ void TFrmMain::CreateTrayIcon() {
   TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
   TrayIcon->setToolTip(ApplicationTitle);
   TrayIcon->setContextMenu(PopupTray);
-  ConnectGuarded(TrayIcon, &QSystemTrayIcon::activated, this, &TFrmMain::TrayIconActivated);
+  connect(TrayIcon, &QSystemTrayIcon::activated, this, &TFrmMain::TrayIconActivated);
 }
 
 bool TFrmMain::TrayIconShown() const { return TrayIcon && TrayIcon->isVisible(); }

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/Form_Main.h"
 #include "app/ProgramModule.h"
@@ -9,7 +10,7 @@
 #include "platform/TerminationSignals.h"
 
 int TasklumeRunProgram(int argc, char* argv[], bool OpenManage) {
-  QApplication App(argc, argv);
+  TApplication App(argc, argv);
   TCommandLine CommandLine;
   QCommandLineParser& Parser = CommandLine.Parser;
   // Now that the application has taken its own options (-platform, -display) out.

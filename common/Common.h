@@ -147,7 +147,11 @@ QMessageBox* ShowMessageWithoutWaiting(QMessageBox::Icon Icon, const QString& Te
 void RunGuarded(const std::function<void()>& Work);
 
 // Connects a signal to a command that runs under the standard error box. The command is a
-// member function of Receiver or a callable, taking the signal's arguments or none.
+// member function of Receiver or a callable, taking the signal's arguments or none. Only for a
+// handler that needs its own answer to a failure: one whose caller goes on after it, or one in
+// a modal dialog, whose failure is answered as its other refusals are, in a box that waits over
+// it. Anywhere else a plain connect does, as the application object tells what escapes a
+// handler.
 template <class TCommand, class TReceiver, class... TArgs>
 void InvokeCommand(const TCommand& Command, TReceiver* Receiver, const TArgs&... Args) {
   if constexpr (std::is_invocable_v<TCommand, TReceiver*, const TArgs&...>)

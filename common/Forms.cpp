@@ -38,6 +38,7 @@ TIdleUpdater::TIdleUpdater(QWidget* Form, std::function<void()> Handler)
 void TIdleUpdater::Idle() {
   // A modal dialog above the form blocks it, and so pauses its updates.
   const QWidget* Modal = QApplication::activeModalWidget();
+  // The dispatcher calls this between events, where no event delivery catches a failure.
   if (m_Form->isVisible() && (!Modal || Modal == m_Form))
     RunGuarded(m_Handler);
 }

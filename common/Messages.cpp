@@ -1,6 +1,7 @@
 #include "common/Common.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 
 namespace {
@@ -44,10 +45,18 @@ void ShowFailureWithoutWaiting(const std::exception& Failure) {
 }
 
 QMessageBox* ShowMessageWithoutWaiting(QMessageBox::Icon Icon, const QString& Text) {
-  // No owner: the box stays when the window that happens to be active closes.
-  auto* Box = new QMessageBox(Icon, ApplicationTitle, Text, QMessageBox::Ok);
+  // No owner: the box stays when the window that happens to be active closes. A modal dialog
+  // blocks every window but its own, so while one is up the box is one of its own, and stands
+  // alone again once the dialog is done.
+  QWidget* Modal = QApplication::activeModalWidget();
+  auto* Box = new QMessageBox(Icon, ApplicationTitle, Text, QMessageBox::Ok, Modal);
   Box->setAttribute(Qt::WA_DeleteOnClose);
   Box->setWindowModality(Qt::NonModal);
+  if (auto* Dialog = qobject_cast<QDialog*>(Modal))
+    QObject::connect(Dialog, &QDialog::finished, Box, [Box] {
+      Box->setParent(nullptr, Box->windowFlags());
+      Box->show();
+    });
   Box->show();
   return Box;
 }

@@ -84,10 +84,11 @@ void TFrmSetting::CreateButtons() {
   BitBtnApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
   BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   BitBtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  ConnectGuarded(BitBtnHelp, &QPushButton::clicked, this, &TFrmSetting::BitBtnHelpClick);
+  connect(BitBtnHelp, &QPushButton::clicked, this, &TFrmSetting::BitBtnHelpClick);
+  // OK goes on after Apply's click, which therefore tells its own failure.
   ConnectGuarded(BitBtnApply, &QPushButton::clicked, this, &TFrmSetting::BitBtnApplyClick);
-  ConnectGuarded(BitBtnOK, &QPushButton::clicked, this, &TFrmSetting::BitBtnOKClick);
-  ConnectGuarded(BitBtnCancel, &QPushButton::clicked, this, &TFrmSetting::BitBtnCancelClick);
+  connect(BitBtnOK, &QPushButton::clicked, this, &TFrmSetting::BitBtnOKClick);
+  connect(BitBtnCancel, &QPushButton::clicked, this, &TFrmSetting::BitBtnCancelClick);
 }
 
 void TFrmSetting::FormCreate() {
@@ -117,8 +118,8 @@ void TFrmSetting::FormCreate() {
   ChkReminders->setChecked(Reminders.Enabled);
   TimeEdtReminders->setTime(Reminders.TimeOfDay);
   // The boxes were set above without a question; only a user's clearing asks from now on.
-  ConnectGuarded(ChkDisplayList, &QCheckBox::clicked, this, &TFrmSetting::ChkDisplayListClick);
-  ConnectGuarded(ChkAutoRun, &QCheckBox::clicked, this, &TFrmSetting::ChkAutoRunClick);
+  connect(ChkDisplayList, &QCheckBox::clicked, this, &TFrmSetting::ChkDisplayListClick);
+  connect(ChkAutoRun, &QCheckBox::clicked, this, &TFrmSetting::ChkAutoRunClick);
 }
 
 void TFrmSetting::ShowPage(int Index) {

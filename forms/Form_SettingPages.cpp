@@ -77,7 +77,7 @@ TFontLabel* TFrmSetting::AddFontChoice(QWidget* Page, const QString& ObjectName,
   Label->setObjectName(ObjectName);
   Label->setGeometry(52, Top, 153, 33);
   Label->setToolTip(HintText);
-  ConnectGuarded(Label, &TFontLabel::Clicked, this, [this, Label] { ChooseFont(Label); });
+  connect(Label, &TFontLabel::Clicked, this, [this, Label] { ChooseFont(Label); });
   return Label;
 }
 
@@ -183,9 +183,9 @@ QWidget* TFrmSetting::CreateCategoriesPage() {
       AddDialogButton(Page, QStringLiteral("BtnRen"), QStringLiteral("Rename"), {390, 104, 75, 25});
   BtnDel =
       AddDialogButton(Page, QStringLiteral("BtnDel"), QStringLiteral("Delete"), {390, 136, 75, 25});
-  ConnectGuarded(BtnAdd, &QPushButton::clicked, this, &TFrmSetting::BtnAddClick);
-  ConnectGuarded(BtnRen, &QPushButton::clicked, this, &TFrmSetting::BtnRenClick);
-  ConnectGuarded(BtnDel, &QPushButton::clicked, this, &TFrmSetting::BtnDelClick);
+  connect(BtnAdd, &QPushButton::clicked, this, &TFrmSetting::BtnAddClick);
+  connect(BtnRen, &QPushButton::clicked, this, &TFrmSetting::BtnRenClick);
+  connect(BtnDel, &QPushButton::clicked, this, &TFrmSetting::BtnDelClick);
   return Page;
 }
 

@@ -92,7 +92,7 @@ TFrmToDo::~TFrmToDo() {
 }
 
 void TFrmToDo::ConnectCommand(QToolButton* Button, void (TFrmToDo::*Command)()) {
-  ConnectGuarded(Button, &QToolButton::clicked, this, Command);
+  connect(Button, &QToolButton::clicked, this, Command);
 }
 
 void TFrmToDo::CreateToolbar() {
@@ -149,8 +149,8 @@ void TFrmToDo::CreateToolbar() {
     if (Entry.Command)
       ConnectCommand(Button, Entry.Command);
   }
-  ConnectGuarded(SpdBtnUp, &QToolButton::clicked, this, [this] { SpdBtnMove(-1); });
-  ConnectGuarded(SpdBtnDown, &QToolButton::clicked, this, [this] { SpdBtnMove(1); });
+  connect(SpdBtnUp, &QToolButton::clicked, this, [this] { SpdBtnMove(-1); });
+  connect(SpdBtnDown, &QToolButton::clicked, this, [this] { SpdBtnMove(1); });
 }
 
 void TFrmToDo::CreateFindRow() {
@@ -181,8 +181,8 @@ void TFrmToDo::CreateFindRow() {
   };
   SpdBtnUndo = AddStepButton(QStringLiteral("SpdBtnUndo"), QStringLiteral("Undo"), 495);
   SpdBtnRedo = AddStepButton(QStringLiteral("SpdBtnRedo"), QStringLiteral("Redo"), 561);
-  ConnectGuarded(SpdBtnUndo, &QToolButton::clicked, this, [this] { m_UndoStack->undo(); });
-  ConnectGuarded(SpdBtnRedo, &QToolButton::clicked, this, [this] { m_UndoStack->redo(); });
+  connect(SpdBtnUndo, &QToolButton::clicked, this, [this] { m_UndoStack->undo(); });
+  connect(SpdBtnRedo, &QToolButton::clicked, this, [this] { m_UndoStack->redo(); });
 }
 
 void TFrmToDo::CreateList() {
@@ -201,15 +201,14 @@ void TFrmToDo::CreateList() {
   connect(LVModel, &QAbstractItemModel::dataChanged, this, &TFrmToDo::HideUnmatchedEditedRows);
   connect(LV->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFrmToDo::KeepSelectionOnShownRows);
-  ConnectGuarded(LVModel, &TToDoListModel::DescriptionEdited, this, &TFrmToDo::LVDescriptionEdited);
+  connect(LVModel, &TToDoListModel::DescriptionEdited, this, &TFrmToDo::LVDescriptionEdited);
   for (int Column = 0; Column < ClmCount; ++Column)
     LV->setColumnWidth(Column, DesignWidths[Column]);
   LV->setContextMenuPolicy(Qt::CustomContextMenu);
-  ConnectGuarded(LV->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                 &TFrmToDo::LVColumnClick);
-  ConnectGuarded(LV, &TToDoListView::PicturePressed, this, &TFrmToDo::LVMouseDown);
-  ConnectGuarded(LV, &TToDoListView::KeyDown, this, &TFrmToDo::LVKeyDown);
-  ConnectGuarded(LV, &TToDoListView::RowDoubleClicked, this, &TFrmToDo::LVDblClick);
+  connect(LV->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmToDo::LVColumnClick);
+  connect(LV, &TToDoListView::PicturePressed, this, &TFrmToDo::LVMouseDown);
+  connect(LV, &TToDoListView::KeyDown, this, &TFrmToDo::LVKeyDown);
+  connect(LV, &TToDoListView::RowDoubleClicked, this, &TFrmToDo::LVDblClick);
   connect(LV, &TToDoListView::EditingStarted, this, [this] { m_InPlaceEditing = true; });
   connect(LV, &TToDoListView::EditingFinished, this, [this] { m_InPlaceEditing = false; });
   connect(LV, &QWidget::customContextMenuRequested, this, [this](const QPoint& Position) {
@@ -252,8 +251,7 @@ QMenu* TFrmToDo::AddMarkSubmenu(QMenu* Menu, const QString& ObjectName, const QS
   for (const bool Yes : {true, false}) {
     QAction* Entry = Submenu->addAction(Yes ? QStringLiteral("Yes") : QStringLiteral("No"));
     Entry->setObjectName(ObjectName + (Yes ? QStringLiteral("_Yes") : QStringLiteral("_No")));
-    ConnectGuarded(Entry, &QAction::triggered, this,
-                   [this, OnClick, Yes] { (this->*OnClick)(Yes); });
+    connect(Entry, &QAction::triggered, this, [this, OnClick, Yes] { (this->*OnClick)(Yes); });
   }
   m_SomeSelectedActions.append(Submenu->menuAction());
   return Submenu;
@@ -264,7 +262,7 @@ void TFrmToDo::CreateMenus() {
                                std::function<void()> OnClick) {
     QAction* Entry = Menu->addAction(Caption);
     Entry->setObjectName(ObjectName);
-    ConnectGuarded(Entry, &QAction::triggered, this, OnClick);
+    connect(Entry, &QAction::triggered, this, OnClick);
     return Entry;
   };
   const auto AddSeparator = [](QMenu* Menu, const QString& ObjectName) {
@@ -275,8 +273,7 @@ void TFrmToDo::CreateMenus() {
     Submenu->setObjectName(ObjectName);
     Submenu->menuAction()->setObjectName(ObjectName);
     m_SomeSelectedActions.append(Submenu->menuAction());
-    ConnectGuarded(Menu, &QMenu::aboutToShow, this,
-                   [this, Menu, Submenu] { PopupsPopup(Menu, Submenu); });
+    connect(Menu, &QMenu::aboutToShow, this, [this, Menu, Submenu] { PopupsPopup(Menu, Submenu); });
     return Submenu;
   };
 

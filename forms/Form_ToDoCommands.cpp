@@ -252,15 +252,14 @@ void TFrmToDo::PopupsPopup(QMenu* /*Menu*/, QMenu* CategoryMenu) {
   CategoryMenu->clear();
   const auto AddCategory = [this, CategoryMenu](const QString& Caption) {
     QAction* Entry = CategoryMenu->addAction(MenuText(Caption));
-    ConnectGuarded(Entry, &QAction::triggered, this,
-                   [this, Caption] { PopCategSubMenuClick(Caption); });
+    connect(Entry, &QAction::triggered, this, [this, Caption] { PopCategSubMenuClick(Caption); });
   };
   AddCategory(NoCategoryCaption);
   for (const QString& Name : Settings->Categories())
     AddCategory(Name);
   CategoryMenu->addSeparator();
   QAction* NewCategory = CategoryMenu->addAction(QStringLiteral("Add a new category"));
-  ConnectGuarded(NewCategory, &QAction::triggered, this, &TFrmToDo::PopNewCategClick);
+  connect(NewCategory, &QAction::triggered, this, &TFrmToDo::PopNewCategClick);
 }
 
 void TFrmToDo::PopCategSubMenuClick(const QString& Caption) {

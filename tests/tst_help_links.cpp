@@ -11,6 +11,7 @@
 #include "forms/Form_About.h"
 #include "support/HelpWindow.h"
 #include "support/ModalAnswer.h"
+#include "support/ProgramApplication.h"
 #include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
 
@@ -154,5 +155,5 @@ private:
   std::unique_ptr<TFrmMain> m_Main;
 };
 
-QTEST_MAIN(TestHelpLinks)
+TASKLUME_PROGRAM_TEST_MAIN(TestHelpLinks)
 #include "tst_help_links.moc"

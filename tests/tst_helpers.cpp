@@ -1,3 +1,5 @@
+#include <QDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -122,6 +124,36 @@ private slots:
     QCOMPARE(Title, ApplicationTitle);
     QCOMPARE(Icon, QMessageBox::Critical);
     QVERIFY(!OpenMessageBox());
+  }
+
+  // A modal dialog blocks every window but its own: a box that waits for nobody, shown while
+  // one is up, still takes a real click, and outlives the dialog when it is not answered first.
+  void boxWithoutWaitingIsAnsweredOverAModalDialog_data() {
+    QTest::addColumn<bool>("AnsweredFirst");
+    QTest::newRow("answered while the dialog is up") << true;
+    QTest::newRow("dialog closed first") << false;
+  }
+
+  void boxWithoutWaitingIsAnsweredOverAModalDialog() {
+    QFETCH(bool, AnsweredFirst);
+    auto Dialog = std::make_unique<QDialog>();
+    Dialog->setWindowModality(Qt::ApplicationModal);
+    Dialog->resize(200, 100);
+    Dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
+    const QPointer<QMessageBox> Box =
+        ShowMessageWithoutWaiting(QMessageBox::Critical, QStringLiteral("Unable to write"));
+    QVERIFY(QTest::qWaitForWindowExposed(Box));
+    if (!AnsweredFirst) {
+      Dialog->accept();
+      Dialog.reset();
+      QVERIFY(Box);
+      QTRY_VERIFY(Box->isVisible());
+    }
+    QAbstractButton* Ok = Box->button(QMessageBox::Ok);
+    // Through the window system, which holds back what a blocked window is sent.
+    QTest::mouseClick(Box->windowHandle(), Qt::LeftButton, {}, Ok->mapTo(Box, Ok->rect().center()));
+    QTRY_VERIFY(!Box);
   }
 
   void connectGuardedEndsFailuresInTheErrorBox() {

@@ -14,6 +14,7 @@
 #include "forms/ToDoListView.h"
 #include "support/FileSizeLimit.h"
 #include "support/ModalAnswer.h"
+#include "support/ProgramApplication.h"
 #include "support/TourSeen.h"
 #include "support/Unprivileged.h"
 #include "support/WindowsValuesDesktop.h"
@@ -472,5 +473,5 @@ private:
   std::unique_ptr<TFrmMain> m_Main;
 };
 
-QTEST_MAIN(TestListCommands)
+TASKLUME_PROGRAM_TEST_MAIN(TestListCommands)
 #include "tst_list_commands.moc"

@@ -14,6 +14,7 @@
 #include "platform/FileWatch.h"
 #include "support/Files.h"
 #include "support/ModalAnswer.h"
+#include "support/ProgramApplication.h"
 #include "support/TourSeen.h"
 #include "support/Unprivileged.h"
 #include "support/WindowsValuesDesktop.h"
@@ -296,5 +297,5 @@ private:
   std::unique_ptr<TFrmMain> m_Main;
 };
 
-QTEST_MAIN(TestLiveReload)
+TASKLUME_PROGRAM_TEST_MAIN(TestLiveReload)
 #include "tst_live_reload.moc"

@@ -12,6 +12,7 @@
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListView.h"
 #include "support/Files.h"
+#include "support/ProgramApplication.h"
 #include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
 
@@ -236,5 +237,5 @@ private:
   std::unique_ptr<TFrmMain> m_Main;
 };
 
-QTEST_MAIN(TestReminders)
+TASKLUME_PROGRAM_TEST_MAIN(TestReminders)
 #include "tst_reminders.moc"

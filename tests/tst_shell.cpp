@@ -1,5 +1,6 @@
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -7,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/Form_Main.h"
@@ -19,6 +21,7 @@
 #include "support/FakeNotifications.h"
 #include "support/Files.h"
 #include "support/ModalAnswer.h"
+#include "support/ProgramApplication.h"
 #include "support/StatusNotifierWatcher.h"
 #include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
@@ -267,18 +270,21 @@ private slots:
   }
 
   // A failing composition ends in the error box; the changed setting stays changed.
+  // Told in a box that waits for nobody; the menu serves the next click as before.
   void failedCompositionIsReported() {
+    m_Main->Timer->stop();
     UserDir = m_Data.filePath(QStringLiteral("missing/folder/"));
-    QString Shown;
-    WhenModalShows([&Shown](QWidget* Modal) {
-      auto* Box = qobject_cast<QMessageBox*>(Modal);
-      Shown = Box->windowTitle();
-      QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
-    Entry(*m_Main, "PopupTray_ExtraInfo")->trigger();
-    QCOMPARE(Shown, QStringLiteral("Tasklume 1.01"));
+    const QString Failure = QStringLiteral("missing/folder");
+    ClickTrayEntry("PopupTray_ExtraInfo");
+    QTRY_COMPARE(OpenBoxes(Failure).size(), 1);
+    QCOMPARE(OpenBoxes(Failure).constFirst()->icon(), QMessageBox::Critical);
+    QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(Settings->DisplayExtraInfo(), false);
     QVERIFY(m_Desktop->Installs.isEmpty());
+    ClickTrayEntry("PopupTray_ExtraInfo");
+    QTRY_COMPARE(OpenBoxes(Failure).size(), 2);
+    QCOMPARE(Settings->DisplayExtraInfo(), true);
+    CloseBoxes(Failure);
   }
 
   void timerComposesWhenPendingOrTheDayChanged() {
@@ -403,6 +409,60 @@ private slots:
     QTRY_COMPARE(m_Desktop->Installs.size(), 1);
     CloseBoxes(Failure);
     CloseBoxes(Notice);  // the record was looked for in the missing folder
+  }
+
+  // A failure that a handler run by the event loop lets escape is told in the program's box,
+  // which waits for nobody, and the program goes on.
+  void handlerFailureIsToldAndTheProgramGoesOn_data() {
+    QTest::addColumn<bool>("Standard");
+    QTest::addColumn<QString>("Words");
+    QTest::newRow("composition refused") << true << QStringLiteral("missing/folder");
+    QTest::newRow("no standard exception") << false << QStringLiteral("unexpected error");
+  }
+
+  void handlerFailureIsToldAndTheProgramGoesOn() {
+    QFETCH(bool, Standard);
+    QFETCH(QString, Words);
+    m_Main->Timer->stop();
+    const QString Good = UserDir;
+    UserDir = m_Data.filePath(QStringLiteral("missing/folder/"));
+    // Connected as any newcomer would, with nothing around it to catch.
+    QTimer::singleShot(0, m_Main.get(), [Standard] {
+      if (Standard)
+        ComposeDesktop();
+      else
+        throw 42;
+    });
+    QTRY_COMPARE(OpenBoxes(Words).size(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    UserDir = Good;
+    m_Main->WmWinIniChange();
+    m_Main->Timer->start(1);
+    QTRY_COMPARE(m_Desktop->Installs.size(), 1);
+    CloseBoxes(Words);
+  }
+
+  // The Manage window's Apply connects plainly: a save that fails is told, the window stays
+  // open with the list it could not save, and the next Apply saves it.
+  void failedApplyInTheManageWindowIsTold() {
+    const QString Folder = m_Data.filePath(QStringLiteral("gone"));
+    ToDoList = std::make_unique<TToDoList>(Folder + QStringLiteral("/list.cfg"));
+    auto* Item = new TToDoItem;
+    Item->Description = QStringLiteral("Call the bank");
+    ToDoList->Add(Item);
+    Entry(*m_Main, "PopupTray_ToDo")->trigger();
+    auto* Manage = FindOpenForm<TFrmToDo>();
+    QVERIFY(Manage);
+    QTest::mouseClick(Manage->SpdBtnApply, Qt::LeftButton);
+    QTRY_COMPARE(OpenBoxes(Folder).size(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(Manage->isVisible());
+    QCOMPARE(ToDoList->Count(), 1);
+    CloseBoxes(Folder);
+    QVERIFY(QDir().mkpath(Folder));
+    QTest::mouseClick(Manage->SpdBtnApply, Qt::LeftButton);
+    QVERIFY(QFile::exists(ToDoList->FileName()));
+    QVERIFY(Manage->close());
   }
 
   // Where no backend sets the wallpaper the user hears it once a run, not at every change.
@@ -580,11 +640,21 @@ private slots:
   }
 
 private:
+  // Opens the tray menu and clicks the entry, as the user does.
+  void ClickTrayEntry(const char* Name) {
+    QMenu* Menu = m_Main->PopupTray;
+    Menu->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(Menu));
+    const QPoint At = Menu->actionGeometry(Entry(*m_Main, Name)).center();
+    QTest::mouseMove(Menu, At);
+    QTest::mouseClick(Menu, Qt::LeftButton, {}, At);
+  }
+
   QTemporaryDir m_Home;
   QTemporaryDir m_Data;
   TWindowsValuesDesktop* m_Desktop = nullptr;
   std::unique_ptr<TFrmMain> m_Main;
 };
 
-QTEST_MAIN(TestShell)
+TASKLUME_PROGRAM_TEST_MAIN(TestShell)
 #include "tst_shell.moc"
