@@ -35,7 +35,8 @@ void TestShellWords::AddShellCases() {
   Row("empty", QString(), {});
   Row("blanks only", u" \t "_s, {});
   Row("blanks and tabs separate", u"  feh\t--bg-fill   a "_s, {u"feh"_s, u"--bg-fill"_s, u"a"_s});
-  Row("single quotes are literal", u"'a\\b' 'c\"d $x'"_s, {u"a\\b"_s, u"c\"d $x"_s});
+  Row("single quotes are literal", u"'a\\b \\$x \\\\' 'c\"d $x'"_s,
+      {u"a\\b \\$x \\\\"_s, u"c\"d $x"_s});
   Row("a quote inside single quotes", u"'it'\"'\"'s'"_s, {u"it's"_s});
   Row("double quotes escape four characters", u"\"\\$x \\` \\\" \\\\ \\n\""_s,
       {u"$x ` \" \\ \\n"_s});
