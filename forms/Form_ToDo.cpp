@@ -11,6 +11,7 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/Common.h"
 #include "common/Pictures.h"
@@ -264,7 +265,7 @@ void TFrmToDo::CreateMenus() {
                                std::function<void()> OnClick) {
     QAction* Entry = Menu->addAction(Caption);
     Entry->setObjectName(ObjectName);
-    ConnectGuarded(Entry, &QAction::triggered, this, OnClick);
+    ConnectGuarded(Entry, &QAction::triggered, this, std::move(OnClick));
     return Entry;
   };
   const auto AddSeparator = [](QMenu* Menu, const QString& ObjectName) {

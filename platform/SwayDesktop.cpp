@@ -292,7 +292,7 @@ TSwayBackground ParseSwayConfig(const QString& Text) {
 QString ChooseSwayOutput(const QByteArray& Outputs, const QString& ScreenName,
                          QPoint ScreenOrigin) {
   QString AtOrigin, First;
-  for (const QJsonValue& Value : QJsonDocument::fromJson(Outputs).array()) {
+  for (const QJsonValue Value : QJsonDocument::fromJson(Outputs).array()) {
     const QJsonObject Output = Value.toObject();
     const QString Name = Output.value(u"name").toString();
     if (Name.isEmpty() || !Output.value(u"active").toBool(true))
