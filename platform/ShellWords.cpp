@@ -18,7 +18,7 @@ public:
       } else if (EndsWords(C)) {
         m_Read.End = I;
         break;
-      } else if (C.isSpace()) {
+      } else if (IsBlank(C)) {
         EndWord();
       } else {
         Take(C);
@@ -43,6 +43,9 @@ private:
       m_Read.Closed = false;
     return I;
   }
+
+  // Both split at ASCII blanks only: a no-break space in a name is part of it.
+  static bool IsBlank(QChar C) { return QStringView(u" \t\n\v\f\r").contains(C); }
 
   bool IsEscapedInQuotes(QChar Quote, QChar Next) const {
     if (m_Syntax == TWordSyntax::SwayConfig)

@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-// The word syntaxes of the files we read as data and never run. Nothing is expanded in either.
+// The word syntaxes of the files we read as data and never run. In both, ASCII blanks separate
+// words and nothing is expanded.
 enum class TWordSyntax : quint8 {
   // A POSIX shell command line, as ~/.fehbg holds it: '…' is literal, inside "…" a backslash
   // escapes only $ ` " and itself, a bare backslash takes the next character, a # that begins a

@@ -43,6 +43,7 @@ void TestShellWords::AddShellCases() {
   Row("a bare backslash takes the next character", u"a\\ b \\'c \\#d"_s,
       {u"a b"_s, u"'c"_s, u"#d"_s});
   Row("a backslash at the end stays", u"a\\"_s, {u"a\\"_s});
+  Row("a no-break space is text", u"feh /p/a\u00A0b.png"_s, {u"feh"_s, u"/p/a\u00A0b.png"_s});
   Row("empty words", u"a '' \"\" b"_s, {u"a"_s, QString(), QString(), u"b"_s});
   Row("quoted parts join their word", u"a'b'\"c\"d e"_s, {u"abcd"_s, u"e"_s});
   Row("a comment ends the words", u"feh a # b 'c"_s, {u"feh"_s, u"a"_s}, 6);
@@ -72,6 +73,7 @@ void TestShellWords::AddSwayCases() {
       {u"a\"b"_s, u"c'd"_s, u"e\\f"_s});
   Row("a bare backslash takes the next character", u"a\\ b \\\"c"_s, {u"a b"_s, u"\"c"_s});
   Row("quoted parts join their word", u"a\"b c\"d"_s, {u"ab cd"_s});
+  Row("a no-break space is text", u"bg /a\u00A0b.png"_s, {u"bg"_s, u"/a\u00A0b.png"_s});
   Row("empty words", u"bg \"\" ''"_s, {u"bg"_s, QString(), QString()});
   Row("a comment line", u"  # output * bg /a.png fill"_s, {}, 2);
   Row("a later # is text", u"output * bg #123456 solid_color"_s,
