@@ -11,6 +11,7 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/Common.h"
 #include "common/Pictures.h"
@@ -262,7 +263,7 @@ void TFrmToDo::CreateMenus() {
                                std::function<void()> OnClick) {
     QAction* Entry = Menu->addAction(Caption);
     Entry->setObjectName(ObjectName);
-    connect(Entry, &QAction::triggered, this, OnClick);
+    connect(Entry, &QAction::triggered, this, std::move(OnClick));
     return Entry;
   };
   const auto AddSeparator = [](QMenu* Menu, const QString& ObjectName) {

@@ -50,8 +50,8 @@ void TToDoListHeader::paintSection(QPainter* Painter, const QRect& Rect, int Sec
   const qreal Scale = Arrow.devicePixelRatio();
   const QRectF Source(QPointF(ArrowInPicture.topLeft()) * Scale,
                       QSizeF(ArrowInPicture.size()) * Scale);
-  const QRectF Target(Rect.center().x() - ArrowInPicture.width() / 2 + 1, Rect.top() + 1,
-                      ArrowInPicture.width(), ArrowInPicture.height());
+  const QRect Target(Rect.center().x() - ArrowInPicture.width() / 2 + 1, Rect.top() + 1,
+                     ArrowInPicture.width(), ArrowInPicture.height());
   Painter->drawPixmap(Target, Arrow, Source);
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+#include "platform/ShellWords.h"
+
 namespace {
 const QString NoXinerama = QStringLiteral("--no-xinerama");
 
@@ -29,10 +31,6 @@ bool TakesValue(const QString& Option) {
 }
 
 bool IsFehCommand(const QString& Word) { return QFileInfo(Word).fileName() == u"feh"; }
-
-bool EndsCommand(QChar C) {
-  return C == u';' || C == u'&' || C == u'|' || C == u'<' || C == u'>' || C == u'\n';
-}
 
 QString ShellQuoted(const QString& Word) {
   QString Quoted = Word;
@@ -77,6 +75,12 @@ bool ReadFehCommand(const QStringList& Words, TFehBg& FehBg) {
   return Mode && !FehBg.Files.isEmpty();
 }
 
+// Whether Command is a complete feh command that sets a background, read into FehBg.
+bool ReadsFehBackground(const TLineWords& Command, TFehBg& FehBg) {
+  return Command.Closed && !Command.Words.isEmpty() && IsFehCommand(Command.Words.first()) &&
+         ReadFehCommand(Command.Words, FehBg);
+}
+
 // A word as a shell reads it back: bare when it holds nothing the shell would take apart.
 QString ShellWord(const QString& Word) {
   static const QRegularExpression Plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
@@ -109,67 +113,13 @@ QString FehLineWithPicture(const QStringList& Words, const QString& File, bool W
 }
 }  // namespace
 
-QStringList SplitShellWords(const QString& Line, bool& Ok, qsizetype* End) {
-  QStringList Words;
-  QString Word;
-  bool InWord = false;
-  Ok = true;
-  if (End)
-    *End = Line.size();
-  for (qsizetype I = 0; I < Line.size(); ++I) {
-    const QChar C = Line[I];
-    if (C == u'\'') {
-      const qsizetype Close = Line.indexOf(u'\'', I + 1);
-      if (Close < 0) {
-        Ok = false;
-        return {};
-      }
-      Word += Line.mid(I + 1, Close - I - 1);
-      I = Close;
-      InWord = true;
-    } else if (C == u'"') {
-      for (++I; I < Line.size() && Line[I] != u'"'; ++I) {
-        // Inside double quotes a backslash escapes only these; $ and ` stay literal text.
-        if (Line[I] == u'\\' && I + 1 < Line.size() && QStringView(u"$`\"\\").contains(Line[I + 1]))
-          ++I;
-        Word += Line[I];
-      }
-      if (I >= Line.size()) {
-        Ok = false;
-        return {};
-      }
-      InWord = true;
-    } else if (C == u'\\' && I + 1 < Line.size()) {
-      Word += Line[++I];
-      InWord = true;
-    } else if ((C == u'#' && !InWord) || EndsCommand(C)) {
-      if (End)
-        *End = I;
-      break;
-    } else if (C.isSpace()) {
-      if (InWord)
-        Words << Word;
-      Word.clear();
-      InWord = false;
-    } else {
-      Word += C;
-      InWord = true;
-    }
-  }
-  if (InWord)
-    Words << Word;
-  return Words;
-}
-
 QByteArray FehBgWithPicture(const QString& Script, const QString& File, bool WholeRoot) {
   QStringList Lines = Script.split(u'\n');
   for (QString& Line : Lines) {
-    bool Ok = false;
-    qsizetype End = 0;
-    const QStringList Words = SplitShellWords(Line, Ok, &End);
+    const TLineWords Command = SplitWords(Line, TWordSyntax::PosixShell);
     TFehBg FehBg;
-    if (Ok && !Words.isEmpty() && IsFehCommand(Words.first()) && ReadFehCommand(Words, FehBg)) {
-      Line = FehLineWithPicture(Words, File, WholeRoot) + Line.mid(End);
+    if (ReadsFehBackground(Command, FehBg)) {
+      Line = FehLineWithPicture(Command.Words, File, WholeRoot) + Line.mid(Command.End);
       return Lines.join(u'\n').toUtf8();
     }
   }
@@ -186,17 +136,15 @@ QByteArray FehBgWithPicture(const QString& Script, const QString& File, bool Who
 QByteArray FehBgGivenBack(const QString& Script, const QString& File) {
   QStringList Lines = Script.split(u'\n');
   for (qsizetype I = 0; I < Lines.size(); ++I) {
-    bool Ok = false;
-    qsizetype End = 0;
-    QStringList Words = SplitShellWords(Lines[I], Ok, &End);
+    TLineWords Command = SplitWords(Lines[I], TWordSyntax::PosixShell);
     TFehBg FehBg;
-    if (!Ok || Words.isEmpty() || !IsFehCommand(Words.first()) || !ReadFehCommand(Words, FehBg))
+    if (!ReadsFehBackground(Command, FehBg))
       continue;
     if (File.isEmpty()) {
       Lines.removeAt(I);
     } else {
-      Words.removeAll(NoXinerama);
-      Lines[I] = FehLineWithPicture(Words, File, false) + Lines[I].mid(End);
+      Command.Words.removeAll(NoXinerama);
+      Lines[I] = FehLineWithPicture(Command.Words, File, false) + Lines[I].mid(Command.End);
     }
     break;
   }
@@ -209,10 +157,8 @@ QByteArray FehBgGivenBack(const QString& Script, const QString& File) {
 TFehBg ParseFehBg(const QString& Script) {
   const QStringList Lines = Script.split(u'\n');
   for (const QString& Line : Lines) {
-    bool Ok = false;
-    const QStringList Words = SplitShellWords(Line, Ok);
     TFehBg FehBg;
-    if (Ok && !Words.isEmpty() && IsFehCommand(Words.first()) && ReadFehCommand(Words, FehBg))
+    if (ReadsFehBackground(SplitWords(Line, TWordSyntax::PosixShell), FehBg))
       return FehBg;
   }
   return {};

@@ -13,10 +13,6 @@ struct TFehBg {
   bool WholeScreen = false;  // --no-xinerama: the heads taken as one screen
 };
 
-// Splits a line into words by the POSIX shell's quoting rules; an unquoted ; & | < > or a
-// comment ends the command; End, when given, is where the words ended. Nothing is expanded. Ok
-// is false on an unterminated quote.
-QStringList SplitShellWords(const QString& Line, bool& Ok, qsizetype* End = nullptr);
 // The first feh command with a --bg-* mode in Script; no files when there is none.
 TFehBg ParseFehBg(const QString& Script);
 // The script feh itself would write for FehBg.

@@ -176,7 +176,7 @@ std::optional<TDesktopMonitors> KdeMonitors(const QString& Answer, qreal Scale) 
   };
   TDesktopMonitors Found{{}, 0, Factor};
   const QJsonArray Screens = QJsonDocument::fromJson(Answer.toUtf8()).array();
-  for (const QJsonValue& Screen : Screens) {
+  for (const QJsonValue Screen : Screens) {
     const QJsonArray Geometry = Screen.toArray();
     const QRect Rect(Scaled(Geometry[0]), Scaled(Geometry[1]), Scaled(Geometry[2]),
                      Scaled(Geometry[3]));

@@ -91,7 +91,7 @@ QByteArray TSingleInstance::Handle(const QByteArray& Line) {
     return Handled;
   const QJsonArray Words = QJsonDocument::fromJson(Line.mid(WordsStart)).array();
   QStringList Arguments;
-  for (const QJsonValue& Word : Words)
+  for (const QJsonValue Word : Words)
     Arguments.append(Word.toString());
   if (!m_CommandHandler)
     return AnswerLine(Refusal(QStringLiteral("This Tasklume takes no commands.")));

@@ -27,6 +27,7 @@
 #include "model/FileReading.h"
 #include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
+#include "platform/ShellWords.h"
 #include "platform/SwayIpc.h"
 
 namespace {
@@ -47,40 +48,6 @@ QByteArray ReadHead(const QString& Path) {
   if (!OpenRegularFile(File))
     return {};
   return File.read(MaxFileSize);
-}
-
-// sway's own word splitting: blanks separate, quotes group, a backslash takes the next character.
-QStringList SplitWords(QStringView Line) {
-  QStringList Words;
-  QString Word;
-  bool InWord = false;
-  QChar Quote;
-  for (qsizetype I = 0; I < Line.size(); ++I) {
-    const QChar C = Line[I];
-    if (C == u'\\' && I + 1 < Line.size()) {
-      Word += Line[++I];
-      InWord = true;
-    } else if (!Quote.isNull()) {
-      if (C == Quote)
-        Quote = QChar();
-      else
-        Word += C;
-    } else if (C == u'"' || C == u'\'') {
-      Quote = C;
-      InWord = true;
-    } else if (C.isSpace()) {
-      if (InWord)
-        Words << Word;
-      Word.clear();
-      InWord = false;
-    } else {
-      Word += C;
-      InWord = true;
-    }
-  }
-  if (InWord)
-    Words << Word;
-  return Words;
 }
 
 QString ExpandHome(const QString& Path) {
@@ -309,7 +276,7 @@ TSwayBackground BackgroundOf(const TSwayOutputs& Outputs, const QString& Output)
 TSwayBackground ParseSwayConfig(const QString& Text) {
   TSwayBackground Background;
   for (const QString& Line : Text.split(u'\n')) {
-    const QStringList Words = SplitWords(Line);
+    const QStringList Words = SplitWords(Line, TWordSyntax::SwayConfig).Words;
     if (Words.size() < 5 || Words[0] != u"output" ||
         (Words[2] != u"bg" && Words[2] != u"background"))
       continue;
@@ -325,7 +292,7 @@ TSwayBackground ParseSwayConfig(const QString& Text) {
 QString ChooseSwayOutput(const QByteArray& Outputs, const QString& ScreenName,
                          QPoint ScreenOrigin) {
   QString AtOrigin, First;
-  for (const QJsonValue& Value : QJsonDocument::fromJson(Outputs).array()) {
+  for (const QJsonValue Value : QJsonDocument::fromJson(Outputs).array()) {
     const QJsonObject Output = Value.toObject();
     const QString Name = Output.value(u"name").toString();
     if (Name.isEmpty() || !Output.value(u"active").toBool(true))

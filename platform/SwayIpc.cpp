@@ -46,7 +46,7 @@ QString RefusedPart(const QByteArray& Payload) {
   const QJsonDocument Results = QJsonDocument::fromJson(Payload);
   if (!Results.isArray())
     return QStringLiteral("sway gave no result for the command");
-  for (const QJsonValue& Result : Results.array())
+  for (const QJsonValue Result : Results.array())
     if (!Result.toObject().value(u"success").toBool()) {
       const QString Said = Result.toObject().value(u"error").toString();
       return Said.isEmpty() ? QStringLiteral("sway refused the command")

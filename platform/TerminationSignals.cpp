@@ -74,7 +74,7 @@ void TTerminationSignals::Watch() {
   char Byte = StopByte;
   if (!ReadByte(Byte, -1) || Byte == StopByte)
     return;
-  const int Signal = Byte;
+  const int Signal = static_cast<unsigned char>(Byte);
   QMetaObject::invokeMethod(this, &TTerminationSignals::Terminated, Qt::QueuedConnection);
   // Later signals ask for the same end; the grace runs from the first.
   const auto Deadline = std::chrono::steady_clock::now() + m_Grace;

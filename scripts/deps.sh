@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang clang-format clang-tidy libclang-rt-14-dev pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libxcb1-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool trayer feh imagemagick fonts-dejavu-core
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common

@@ -71,6 +71,9 @@ void TestFehBg::parse_data() {
   QTest::newRow("non-ASCII name") << u"feh --bg-center '/p/Ünïcødé wall.png'\n"_s
                                   << QStringList{QStringLiteral("/p/Ünïcødé wall.png")}
                                   << int(wsCenter) << QString();
+  QTest::newRow("no-break space in a bare name")
+      << u"feh --bg-center /p/a\u00A0b.png\n"_s << QStringList{u"/p/a\u00A0b.png"_s}
+      << int(wsCenter) << QString();
   QTest::newRow("a second command after ;")
       << u"feh --bg-center '/p/a.png' ; rm -rf /tmp/x\n"_s << A << int(wsCenter) << QString();
   QTest::newRow("comment after the command")

@@ -33,7 +33,7 @@ QStringList Entries(const QComboBox* Box) {
 }
 
 // Runs the item editor on Item; Work acts on the open dialog as a user would and ends it.
-bool RunEditor(TToDoItem& Item, std::function<void(TFrmItem*)> Work) {
+bool RunEditor(TToDoItem& Item, const std::function<void(TFrmItem*)>& Work) {
   WhenModalShows([Work](QWidget* Modal) {
     auto* Editor = qobject_cast<TFrmItem*>(Modal);
     QVERIFY(Editor);
@@ -252,7 +252,7 @@ class TestInput : public QObject {
 
   std::optional<TManageFixture> F;
 
-  static bool Prompt(QString& Text, std::function<void(TFrmInput*)> Work) {
+  static bool Prompt(QString& Text, const std::function<void(TFrmInput*)>& Work) {
     WhenModalShows([Work](QWidget* Modal) {
       auto* Form = qobject_cast<TFrmInput*>(Modal);
       QVERIFY(Form);

@@ -34,7 +34,7 @@ public:
   QList<QStringList> Actions;
   QList<uint> ClosedIds;
 
-  explicit TFakeNotifications(QDBusConnection Bus) : m_Bus(Bus) {}
+  explicit TFakeNotifications(const QDBusConnection& Bus) : m_Bus(Bus) {}
 
   void Invoke(int Notice, const QString& Key) {
     QDBusMessage Signal = QDBusMessage::createSignal(NotificationsPath, NotificationsName,

@@ -67,7 +67,7 @@ void WriteList(const TProgramCopy& Copy, const QStringList& Texts) {
 QStringList ListedTexts(const TProgramCopy& Copy) {
   const TRun Listed = RunCommand(Copy, {QStringLiteral("list"), QStringLiteral("--json")});
   QStringList Texts;
-  for (const QJsonValue& Item : QJsonDocument::fromJson(Listed.Output.toUtf8()).array())
+  for (const QJsonValue Item : QJsonDocument::fromJson(Listed.Output.toUtf8()).array())
     Texts << Item[QStringLiteral("text")].toString();
   return Texts;
 }

@@ -237,7 +237,7 @@ private slots:
     const QJsonArray Items = JsonList(Command({u"list"_s, u"--json"_s}).Output);
     QCOMPARE(Items.size(), Count);
     QSet<QString> Texts;
-    for (const QJsonValue& Entry : Items)
+    for (const QJsonValue Entry : Items)
       Texts.insert(Entry[u"text"_s].toString());
     QCOMPARE(Texts.size(), Count);
   }

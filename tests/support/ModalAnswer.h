@@ -25,7 +25,7 @@ inline QByteArray RunningTest() {
 // real buttons (or presses a key on it). The wait polls from the event loop the dialog runs.
 // It belongs to the test that set it up: it fails that test when no dialog shows in time, and
 // it never answers (or touches the captures of) a later test's dialog.
-inline void WhenModalShows(std::function<void(QWidget*)> Answer,
+inline void WhenModalShows(const std::function<void(QWidget*)>& Answer,
                            int TimeoutMs = ModalAnswerTimeoutMs) {
   auto* Poll = new QTimer(qApp);
   Poll->setInterval(10);
