@@ -11,6 +11,7 @@
 
 #include "app/Form_Main.h"
 #include "common/Common.h"
+#include "common/CompositionScheduler.h"
 #include "forms/Form_About.h"
 #include "forms/Form_ToDo.h"
 #include "platform/AutoRun.h"
@@ -49,6 +50,9 @@ QAction* Entry(const TFrmMain& Main, const char* Name) {
 }
 
 // Visible message boxes of the program's caption whose text holds Words.
+// Lets every composition asked for so far reach the desktop, or fail.
+void Settle() { QTRY_VERIFY(!CompositionScheduler().IsBusy()); }
+
 QList<QMessageBox*> OpenBoxes(const QString& Words) {
   QList<QMessageBox*> Boxes;
   for (QWidget* Widget : QApplication::topLevelWidgets())
@@ -115,6 +119,7 @@ private slots:
   }
 
   void cleanup() {
+    Settle();
     m_Main.reset();
     SetDesktopBackend(nullptr);
   }
@@ -170,15 +175,19 @@ private slots:
     m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
     m_Main->WmWinIniChange();
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
     Entry(*m_Main, "PopupTray_RestoreWallpaper")->trigger();
+    Settle();
     QCOMPARE(m_Desktop->Installs.constLast().Path, Users);
     QCOMPARE(Settings->DisplayList(), false);
     const qsizetype Given = m_Desktop->Installs.size();
     m_Main->WmWinIniChange();
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), Given);
     Entry(*m_Main, "PopupTray_DisplayList")->trigger();
+    Settle();
     QCOMPARE(Settings->DisplayList(), true);
     QCOMPARE(m_Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
   }
@@ -190,6 +199,7 @@ private slots:
     m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
     m_Main->WmWinIniChange();
     m_Main->TimerTimer();
+    Settle();
     const TCommandAnswer Answer = m_Main->RunCommand({QStringLiteral("restore-wallpaper")});
     QCOMPARE(Answer.Status, TCommandAnswer::Done);
     QCOMPARE(m_Desktop->Installs.constLast().Path, Users);
@@ -240,11 +250,14 @@ private slots:
     m_Main->PopupTrayPopup();
     auto* Categ = m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("PopupTray_Categ"));
     Categ->actions().at(2)->trigger();
+    Settle();
     QCOMPARE(Settings->CurCategory(), QStringLiteral("R&D"));
     // A category named "(none)" selects the items without a category.
     Categ->actions().at(1)->trigger();
+    Settle();
     QCOMPARE(Settings->CurCategory(), QString());
     Categ->actions().last()->trigger();
+    Settle();
     QCOMPARE(Settings->CurCategory(), QStringLiteral(" "));
     QCOMPARE(m_Desktop->Installs.size(), 3);
   }
@@ -255,48 +268,56 @@ private slots:
     m_Main->PopupTrayPopup();
     QVERIFY(DisplayList->isChecked());
     DisplayList->trigger();
+    Settle();
     ExtraInfo->trigger();
+    Settle();
     QCOMPARE(Settings->DisplayList(), false);
     QCOMPARE(Settings->DisplayExtraInfo(), false);
     m_Main->PopupTrayPopup();
     QVERIFY(!DisplayList->isChecked());
     QVERIFY(!ExtraInfo->isChecked());
     DisplayList->trigger();
+    Settle();
     QCOMPARE(Settings->DisplayList(), true);
     QCOMPARE(m_Desktop->Installs.size(), 3);
   }
 
-  // A failing composition ends in the error box; the changed setting stays changed.
+  // A failing composition ends in the error box, which waits for nobody; the changed setting
+  // stays changed.
   void failedCompositionIsReported() {
+    const QString Good = UserDir;
     UserDir = m_Data.filePath(QStringLiteral("missing/folder/"));
-    QString Shown;
-    WhenModalShows([&Shown](QWidget* Modal) {
-      auto* Box = qobject_cast<QMessageBox*>(Modal);
-      Shown = Box->windowTitle();
-      QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
     Entry(*m_Main, "PopupTray_ExtraInfo")->trigger();
-    QCOMPARE(Shown, QStringLiteral("Tasklume 1.01"));
+    const QString Failure = QStringLiteral("missing/folder");
+    QTRY_COMPARE(OpenBoxes(Failure).size(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(Settings->DisplayExtraInfo(), false);
     QVERIFY(m_Desktop->Installs.isEmpty());
+    CloseBoxes(Failure);
+    UserDir = Good;
   }
 
   void timerComposesWhenPendingOrTheDayChanged() {
     const qint32 Today = qint32(CurrentDate());
     QCOMPARE(LastDay, Today);
     m_Main->TimerTimer();  // the first tick after start-up
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 1);
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 1);
     m_Main->WmWinIniChange();
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 2);
     LastDay = Today - 1;  // midnight passed
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(LastDay, Today);
     QCOMPARE(m_Desktop->Installs.size(), 3);
     LastDay = Today + 1;  // the clock was set back
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(LastDay, Today);
     QCOMPARE(m_Desktop->Installs.size(), 4);
   }
@@ -306,12 +327,16 @@ private slots:
   void timerComposesOnceTheDesktopIsReady() {
     m_Desktop->Ready = false;
     m_Main->TimerTimer();  // the first tick after start-up
+    Settle();
     m_Main->TimerTimer();
+    Settle();
     QVERIFY(m_Desktop->Installs.isEmpty());
     m_Desktop->Ready = true;
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 1);
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 1);
   }
 
@@ -321,6 +346,7 @@ private slots:
     QVERIFY(QFile::remove(UserDir + NoTrayRecord));
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 1);
     QTRY_COMPARE(OpenBoxes(Notice).size(), 1);
     QMessageBox* Box = OpenBoxes(Notice).constFirst();
@@ -329,6 +355,7 @@ private slots:
     QVERIFY(!QFile::exists(UserDir + NoTrayRecord));  // a kill now shows it again next time
     m_Main->WmWinIniChange();
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 2);
     QCoreApplication::processEvents();  // runs the queued notice, which is already under way
     QCOMPARE(OpenBoxes(Notice).size(), 1);
@@ -416,6 +443,7 @@ private slots:
     m_Main->WmWinIniChange();
     m_Main->Timer->stop();
     m_Main->TimerTimer();
+    Settle();
     QCoreApplication::processEvents();
     QVERIFY(OpenBoxes(Refusal).isEmpty());
     QVERIFY(QFile::exists(UserDir + QStringLiteral("tolistbk.bmp")));
@@ -449,9 +477,11 @@ private slots:
 
   void wallpaperChangedByTheUserArmsTheTimer() {
     m_Main->TimerTimer();
+    Settle();
     emit m_Desktop->WallpaperChanged();
     QCOMPARE(m_Desktop->Installs.size(), 1);
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 2);
   }
 
