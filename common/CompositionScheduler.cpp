@@ -104,8 +104,8 @@ void TCompositionScheduler::Finish(const QString& Failure) {
 }
 
 TCompositionScheduler& CompositionScheduler() {
-  auto* Scheduler =
-      QCoreApplication::instance()->findChild<TCompositionScheduler*>(QString(), Qt::FindDirectChildrenOnly);
+  auto* Scheduler = QCoreApplication::instance()->findChild<TCompositionScheduler*>(
+      QString(), Qt::FindDirectChildrenOnly);
   if (!Scheduler) {
     Scheduler = new TCompositionScheduler(QCoreApplication::instance());
     QObject::connect(Scheduler, &TCompositionScheduler::Failed, Scheduler,
