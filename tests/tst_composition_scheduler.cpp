@@ -72,7 +72,8 @@ private slots:
     else
       m_Scheduler->Request();
     QTRY_VERIFY(!m_Scheduler->IsBusy());
-    const QString Told = answered ? Answer.value_or(QString()) : Failed.value(0).value(0).toString();
+    const QString Told =
+        answered ? Answer.value_or(QString()) : Failed.value(0).value(0).toString();
     QVERIFY2(Told.contains(u"missing/folder"_s), qPrintable(Told));
     QCOMPARE(Failed.size(), answered ? 0 : 1);
     QVERIFY(m_Desktop->Installs.isEmpty());
