@@ -13,27 +13,13 @@
 #include "common/CompositionScheduler.h"
 #include "forms/Form_ToDo.h"
 #include "platform/DesktopTool.h"
+#include "support/HangingToolDesktop.h"
 #include "support/InterfaceAnswers.h"
 #include "support/TourSeen.h"
-#include "support/WindowsValuesDesktop.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The test desktop installing through a tool of its own, which hangs.
-class THangingToolDesktop : public TWindowsValuesDesktop {
-public:
-  using TWindowsValuesDesktop::TWindowsValuesDesktop;
-
-  void InstallComposedWallpaperLater(const QString&, const QImage&, const QString&, bool,
-                                     TInstallDone Done) override {
-    InstallBegun();
-    RunInstallToolLater(u"Test"_s, u"hanging-tool"_s, {}, [](bool) {}, std::move(Done));
-  }
-
-  std::function<void()> InstallBegun = [] {};
-};
 
 QList<QMessageBox*> FailureBoxes() {
   QList<QMessageBox*> Boxes;
@@ -56,18 +42,10 @@ private slots:
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", m_Home.path().toUtf8());
     MarkTourSeenBesideTests();
-    const QString Bin = m_Home.filePath(u"bin"_s);
-    QVERIFY(QDir().mkpath(Bin));
-    QFile Tool(Bin + u"/hanging-tool"_s);
-    QVERIFY(Tool.open(QIODevice::WriteOnly));
-    Tool.write("#!/bin/sh\nexec sleep 10\n");
-    Tool.close();
-    QVERIFY(Tool.setPermissions(Tool.permissions() | QFileDevice::ExeOwner));
-    qputenv("PATH", QFile::encodeName(Bin) + ':' + qgetenv("PATH"));
   }
 
   void trayMenuAndManageWindowAnswer() {
-    auto Desktop = std::make_unique<THangingToolDesktop>();
+    auto Desktop = std::make_unique<THangingToolDesktop>(m_Home.filePath(u"bin"_s));
     THangingToolDesktop* Hanging = Desktop.get();
     SetDesktopBackend(std::move(Desktop));
     auto Main = std::make_unique<TFrmMain>();
