@@ -52,8 +52,8 @@ void SetUpData(const QTemporaryDir& Dir, TWindowsValuesDesktop& Desktop) {
   Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
   ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
   for (int Item = 0; Item < 40; ++Item)
-    ToDoList->Add(new TToDoItem{QStringLiteral("Item %1 of the list").arg(Item), {}, true, false,
-                                45000, -1, -1});
+    ToDoList->Add(new TToDoItem{
+        QStringLiteral("Item %1 of the list").arg(Item), {}, true, false, 45000, -1, -1});
   const QString Picture = UserDir + QStringLiteral("photo.jpg");
   SamplePicture(3840, 2160).save(Picture, "JPG", 90);
   Desktop.Values.insert(QStringLiteral("Wallpaper"), Picture);

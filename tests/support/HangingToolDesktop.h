@@ -27,7 +27,8 @@ public:
   void InstallComposedWallpaperLater(const QString&, const QImage&, const QString&, bool,
                                      TInstallDone Done) override {
     InstallBegun();
-    RunInstallToolLater(QStringLiteral("Test"), Tool, {}, [](bool) {}, std::move(Done));
+    RunInstallToolLater(
+        QStringLiteral("Test"), Tool, {}, [](bool) {}, std::move(Done));
   }
 
   std::function<void()> InstallBegun = [] {};
