@@ -74,6 +74,11 @@ void TCompositionScheduler::DrawingEnded() {
     Finish(Drawn.Failure);
     return;
   }
+  // The user's own wallpaper was given back while this was drawn: it stays.
+  if (!Settings->DisplayList() && DesktopBackend().IsGivenBack()) {
+    Finish({});
+    return;
+  }
   try {
     Install(Drawn.Picture);
   } catch (const std::exception& Failure) {

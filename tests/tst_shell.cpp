@@ -193,6 +193,20 @@ private slots:
   }
 
   // The command from a later start or the bus does what the menu entry does.
+  // A give-back while a composition is drawn holds: the picture drawn meanwhile never goes up.
+  void restoreWhileComposingHolds() {
+    const QString Users = UserDir + QStringLiteral("sea.png");
+    QImage(8, 8, QImage::Format_RGB32).save(Users);
+    m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
+    QSignalSpy Started(&CompositionScheduler(), &TCompositionScheduler::Started);
+    m_Main->TimerTimer();
+    QVERIFY(Started.wait());
+    // Nothing of ours is on the desktop yet: the user's own stays as it is.
+    Entry(*m_Main, "PopupTray_RestoreWallpaper")->trigger();
+    Settle();
+    QVERIFY(m_Desktop->Installs.isEmpty());
+  }
+
   void restoreWallpaperCommandGivesBack() {
     const QString Users = UserDir + QStringLiteral("sea.png");
     QImage(8, 8, QImage::Format_RGB32).save(Users);
