@@ -168,6 +168,9 @@ void TFrmMain::FormDestroy() {
   if (Settings && ToDoList && !CloseOpenForms(this))
     DeleteOpenForms(this);
   std::exception_ptr Failure;
+  // The list stays on the desktop after the end: as it was left, not as it was last composed.
+  if (Settings && IsAutoRunOn())
+    CompositionScheduler().ComposeAskedNow();
   GiveBackWallpaperAtExit();
   try {
     if (Settings) {

@@ -520,6 +520,9 @@ TCompositionPlan PlanFor(const TWallpaper& Wallpaper, const std::optional<TUsers
 }  // namespace
 
 std::optional<TCompositionPlan> PlanComposition() {
+  // No data: nothing to show (the program's end has freed it).
+  if (!Settings || !ToDoList)
+    return std::nullopt;
   // Read now, a desktop still starting would give no wallpaper or refuse ours: it is composed on
   // a later tick, and the remembered wallpaper keeps meanwhile.
   if (DesktopBackend().IsStarting())

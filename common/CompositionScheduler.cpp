@@ -35,6 +35,23 @@ void TCompositionScheduler::Request(TAnswer Answer) {
 
 bool TCompositionScheduler::IsBusy() const { return m_Requested || m_Composing; }
 
+void TCompositionScheduler::ComposeAskedNow() {
+  if (!IsBusy())
+    return;
+  m_Coalesce.stop();
+  m_Drawing.waitForFinished();
+  m_Requested = false;
+  m_Composing = false;
+  m_Asking.clear();
+  m_Answering.clear();
+  m_PlainAsked = m_PlainAnswering = false;
+  try {
+    ComposeDesktop();
+  } catch (const std::exception& Failure) {
+    qWarning("%s", Failure.what());
+  }
+}
+
 TCompositionScheduler::TDrawn TCompositionScheduler::Draw(const TCompositionPlan& Plan) {
   try {
     return {DrawComposition(Plan), {}};

@@ -31,6 +31,9 @@ public:
   void Request(TAnswer Answer);
   // Whether a composition is asked for, being drawn or being installed.
   bool IsBusy() const;
+  // For the program's end, when the event loop turns no more: what was asked for is composed
+  // and installed here and now, waiting for the desktop; a failure is only logged.
+  void ComposeAskedNow();
 
 signals:
   void Started();  // planned, and drawing on the worker

@@ -554,6 +554,20 @@ private slots:
     QTEST(QFile::exists(AutoRunEntryPath()), "Entry");
   }
 
+  // The list stays on the desktop after the end: a change just before it is shown still.
+  void theEndComposesWhatWasAskedFor() {
+    const QString BuildDir = std::exchange(AppDir, m_Home.path() + QLatin1Char('/'));
+    const auto RestoreAppDir = qScopeGuard([&BuildDir] { AppDir = BuildDir; });
+    Settings->SetAutoRun(true);
+    m_Main->TimerTimer();
+    Settle();
+    const qsizetype Composed = m_Desktop->Installs.size();
+    Entry(*m_Main, "PopupTray_ExtraInfo")->trigger();
+    m_Main.reset();
+    QCOMPARE(m_Desktop->Installs.size(), Composed + 1);
+    QVERIFY(!CompositionScheduler().IsBusy());
+  }
+
   void autostartEntryNamesTheProgramSafely_data() {
     QTest::addColumn<QString>("Program");
     QTest::addColumn<QString>("ExecLine");
