@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "common/Common.h"
+#include "common/CompositionScheduler.h"
 #include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListView.h"
@@ -44,7 +45,7 @@ TDataReload::TDataReload(QObject* Parent)
 void TDataReload::Check() {
   RunGuarded([this] {
     if (TakeOutsideChanges())
-      ComposeDesktop();
+      CompositionScheduler().Request();
   });
 }
 

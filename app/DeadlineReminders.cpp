@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/Common.h"
+#include "common/CompositionScheduler.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
@@ -198,5 +199,5 @@ void TDeadlineReminders::Answer(const QString& ItemKey, const QString& Action) {
   }
   TellManageWindow();
   if (Done.Made || Done.ReadAnew)
-    ComposeDesktop();
+    CompositionScheduler().Request();
 }

@@ -7,14 +7,19 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+#include <memory>
+#include <optional>
 
 #include "common/Common.h"
+#include "common/CompositionScheduler.h"
 #include "common/ListCommands.h"
 #include "common/Pictures.h"
 #include "forms/Form_About.h"
@@ -66,15 +71,24 @@ const QString BusRefusedText = QStringLiteral(
     "reach it there.\n\n"
     "The command line and everything else work as usual.");
 
-// Rebuilds the desktop picture after a command's change; a failure is added to the answer.
+// The answer comes once the desktop shows the change, and tells a failure; the event loop turns
+// meanwhile, so the program answers the user while it waits.
 void ComposeAfterCommand(TListCommandResult& Result) {
-  try {
-    ComposeDesktop();
-  } catch (const std::exception& Failure) {
-    Result.Answer.Status = TCommandAnswer::Refused;
-    Result.Answer.Error += QStringLiteral("The desktop picture could not be made: ") +
-                           QString::fromUtf8(Failure.what()) + QLatin1Char('\n');
-  }
+  // Shared: a quit of the program ends the wait before the answer comes.
+  const auto Outcome = std::make_shared<std::optional<QString>>();
+  QEventLoop Wait;
+  const QPointer<QEventLoop> Waiting(&Wait);
+  CompositionScheduler().Request([Outcome, Waiting](const QString& Failure) {
+    *Outcome = Failure;
+    if (Waiting)
+      Waiting->quit();
+  });
+  Wait.exec();
+  if (!*Outcome || (*Outcome)->isEmpty())
+    return;
+  Result.Answer.Status = TCommandAnswer::Refused;
+  Result.Answer.Error +=
+      QStringLiteral("The desktop picture could not be made: ") + **Outcome + QLatin1Char('\n');
 }
 
 }  // namespace
@@ -146,6 +160,9 @@ void TFrmMain::FormDestroy() {
   if (Settings && ToDoList && !CloseOpenForms(this))
     DeleteOpenForms(this);
   std::exception_ptr Failure;
+  // The list stays on the desktop after the end: as it was left, not as it was last composed.
+  if (Settings && IsAutoRunOn())
+    CompositionScheduler().ComposeAskedNow();
   GiveBackWallpaperAtExit();
   try {
     if (Settings) {
@@ -279,7 +296,7 @@ void TFrmMain::TimerTimer() {
   }
   Reminders->Tick();
   if (Pending) {
-    ComposeDesktop();
+    ScheduleComposition();
     // A desktop still starting is asked again on the next tick.
     ComposePending = ComposePending || DesktopBackend().IsStarting();
   }
@@ -473,23 +490,25 @@ void TFrmMain::PopupTray_SettingsSubMenuClick(int Tag) { ShowSettings(Tag, true)
 
 void TFrmMain::PopupTray_DisplayListClick() {
   Settings->SetDisplayList(!Settings->DisplayList());
-  ComposeDesktop();
+  ScheduleComposition();
 }
 
 void TFrmMain::PopupTray_ExtraInfoClick() {
   Settings->SetDisplayExtraInfo(!Settings->DisplayExtraInfo());
-  ComposeDesktop();
+  ScheduleComposition();
 }
 
 void TFrmMain::PopupTray_CategSubMenuClick(const QString& Caption) {
   Settings->SetCurCategory(CategoryFromCaption(Caption));
-  ComposeDesktop();
+  ScheduleComposition();
 }
 
 void TFrmMain::PopupTray_CategSubMenuAllClick() {
   Settings->SetCurCategory(AllCategories);
-  ComposeDesktop();
+  ScheduleComposition();
 }
+
+void TFrmMain::ScheduleComposition() { CompositionScheduler().Request(); }
 
 void TFrmMain::PopupTray_HelpClick() { ShowHelpTopic(QStringLiteral("::/index.htm")); }
 

@@ -41,6 +41,9 @@ public:
   // Runs a list command given as its command-line words, from a later start or the session
   // bus, as the Manage window would apply it; open windows see the change.
   TCommandAnswer RunCommand(const QStringList& Arguments);
+  // Composes the desktop soon, off the user-interface thread; a burst of requests is one
+  // composition.
+  void ScheduleComposition();
 
 private:
   void FormCreate();

@@ -213,12 +213,31 @@ void CopyCentred(const QImage& Source, QImage& Target) {
               (Target.height() - Source.height()) / 2);
 }
 
+void CenterOn(const QImage& Source, QImage& Target, const QColor& Background) {
+  Target.fill(Background);
+  CopyCentred(Source, Target);
+}
+
+void TileOn(const QImage& Source, QImage& Target, const QColor& Background) {
+  if (Source.isNull()) {
+    Target.fill(Background);
+    return;
+  }
+  const QImage Tile = CopyableOnto(Source, Target);
+  for (int X = 0; X < Target.width(); X += Tile.width())
+    CopyPicture(Tile, Target, X, 0);
+  // Every later row repeats the row one tile height above it: whole rows, written in order.
+  const auto RowBytes = static_cast<size_t>(Target.bytesPerLine());
+  for (int Y = Tile.height(); Y < Target.height(); ++Y)
+    std::memcpy(Target.scanLine(Y), Target.constScanLine(Y - Tile.height()), RowBytes);
+}
+
 QImage ScaledToScreen(const QImage& Source, const QImage& Target, Qt::AspectRatioMode Mode) {
   return Source.scaled(Target.size(), Mode, Qt::SmoothTransformation);
 }
 
-void FitPicture(const QImage& Source, QImage& Target) {
-  FillDesktopColor(Target);
+void FitPicture(const QImage& Source, QImage& Target, const QColor& Background) {
+  Target.fill(Background);
   CopyCentred(ScaledToScreen(Source, Target, Qt::KeepAspectRatio), Target);
 }
 
@@ -226,19 +245,19 @@ void FillPicture(const QImage& Source, QImage& Target) {
   CopyCentred(ScaledToScreen(Source, Target, Qt::KeepAspectRatioByExpanding), Target);
 }
 
-void DrawWallpaper(const QImage& Source, QImage& Screen, quint8 Style) {
+void DrawWallpaper(const QImage& Source, QImage& Screen, quint8 Style, const QColor& Background) {
   switch (Style) {
     case wsCenter:
-      CenterPicture(Source, Screen);
+      CenterOn(Source, Screen, Background);
       break;
     case wsTile:
-      TilePicture(Source, Screen);
+      TileOn(Source, Screen, Background);
       break;
     case wsStretch:
       StretchPicture(Source, Screen);
       break;
     case wsFit:
-      FitPicture(Source, Screen);
+      FitPicture(Source, Screen, Background);
       break;
     case wsFill:
     case wsSpan:  // one screen: the span is the screen
@@ -272,11 +291,11 @@ QSize NeededSize(const TMonitorArea& Area, bool Whole) {
 // The user's wallpaper drawn in its style on each monitor's part of Picture, as feh draws it on
 // each head; the desktop colour shows between monitors of different sizes.
 void DrawOnEachMonitor(const QImage& Source, QImage& Picture, const TMonitorArea& Area,
-                       quint8 Style) {
-  FillDesktopColor(Picture);
+                       quint8 Style, const QColor& Background) {
+  Picture.fill(Background);
   for (const QRect& Monitor : Area.Monitors) {
     QImage Part(Monitor.size(), Picture.format());
-    DrawWallpaper(Source, Part, Style);
+    DrawWallpaper(Source, Part, Style, Background);
     if (Part.isNull())
       throw std::runtime_error("Not enough memory to compose the desktop picture.");
     CopyPicture(CopyableOnto(Part, Picture), Picture, Monitor.x(), Monitor.y());
@@ -286,13 +305,20 @@ void DrawOnEachMonitor(const QImage& Source, QImage& Picture, const TMonitorArea
 // Where a panel of Size goes on Monitor: by X and Y, moved left or up as far as it must to stay
 // whole (and right or down from a negative fraction); X and Y themselves stay as the user set
 // them. A panel larger than the monitor starts at its corner.
-QPoint PanelPlace(const QRect& Monitor, const QSize& Size) {
+QPoint PanelPlace(const QRect& Monitor, const QSize& Size, const TPanelPlacement& Placement) {
   const auto Along = [](int Length, double Fraction, int PanelLength) {
     return qBound(0, RoundHalfEven(Length * Fraction), qMax(0, Length - PanelLength));
   };
-  return Monitor.topLeft() + QPoint(Along(Monitor.width(), Settings->X(), Size.width()),
-                                    Along(Monitor.height(), Settings->Y(), Size.height()));
+  return Monitor.topLeft() + QPoint(Along(Monitor.width(), Placement.X, Size.width()),
+                                    Along(Monitor.height(), Placement.Y, Size.height()));
 }
+
+TPanelPlacement CurrentPlacement() {
+  return {Settings->X(), Settings->Y(),
+          qBound(0, RoundHalfEven(Settings->Transparency() * 255.0 / 100.0), 255)};
+}
+
+QColor DesktopColor() { return ResolveColor(DesktopBackend().BackgroundColor()); }
 
 // The format of the screen picture: 24 bits per pixel, or 32 when the source is a 32-bit bitmap.
 QImage::Format ScreenFormat(int BitCount) {
@@ -311,15 +337,16 @@ void BlendRow(const uchar* List, uchar* Target, int Count, int TargetStep, int A
 
 // Blends the panel into Target at its place on Monitor, cut at the monitor's edges where it is
 // larger: the panel never spills onto another monitor nor into a gap.
-void BlendPanel(const QImage& List, const QRect& Monitor, QImage& Target) {
+void BlendPanel(const QImage& List, const QRect& Monitor, QImage& Target,
+                const TPanelPlacement& Placement) {
   if (Target.format() != QImage::Format_BGR888 && Target.format() != QImage::Format_RGB32)
     Target.convertTo(QImage::Format_RGB32);
   const QImage Panel = List.convertToFormat(QImage::Format_RGB888);
-  const QPoint Place = PanelPlace(Monitor, Panel.size());
+  const QPoint Place = PanelPlace(Monitor, Panel.size(), Placement);
   const QRect Area = QRect(Place, Panel.size()).intersected(Monitor).intersected(Target.rect());
   if (Area.isEmpty())
     return;
-  const int Alpha = qBound(0, RoundHalfEven(Settings->Transparency() * 255.0 / 100.0), 255);
+  const int Alpha = Placement.Alpha;
   const int Step = Target.depth() / 8;
   for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
     BlendRow(
@@ -398,28 +425,13 @@ bool LoadPicture(const QString& Path, QImage& Bitmap, const QSize& Screen,
   return true;
 }
 
-void FillDesktopColor(QImage& Bitmap) {
-  Bitmap.fill(ResolveColor(DesktopBackend().BackgroundColor()));
-}
+void FillDesktopColor(QImage& Bitmap) { Bitmap.fill(DesktopColor()); }
 
 void CenterPicture(const QImage& Source, QImage& Target) {
-  FillDesktopColor(Target);
-  CopyCentred(Source, Target);
+  CenterOn(Source, Target, DesktopColor());
 }
 
-void TilePicture(const QImage& Source, QImage& Target) {
-  if (Source.isNull()) {
-    FillDesktopColor(Target);
-    return;
-  }
-  const QImage Tile = CopyableOnto(Source, Target);
-  for (int X = 0; X < Target.width(); X += Tile.width())
-    CopyPicture(Tile, Target, X, 0);
-  // Every later row repeats the row one tile height above it: whole rows, written in order.
-  const auto RowBytes = static_cast<size_t>(Target.bytesPerLine());
-  for (int Y = Tile.height(); Y < Target.height(); ++Y)
-    std::memcpy(Target.scanLine(Y), Target.constScanLine(Y - Tile.height()), RowBytes);
-}
+void TilePicture(const QImage& Source, QImage& Target) { TileOn(Source, Target, DesktopColor()); }
 
 void StretchPicture(const QImage& Source, QImage& Target) {
   // Qt's smooth scaling averages every source pixel a target pixel covers (weighted by the
@@ -434,7 +446,9 @@ int BlendChannel(int ListValue, int BackgroundValue, int Alpha) {
   return (ListValue * Alpha + BackgroundValue * (255 - Alpha)) / 256;
 }
 
-void BlendList(const QImage& List, QImage& Target) { BlendPanel(List, Target.rect(), Target); }
+void BlendList(const QImage& List, QImage& Target) {
+  BlendPanel(List, Target.rect(), Target, CurrentPlacement());
+}
 
 void InstallWallpaper(const QString& Path, const QImage& Picture, const QString& UsersPicture,
                       bool ActiveDesktop) {
@@ -449,38 +463,35 @@ struct TDrawnDesktop {
   int BitCount = 24;
 };
 
-// The desktop's picture: the user's picture at Path drawn in the wallpaper's style over the
-// monitors, and the panel on the primary one when WithList.
-TDrawnDesktop DrawDesktop(const TWallpaper& Wallpaper, const std::optional<TUsersWallpaper>& Users,
-                          const QString& Path, bool WithList) {
+// The desktop's picture: the user's picture drawn in the wallpaper's style over the monitors,
+// and the panel on the primary one where the plan holds one.
+TDrawnDesktop DrawDesktop(const TCompositionPlan& Plan) {
   TDrawnDesktop Drawn;
+  const quint8 Style = Plan.Wallpaper.Style;
   // The source is freed when this is left, by an error too, and before installing.
   QImage Source;
-  const TMonitorArea Area = ScreenMonitors(DesktopBackend().MonitorLayout(Wallpaper.Style));
-  const bool Whole = CoversTheWholePicture(Area, Wallpaper.Style, Users && Users->WholeDesktop);
-  const QSize Needed = NeededSize(Area, Whole);
-  const auto Scaling = ScalingOf(Wallpaper.Style);
+  const bool Whole =
+      CoversTheWholePicture(Plan.Area, Style, Plan.Users && Plan.Users->WholeDesktop);
+  const QSize Needed = NeededSize(Plan.Area, Whole);
+  const auto Scaling = ScalingOf(Style);
+  const QString& Path = Plan.UsersPicture;
   const bool Loaded =
       Scaling ? LoadPicture(Path, Source, Needed, *Scaling) : LoadPicture(Path, Source);
   Drawn.BitCount = Loaded && BitmapFileBitCount(Path) == 32 ? 32 : 24;
   QImage& Screen = Drawn.Screen;
-  Screen = NewLargeImage(Area.Picture, ScreenFormat(Drawn.BitCount));
+  Screen = NewLargeImage(Plan.Area.Picture, ScreenFormat(Drawn.BitCount));
   if (!Loaded)
-    FillDesktopColor(Screen);
+    Screen.fill(Plan.Background);
   else if (Whole)
-    DrawWallpaper(Source, Screen, Wallpaper.Style);
+    DrawWallpaper(Source, Screen, Style, Plan.Background);
   else
-    DrawOnEachMonitor(Source, Screen, Area, Wallpaper.Style);
+    DrawOnEachMonitor(Source, Screen, Plan.Area, Style, Plan.Background);
   Source = QImage();
   // A failed allocation anywhere above leaves a null picture.
   if (Screen.isNull())
     throw std::runtime_error("Not enough memory to compose the desktop picture.");
-  if (WithList) {
-    // However long the list, the panel is no larger than the primary monitor.
-    QImage List;
-    RenderList(List, Area.Primary.size(), PanelScale());
-    BlendPanel(List, Area.Primary, Screen);
-  }
+  if (!Plan.List.isNull())
+    BlendPanel(Plan.List, Plan.Area.Primary, Screen, Plan.Placement);
   return Drawn;
 }
 
@@ -493,17 +504,32 @@ QString PictureShown(const TWallpaper& Wallpaper, const std::optional<TUsersWall
   return Wallpaper.DarkStyle ? DarkPictureOf(*Users) : Users->Path;
 }
 
+// Everything the drawing reads, taken now; the panel is drawn already, no larger than the
+// primary monitor however long the list.
+TCompositionPlan PlanFor(const TWallpaper& Wallpaper, const std::optional<TUsersWallpaper>& Users,
+                         bool Active, bool WithList) {
+  TCompositionPlan Plan{Wallpaper, Users, PictureShown(Wallpaper, Users), OwnPicturePath(), Active};
+  Plan.Area = ScreenMonitors(DesktopBackend().MonitorLayout(Wallpaper.Style));
+  Plan.Background = DesktopColor();
+  Plan.Placement = CurrentPlacement();
+  if (WithList)
+    RenderList(Plan.List, Plan.Area.Primary.size(), PanelScale());
+  return Plan;
+}
+
 }  // namespace
 
-void ComposeDesktop() {
+std::optional<TCompositionPlan> PlanComposition() {
+  // No data: nothing to show (the program's end has freed it).
+  if (!Settings || !ToDoList)
+    return std::nullopt;
   // Read now, a desktop still starting would give no wallpaper or refuse ours: it is composed on
   // a later tick, and the remembered wallpaper keeps meanwhile.
   if (DesktopBackend().IsStarting())
-    return;
+    return std::nullopt;
   // The user's own wallpaper was given back: nothing of ours goes up until the list shows again.
   if (!Settings->DisplayList() && DesktopBackend().IsGivenBack())
-    return;
-  const TGiveBackMemory GiveBackMemory;
+    return std::nullopt;
   const bool Active = IsActiveDesktopOn();
   const QString Own = OwnPicturePath();
   TWallpaper Wallpaper = ReadWallpaper(Active);
@@ -513,19 +539,44 @@ void ComposeDesktop() {
           "The desktop's wallpaper could not be read: no file names it, and its picture cannot "
           "be copied. The desktop was left as it is, without the to-do list; choose one picture "
           "file as the wallpaper (on a bare window manager, with feh) to show the list on it.");
-    return;
+    return std::nullopt;
   }
   // The user's own wallpaper was given back before this start: it stays until the list shows.
   if (!Settings->DisplayList() && StaysGivenBack(Wallpaper, Own))
-    return;
+    return std::nullopt;
   std::optional<TUsersWallpaper> Users = UsersWallpaper(Wallpaper, Active, Own);
   TakeUsersStyle(Wallpaper, Users);
-  const QString Path = PictureShown(Wallpaper, Users);
-  TDrawnDesktop Drawn = DrawDesktop(Wallpaper, Users, Path, Settings->DisplayList());
-  SaveBitmapFile(Drawn.Screen, Drawn.BitCount, Own, Users);
-  // The picture just saved, still in memory: a desktop that takes pixels needs no file read.
-  // The monitors without the panel show the user's own.
-  InstallWallpaper(Own, Drawn.Screen, Path, Active);
+  return PlanFor(Wallpaper, Users, Active, Settings->DisplayList());
+}
+
+QImage DrawComposition(const TCompositionPlan& Plan) {
+  const TGiveBackMemory GiveBackMemory;
+  TDrawnDesktop Drawn = DrawDesktop(Plan);
+  SaveBitmapFile(Drawn.Screen, Drawn.BitCount, Plan.Own, Plan.Users);
+  return std::move(Drawn.Screen);
+}
+
+// The picture just saved, still in memory: a desktop that takes pixels needs no file read. The
+// monitors without the panel show the user's own.
+void InstallComposition(const TCompositionPlan& Plan, const QImage& Picture) {
+  InstallWallpaper(Plan.Own, Picture, Plan.UsersPicture, Plan.ActiveDesktop);
+}
+
+void InstallCompositionLater(const TCompositionPlan& Plan, const QImage& Picture,
+                             TDesktopBackend::TInstallDone Done) {
+  DesktopBackend().InstallComposedWallpaperLater(Plan.Own, Picture, Plan.UsersPicture,
+                                                 Plan.ActiveDesktop,
+                                                 [Done = std::move(Done)](const QString& Failure) {
+                                                   if (Failure.isEmpty())
+                                                     MarkGivenBack(false);
+                                                   Done(Failure);
+                                                 });
+}
+
+void ComposeDesktop() {
+  const TGiveBackMemory GiveBackMemory;
+  if (const std::optional<TCompositionPlan> Plan = PlanComposition())
+    InstallComposition(*Plan, DrawComposition(*Plan));
 }
 
 void RestoreUsersWallpaper() {
@@ -545,7 +596,7 @@ void RestoreUsersWallpaper() {
   TakeUsersStyle(Wallpaper, Users);
   TUsersOwnWallpaper Restored{Users ? Users->Path : QString(), Users ? Users->DarkPath : QString(),
                               Wallpaper.Style};
-  Restored.Drawn = DrawDesktop(Wallpaper, Users, PictureShown(Wallpaper, Users), false).Screen;
+  Restored.Drawn = DrawDesktop(PlanFor(Wallpaper, Users, Active, false)).Screen;
   DesktopBackend().RestoreWallpaper(Restored);
   MarkGivenBack(true);
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <optional>
 
+#include "common/BitmapFile.h"
 #include "platform/DesktopBackend.h"
-
-class QImage;
 
 // The wallpaper composer's steps below ComposeDesktop (declared in Common.h), for the windows
 // that show the desktop and for tests.
@@ -35,3 +37,36 @@ struct TMonitorArea {
 TMonitorArea ArrangeMonitors(const QList<QRect>& Screens, qsizetype Primary, TMonitorLayout Layout);
 // The area for the running session's monitors.
 TMonitorArea ScreenMonitors(TMonitorLayout Layout);
+
+// Where the panel goes on the primary monitor, as fractions of it, and how opaque it is (0..255).
+struct TPanelPlacement {
+  double X = 0;
+  double Y = 0;
+  int Alpha = 255;
+};
+
+// All a composition reads, taken on the user-interface thread, so that its picture can be drawn
+// on another while the settings, the list and the screens go on changing.
+struct TCompositionPlan {
+  TWallpaper Wallpaper;
+  std::optional<TUsersWallpaper> Users;
+  QString UsersPicture;  // the user's picture for the style the desktop shows; empty: a colour
+  QString Own;           // where the composed picture is saved
+  bool ActiveDesktop = false;
+  TMonitorArea Area = {};
+  QColor Background = {};
+  QImage List = {};  // the panel as drawn; null when the list is hidden
+  TPanelPlacement Placement = {};
+};
+
+// ComposeDesktop in its three steps. Planning reads the desktop, the settings and the list and
+// gives nothing when there is nothing to compose now; it throws as ComposeDesktop does.
+std::optional<TCompositionPlan> PlanComposition();
+// Draws the picture and saves it; reads nothing but the plan, so it may run on any thread.
+// Throws std::runtime_error on failure.
+QImage DrawComposition(const TCompositionPlan& Plan);
+// Installs the drawn Picture; on the user-interface thread, throws when the desktop refuses.
+void InstallComposition(const TCompositionPlan& Plan, const QImage& Picture);
+// As InstallComposition without waiting for the desktop's tools: Done hears the outcome.
+void InstallCompositionLater(const TCompositionPlan& Plan, const QImage& Picture,
+                             TDesktopBackend::TInstallDone Done);

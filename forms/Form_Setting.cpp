@@ -11,6 +11,7 @@
 #include <QTimeEdit>
 
 #include "common/Common.h"
+#include "common/CompositionScheduler.h"
 #include "common/Pictures.h"
 #include "forms/CategoryNames.h"
 #include "forms/FormLayout.h"
@@ -291,7 +292,7 @@ void TFrmSetting::BitBtnApplyClick() {
           ChooseDateFormat(CmbDateFormat->currentText());
       },
       true);
-  Attempt([] { ComposeDesktop(); }, false);
+  CompositionScheduler().Request();
   Attempt([this] { ChooseAutoRun(ChkAutoRun->isChecked()); }, true);
   Attempt([] { Settings->Save(); }, true);
   Attempt([this] { SaveReminders(); }, true);

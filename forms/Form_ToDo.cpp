@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "common/Common.h"
+#include "common/CompositionScheduler.h"
 #include "common/Pictures.h"
 #include "forms/FormLayout.h"
 #include "forms/TipsFile.h"
@@ -475,7 +476,7 @@ bool TFrmToDo::FormClose() {
     ShowFailure(Failure);
     return false;
   }
-  ComposeDesktop();
+  CompositionScheduler().Request();
   return true;
 }
 
@@ -485,8 +486,8 @@ void TFrmToDo::SpdBtnApplyClick() {
           QStringLiteral("Previously, you chose not to display the to-do list on desktop.\r\r"
                          "Do you want to display it now?")))
     Settings->SetDisplayList(true);
-  // A failed composition is reported and the list is still saved.
-  RunGuarded([] { ComposeDesktop(); });
+  // A failed composition is reported when it comes, and the list is saved all the same.
+  CompositionScheduler().Request();
   SaveListAsked();
 }
 

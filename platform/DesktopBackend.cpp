@@ -1,6 +1,7 @@
 #include "platform/DesktopBackend.h"
 
 #include "platform/DesktopBackendChoice.h"
+#include "platform/DesktopTool.h"
 
 namespace {
 std::unique_ptr<TDesktopBackend>& CurrentBackend() {
@@ -10,6 +11,24 @@ std::unique_ptr<TDesktopBackend>& CurrentBackend() {
 }  // namespace
 
 bool TDesktopBackend::IsStarting() const { return !m_StartWait.hasExpired() && !IsReady(); }
+
+void TDesktopBackend::InstallComposedWallpaperLater(const QString& Path, const QImage& Picture,
+                                                    const QString& UsersPicture, bool ActiveDesktop,
+                                                    TInstallDone Done) {
+  InstallComposedWallpaper(Path, Picture, UsersPicture, ActiveDesktop);
+  Done({});
+}
+
+void TDesktopBackend::RunInstallToolLater(const QString& Desktop, const QString& Tool,
+                                          const QStringList& Arguments,
+                                          std::function<void(bool)> Settle, TInstallDone Done) {
+  RunDesktopToolLater(
+      Tool, Arguments, this,
+      [Desktop, Settle = std::move(Settle), Done = std::move(Done)](const TToolResult& Result) {
+        Settle(Result.Ok);
+        Done(Result.Ok ? QString() : NotSetMessage(Desktop, Result.Error));
+      });
+}
 
 TDesktopBackend& DesktopBackend() {
   auto& Backend = CurrentBackend();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -99,6 +100,15 @@ public:
     Q_UNUSED(UsersPicture);
     InstallWallpaper(Path, ActiveDesktop);
   }
+  // The outcome of an install that goes on after its call returned: empty when the desktop took
+  // the picture, else the message for the user.
+  using TInstallDone = std::function<void(const QString& Failure)>;
+  // As InstallComposedWallpaper without waiting for the desktop's tools: Done hears the outcome
+  // later, on this thread. May throw as InstallComposedWallpaper does before anything started.
+  // The default installs at once.
+  virtual void InstallComposedWallpaperLater(const QString& Path, const QImage& Picture,
+                                             const QString& UsersPicture, bool ActiveDesktop,
+                                             TInstallDone Done);
   // Gives the desktop the user's own wallpaper back through its own settings, so that it shows
   // it without this program, now and at the next login. The default installs Users.Path in the
   // mode the desktop has, which installing ours left as the user's.
@@ -130,6 +140,13 @@ signals:
   // The user (or another program) changed the wallpaper, or the desktop its monitors; our own
   // installs are not reported.
   void WallpaperChanged();
+
+protected:
+  // Installs by running Tool with Arguments without waiting for it; Settle hears first whether
+  // it installed, then Done the outcome in the user's words.
+  void RunInstallToolLater(const QString& Desktop, const QString& Tool,
+                           const QStringList& Arguments, std::function<void(bool)> Settle,
+                           TInstallDone Done);
 
 private:
   // A desktop not ready by then will not come by itself: composing then says what is wrong.

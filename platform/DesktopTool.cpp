@@ -6,6 +6,7 @@
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <stdexcept>
 
 #include "model/FileReading.h"
@@ -47,29 +48,22 @@ QString KeyName(QStringView Key) {
   const qsizetype Options = Key.indexOf(QLatin1String("[$"));
   return (Options < 0 ? Key : Key.left(Options)).trimmed().toString();
 }
-}  // namespace
 
-TToolResult RunDesktopTool(const QString& Program, const QStringList& Arguments, int TimeoutMs) {
+QString NotInstalled(const QString& Program) {
+  return QStringLiteral("%1 is not installed").arg(Program);
+}
+
+QString NotStarted(const QString& Program, const QProcess& Process) {
+  return QStringLiteral("%1 could not be started: %2").arg(Program, Process.errorString());
+}
+
+QString NoAnswer(const QString& Program, int TimeoutMs) {
+  return QStringLiteral("%1 did not answer within %2 seconds").arg(Program).arg(TimeoutMs / 1000);
+}
+
+// What a tool that ended by itself answered.
+TToolResult EndedToolResult(const QString& Program, QProcess& Process) {
   TToolResult Result;
-  const QString Path = QStandardPaths::findExecutable(Program);
-  if (Path.isEmpty()) {
-    Result.Error = QStringLiteral("%1 is not installed").arg(Program);
-    return Result;
-  }
-  QProcess Process;
-  Process.start(Path, Arguments);
-  if (!Process.waitForStarted(TimeoutMs)) {
-    Result.Error =
-        QStringLiteral("%1 could not be started: %2").arg(Program, Process.errorString());
-    return Result;
-  }
-  if (!Process.waitForFinished(TimeoutMs)) {
-    Process.kill();
-    Process.waitForFinished();
-    Result.Error =
-        QStringLiteral("%1 did not answer within %2 seconds").arg(Program).arg(TimeoutMs / 1000);
-    return Result;
-  }
   Result.Output = QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
   Result.Ok = Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
   if (!Result.Ok) {
@@ -82,10 +76,97 @@ TToolResult RunDesktopTool(const QString& Program, const QStringList& Arguments,
   return Result;
 }
 
+TToolResult FailedToolResult(const QString& Error) { return {false, {}, Error}; }
+
+// One tool run followed through its process's signals; it deletes itself once it reported.
+class TToolRun : public QObject {
+public:
+  TToolRun(const QString& Program, QObject* Context, std::function<void(const TToolResult&)> Done)
+      : QObject(Context), m_Program(Program), m_Done(std::move(Done)) {
+    connect(&m_Process, &QProcess::finished, this, &TToolRun::Ended);
+    connect(&m_Process, &QProcess::errorOccurred, this, &TToolRun::Failed);
+    m_Limit.setSingleShot(true);
+    connect(&m_Limit, &QTimer::timeout, this, &TToolRun::Overrun);
+  }
+  ~TToolRun() override {
+    m_Process.disconnect(this);
+    m_Process.kill();
+    m_Process.waitForFinished();  // killed: its end is a moment away, and no zombie stays
+  }
+
+  void Start(const QString& Path, const QStringList& Arguments, int TimeoutMs) {
+    m_TimeoutMs = TimeoutMs;
+    m_Limit.start(TimeoutMs);
+    m_Process.start(Path, Arguments);
+  }
+
+private:
+  void Ended() {
+    Report(m_Overrun ? FailedToolResult(NoAnswer(m_Program, m_TimeoutMs))
+                     : EndedToolResult(m_Program, m_Process));
+  }
+  void Failed(QProcess::ProcessError Error) {
+    if (Error == QProcess::FailedToStart)
+      Report(FailedToolResult(NotStarted(m_Program, m_Process)));
+  }
+  void Overrun() {
+    m_Overrun = true;
+    m_Process.kill();
+  }
+  void Report(const TToolResult& Result) {
+    m_Limit.stop();
+    m_Process.disconnect(this);
+    deleteLater();
+    // The callback may end Context, and this run with it.
+    const auto Done = std::move(m_Done);
+    Done(Result);
+  }
+
+  QString m_Program;
+  std::function<void(const TToolResult&)> m_Done;
+  QProcess m_Process;
+  QTimer m_Limit;
+  int m_TimeoutMs = 0;
+  bool m_Overrun = false;
+};
+}  // namespace
+
+TToolResult RunDesktopTool(const QString& Program, const QStringList& Arguments, int TimeoutMs) {
+  const QString Path = QStandardPaths::findExecutable(Program);
+  if (Path.isEmpty())
+    return FailedToolResult(NotInstalled(Program));
+  QProcess Process;
+  Process.start(Path, Arguments);
+  if (!Process.waitForStarted(TimeoutMs))
+    return FailedToolResult(NotStarted(Program, Process));
+  if (!Process.waitForFinished(TimeoutMs)) {
+    Process.kill();
+    Process.waitForFinished();
+    return FailedToolResult(NoAnswer(Program, TimeoutMs));
+  }
+  return EndedToolResult(Program, Process);
+}
+
+void RunDesktopToolLater(const QString& Program, const QStringList& Arguments, QObject* Context,
+                         std::function<void(const TToolResult&)> Done, int TimeoutMs) {
+  const QString Path = QStandardPaths::findExecutable(Program);
+  if (Path.isEmpty()) {
+    // Told from the event loop, as every other outcome is.
+    QTimer::singleShot(0, Context, [Done = std::move(Done), Program] {
+      Done(FailedToolResult(NotInstalled(Program)));
+    });
+    return;
+  }
+  auto* Run = new TToolRun(Program, Context, std::move(Done));
+  Run->Start(Path, Arguments, TimeoutMs);
+}
+
+QString NotSetMessage(const QString& Desktop, const QString& Reason) {
+  return QStringLiteral("The wallpaper could not be set on %1: %2.").arg(Desktop, Reason);
+}
+
 void ThrowNotSet(const QString& Desktop, const QString& Reason) {
-  throw std::runtime_error(QStringLiteral("The wallpaper could not be set on %1: %2.")
-                               .arg(Desktop, Reason)
-                               .toStdString());
+  throw std::runtime_error(NotSetMessage(Desktop, Reason).toStdString());
 }
 
 QString RunDesktopToolOrThrow(const QString& Desktop, const QString& Program,

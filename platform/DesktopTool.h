@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QFileSystemWatcher;
 
@@ -14,16 +15,25 @@ struct TToolResult {
   QString Error;    // why it failed: its standard error, or what went wrong around it
 };
 
-// A desktop tool answers at once; a hung one must not hold the user-interface thread for long.
+// A desktop tool answers at once; one that hangs longer is killed and reported.
 constexpr int DesktopToolTimeoutMs = 4000;
 
-// Runs Program (looked up in PATH) with an argument list, never through a shell.
+// Runs Program (looked up in PATH) with an argument list, never through a shell, and waits for
+// it: for the command line and work off the user-interface thread.
 TToolResult RunDesktopTool(const QString& Program, const QStringList& Arguments,
                            int TimeoutMs = DesktopToolTimeoutMs);
+// As RunDesktopTool without waiting: Done gets the result on this thread once the tool ended,
+// failed to start or was killed at the time limit. A run still going when Context is destroyed
+// is killed and reports nothing.
+void RunDesktopToolLater(const QString& Program, const QStringList& Arguments, QObject* Context,
+                         std::function<void(const TToolResult&)> Done,
+                         int TimeoutMs = DesktopToolTimeoutMs);
 // As RunDesktopTool; a failure throws std::runtime_error naming the desktop and the tool.
 QString RunDesktopToolOrThrow(const QString& Desktop, const QString& Program,
                               const QStringList& Arguments);
 [[noreturn]] void ThrowNotSet(const QString& Desktop, const QString& Reason);
+// The message ThrowNotSet throws.
+QString NotSetMessage(const QString& Desktop, const QString& Reason);
 
 // Desktops that ignore a re-set of the path they show get one of two links to the composed
 // picture in turn, beside it: <name>-a.<ext> and <name>-b.<ext>, whichever Shown is not.

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
+#include <utility>
 
 #include "platform/DesktopColor.h"
 
@@ -277,7 +278,8 @@ void TKdeDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
 
 // Ours goes to the primary screen's desktops (Plasma numbers the primary 0) and to those on no
 // screen now; with OthersPicture, another screen's desktop that shows ours gets that instead.
-void TKdeDesktop::Install(const QString& Path, const std::optional<QString>& OthersPicture) {
+TKdeDesktop::TPlannedInstall TKdeDesktop::PlannedInstall(
+    const QString& Path, const std::optional<QString>& OthersPicture) const {
   TShown Expected = Shown();
   const QString Picture = QFileInfo(Path).absoluteFilePath();
   const QString Link = AlternateLink(Desktop, Picture, Expected.Wallpaper.Path);
@@ -289,13 +291,40 @@ void TKdeDesktop::Install(const QString& Path, const std::optional<QString>& Oth
           " d.writeConfig('Image', %2); }")
           .arg(OthersPicture ? OtherScreenScript(Picture, *OthersPicture) : QString(),
                ScriptString(FileUrl(Link)));
-  const QDBusMessage Reply =
-      QDBusConnection::sessionBus().call(ShellScript(Script), QDBus::Block, DesktopToolTimeoutMs);
-  if (Reply.type() == QDBusMessage::ErrorMessage)
-    ThrowNotSet(Desktop, ShellFailure(Reply));
   // The shell saves its configuration a moment later; that change is ours.
   Expected.Wallpaper = {Link, Expected.Wallpaper.Style};
-  m_Known = Described(Expected);
+  return {Script, Described(Expected)};
+}
+
+void TKdeDesktop::Install(const QString& Path, const std::optional<QString>& OthersPicture) {
+  const TPlannedInstall Planned = PlannedInstall(Path, OthersPicture);
+  const QDBusMessage Reply = QDBusConnection::sessionBus().call(ShellScript(Planned.Script),
+                                                                QDBus::Block, DesktopToolTimeoutMs);
+  if (Reply.type() == QDBusMessage::ErrorMessage)
+    ThrowNotSet(Desktop, ShellFailure(Reply));
+  m_Known = Planned.Known;
+}
+
+// Known at once: the shell may save its configuration before its answer is read here.
+void TKdeDesktop::InstallComposedWallpaperLater(const QString& Path, const QImage&,
+                                                const QString& UsersPicture, bool,
+                                                TInstallDone Done) {
+  const TPlannedInstall Planned = PlannedInstall(Path, UsersPicture);
+  const QString Before = std::exchange(m_Known, Planned.Known);
+  auto* Answer = new QDBusPendingCallWatcher(
+      QDBusConnection::sessionBus().asyncCall(ShellScript(Planned.Script), DesktopToolTimeoutMs),
+      this);
+  connect(Answer, &QDBusPendingCallWatcher::finished, this,
+          [this, Answer, Before, Done = std::move(Done)] {
+            Answer->deleteLater();
+            const QDBusMessage Reply = Answer->reply();
+            if (Reply.type() != QDBusMessage::ErrorMessage) {
+              Done({});
+              return;
+            }
+            m_Known = Before;
+            Done(NotSetMessage(Desktop, ShellFailure(Reply)));
+          });
 }
 
 TColor TKdeDesktop::BackgroundColor() const {

@@ -32,6 +32,9 @@ public:
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
                                 const QString& UsersPicture, bool ActiveDesktop) override;
+  void InstallComposedWallpaperLater(const QString& Path, const QImage& Picture,
+                                     const QString& UsersPicture, bool ActiveDesktop,
+                                     TInstallDone Done) override;
   TColor BackgroundColor() const override;
   TMonitorLayout MonitorLayout(quint8 Style) const override;
   std::optional<TDesktopMonitors> Monitors() const override;
@@ -45,6 +48,13 @@ public:
   };
 
 private:
+  // The shell's script that installs a picture, and m_Known once it did.
+  struct TPlannedInstall {
+    QString Script;
+    QString Known;
+  };
+  TPlannedInstall PlannedInstall(const QString& Path,
+                                 const std::optional<QString>& OthersPicture) const;
   void Install(const QString& Path, const std::optional<QString>& OthersPicture);
   TShown Shown() const;
   void ConfigChanged();

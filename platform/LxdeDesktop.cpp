@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <utility>
 
 #include "platform/DesktopTool.h"
 #include "platform/PcmanfmSettings.h"
@@ -33,6 +34,22 @@ constexpr TPcmanfmMode Modes[] = {
     {QLatin1String("crop"), wsFill},       {QLatin1String("center"), wsCenter},
     {QLatin1String("tile"), wsTile},       {QLatin1String("screen"), wsSpan},
 };
+
+struct TPlannedInstall {
+  QStringList Arguments;
+  QString Known;  // the settings once pcmanfm stored the picture
+};
+
+TPlannedInstall PlannedInstall(const QString& Path) {
+  TPcmanfmSettings Settings = ReadSettings();
+  const QString Mode = ModeToInstallIn(Settings, Modes);
+  const QString File = QFileInfo(Path).absoluteFilePath();
+  Settings.Wallpaper = File;
+  Settings.Mode = Mode;
+  return {{QStringLiteral("--profile"), Profile, QStringLiteral("--set-wallpaper=%1").arg(File),
+           QStringLiteral("--wallpaper-mode=%1").arg(Mode)},
+          Settings.Described()};
+}
 }  // namespace
 
 TLxdeDesktop::TLxdeDesktop(QObject* Parent)
@@ -62,16 +79,23 @@ TWallpaper TLxdeDesktop::ReadWallpaper(bool) const {
 
 // pcmanfm reloads a picture that is set again under the same path.
 void TLxdeDesktop::InstallWallpaper(const QString& Path, bool) {
-  TPcmanfmSettings Settings = ReadSettings();
-  const QString Mode = ModeToInstallIn(Settings, Modes);
-  const QString File = QFileInfo(Path).absoluteFilePath();
-  RunDesktopToolOrThrow(
-      Desktop, Tool,
-      {QStringLiteral("--profile"), Profile, QStringLiteral("--set-wallpaper=%1").arg(File),
-       QStringLiteral("--wallpaper-mode=%1").arg(Mode)});
-  Settings.Wallpaper = File;
-  Settings.Mode = Mode;
-  m_Known = Settings.Described();
+  const TPlannedInstall Planned = PlannedInstall(Path);
+  RunDesktopToolOrThrow(Desktop, Tool, Planned.Arguments);
+  m_Known = Planned.Known;
+}
+
+// Known at once: pcmanfm's write of its settings may be seen before its end.
+void TLxdeDesktop::InstallComposedWallpaperLater(const QString& Path, const QImage&, const QString&,
+                                                 bool, TInstallDone Done) {
+  const TPlannedInstall Planned = PlannedInstall(Path);
+  const QString Before = std::exchange(m_Known, Planned.Known);
+  RunInstallToolLater(
+      Desktop, Tool, Planned.Arguments,
+      [this, Before](bool Installed) {
+        if (!Installed)
+          m_Known = Before;
+      },
+      std::move(Done));
 }
 
 TColor TLxdeDesktop::BackgroundColor() const { return ColorOfSettings(ReadSettings()); }

@@ -13,6 +13,9 @@ public:
   bool IsReady() const override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
+  void InstallComposedWallpaperLater(const QString& Path, const QImage& Picture,
+                                     const QString& UsersPicture, bool ActiveDesktop,
+                                     TInstallDone Done) override;
   TColor BackgroundColor() const override;
   TMonitorLayout MonitorLayout(quint8 Style) const override;
 

@@ -44,6 +44,22 @@ constexpr TPcmanfmMode Modes[] = {
     {QLatin1String("center"), wsCenter},   {QLatin1String("tile"), wsTile},
     {QLatin1String("zoom"), wsFill},
 };
+
+struct TPlannedInstall {
+  QStringList Arguments;
+  QStringList Own;  // what the settings hold once the install is stored
+};
+
+TPlannedInstall PlannedInstall(const QString& Path) {
+  const TPcmanfmSettings Settings = ReadSettings();
+  const QString Link =
+      AlternateLink(Desktop, QFileInfo(Path).absoluteFilePath(), Settings.Wallpaper);
+  const QString Mode = ModeToInstallIn(Settings, Modes);
+  return {{QStringLiteral("--profile=%1").arg(Profile), QStringLiteral("--set-wallpaper"), Link,
+           QStringLiteral("--wallpaper-mode=%1").arg(Mode)},
+          {Link + u'\n' + Mode + u'\n' + Settings.Color,
+           Link + u'\n' + Settings.Mode + u'\n' + Settings.Color}};
+}
 }  // namespace
 
 TLxqtDesktop::TLxqtDesktop(QObject* Parent) : TDesktopBackend(Parent), m_Known(Described()) {
@@ -80,16 +96,23 @@ TWallpaper TLxqtDesktop::ReadWallpaper(bool) const {
 // name each time. Before 1.4 pcmanfm-qt took only the first four modes from its command line
 // (zoom was ignored and kept).
 void TLxqtDesktop::InstallWallpaper(const QString& Path, bool) {
-  const TPcmanfmSettings Settings = ReadSettings();
-  const QString Link =
-      AlternateLink(Desktop, QFileInfo(Path).absoluteFilePath(), Settings.Wallpaper);
-  const QString Mode = ModeToInstallIn(Settings, Modes);
-  RunDesktopToolOrThrow(
-      Desktop, Tool,
-      {QStringLiteral("--profile=%1").arg(Profile), QStringLiteral("--set-wallpaper"), Link,
-       QStringLiteral("--wallpaper-mode=%1").arg(Mode)});
-  m_Own = {Link + u'\n' + Mode + u'\n' + Settings.Color,
-           Link + u'\n' + Settings.Mode + u'\n' + Settings.Color};
+  const TPlannedInstall Planned = PlannedInstall(Path);
+  RunDesktopToolOrThrow(Desktop, Tool, Planned.Arguments);
+  m_Own = Planned.Own;
+}
+
+// Expected at once: pcmanfm-qt's write of its settings may be seen before its end.
+void TLxqtDesktop::InstallComposedWallpaperLater(const QString& Path, const QImage&, const QString&,
+                                                 bool, TInstallDone Done) {
+  const TPlannedInstall Planned = PlannedInstall(Path);
+  m_Own = Planned.Own;
+  RunInstallToolLater(
+      Desktop, Tool, Planned.Arguments,
+      [this](bool Installed) {
+        if (!Installed)
+          m_Own.clear();
+      },
+      std::move(Done));
 }
 
 TColor TLxqtDesktop::BackgroundColor() const { return ColorOfSettings(ReadSettings()); }

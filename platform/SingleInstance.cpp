@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <cerrno>
@@ -84,7 +85,9 @@ public:
   TRendezvousSocket(const TRendezvousSocket&) = delete;
   TRendezvousSocket& operator=(const TRendezvousSocket&) = delete;
 
-  // False when no one listens at Path. A listener whose queue is full is waited for.
+  // False when no one listens at Path. A listener whose queue is full is waited for inside the
+  // system's connect: on a blocking socket Linux waits for room in the queue as long as the send
+  // time limit allows, and then fails with EAGAIN.
   bool Connect(const QString& Path, const QDeadlineTimer& Deadline) {
     sockaddr_un Address{};
     Address.sun_family = AF_UNIX;
@@ -92,15 +95,31 @@ public:
     if (m_Handle < 0 || Native.size() >= qsizetype(sizeof Address.sun_path))
       return false;
     std::memcpy(Address.sun_path, Native.constData(), size_t(Native.size()));
-    for (;;) {
-      if (::connect(m_Handle, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0)
-        return true;
-      if (errno != EAGAIN && errno != EINTR)
-        return false;
-      if (Deadline.hasExpired())
-        return false;
-      QThread::msleep(10);
+    const int Flags = ::fcntl(m_Handle, F_GETFL);
+    if (Flags < 0 || ::fcntl(m_Handle, F_SETFL, Flags & ~O_NONBLOCK) < 0)
+      return false;
+    bool Connected = false;
+    while (!Deadline.hasExpired() && LimitSending(Deadline)) {
+      if (::connect(m_Handle, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0) {
+        Connected = true;
+        break;
+      }
+      if (errno != EINTR)
+        break;
     }
+    // The reads and writes after it wait in poll, on a socket that never blocks.
+    return ::fcntl(m_Handle, F_SETFL, Flags) == 0 && Connected;
+  }
+
+  // A blocking send, and connect with it, gives up once the deadline has passed; none: never.
+  bool LimitSending(const QDeadlineTimer& Deadline) {
+    timeval Limit{};
+    if (!Deadline.isForever()) {
+      const qint64 LeftMs = qMax<qint64>(1, Deadline.remainingTime());
+      Limit.tv_sec = static_cast<time_t>(LeftMs / 1000);
+      Limit.tv_usec = static_cast<suseconds_t>(LeftMs % 1000 * 1000);
+    }
+    return ::setsockopt(m_Handle, SOL_SOCKET, SO_SNDTIMEO, &Limit, sizeof Limit) == 0;
   }
 
   bool Write(QByteArrayView Data, const QDeadlineTimer& Deadline) {

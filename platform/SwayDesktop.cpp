@@ -223,6 +223,16 @@ TSwayOutputs ReadRecord(const QString& Path) {
   }
   return Record;
 }
+// One command line of sway's, as swaymsg joins its arguments.
+QByteArray SwayCommand(const TSwayOutputs& Changes) {
+  QStringList Words;
+  for (const TSwayOutputBackground& Change : Changes) {
+    if (!Words.isEmpty())
+      Words << QStringLiteral(";");
+    Words << BackgroundCommand(Change.Output, Change.Background);
+  }
+  return Words.join(u' ').toUtf8();
+}
 }  // namespace
 
 TSwayOutputs ParseSwaybgOutputs(const QStringList& Arguments) {
@@ -440,8 +450,8 @@ void TSwayDesktop::InstallWallpaper(const QString& Path, bool) {
 
 // Ours on the primary output, in the user's mode and colour there; an output of the others that
 // shows ours (the panel was there before) gets its own background back, or else the user's.
-void TSwayDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
-                                            const QString& UsersPicture, bool) {
+TSwayDesktop::TComposedInstall TSwayDesktop::PlannedInstall(const QString& Path,
+                                                            const QString& UsersPicture) {
   const QString File = Installable(Path);
   const QString Primary = PrimaryOutput();
   const TSwayOutputs Shown = LastLook();
@@ -451,8 +461,37 @@ void TSwayDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
   TSwayOutputs Changes =
       GiveBackOthers(Shown, Primary, File, {UsersPicture, Ours.Mode, Ours.Color});
   Changes.append({Primary, Ours});
-  Apply(Changes, Shown);
-  m_KnownShown = Described(Ours);
+  return {Changes, Shown, Ours};
+}
+
+void TSwayDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
+                                            const QString& UsersPicture, bool) {
+  const TComposedInstall Planned = PlannedInstall(Path, UsersPicture);
+  Apply(Planned.Changes, Planned.Shown);
+  m_KnownShown = Described(Planned.Ours);
+}
+
+// Only sway's answer is waited for; a swaybg of our own starts without waiting. Ours is known
+// at once, as a look before the answer may find it.
+void TSwayDesktop::InstallComposedWallpaperLater(const QString& Path, const QImage&,
+                                                 const QString& UsersPicture, bool,
+                                                 TInstallDone Done) {
+  const TComposedInstall Planned = PlannedInstall(Path, UsersPicture);
+  const QString Before = std::exchange(m_KnownShown, Described(Planned.Ours));
+  if (m_Owner != TSwaybgOwner::Sway) {
+    StartSwaybg(Planned.Changes, Planned.Shown);
+    Done({});
+    return;
+  }
+  AskSwayLater(TSwayRequest::RunCommand, SwayCommand(Planned.Changes), this,
+               [this, Before, Done = std::move(Done)](const TSwayReply& Reply) {
+                 if (Reply.Ok) {
+                   Done({});
+                   return;
+                 }
+                 m_KnownShown = Before;
+                 Done(NotSetMessage(Desktop, Reply.Error));
+               });
 }
 
 void TSwayDesktop::RestoreWallpaper(const TUsersOwnWallpaper& Users) {
@@ -527,19 +566,16 @@ void TSwayDesktop::RememberOwnBackgrounds(const TSwayOutputs& Shown, const QStri
 // sway starts swaybg anew for every bg command, the same path included; another compositor's
 // swaybg is replaced by one of ours with the changed groups.
 void TSwayDesktop::Apply(const TSwayOutputs& Changes, const TSwayOutputs& Shown) {
-  if (m_Owner == TSwaybgOwner::Sway) {
-    QStringList Words;
-    for (const TSwayOutputBackground& Change : Changes) {
-      if (!Words.isEmpty())
-        Words << QStringLiteral(";");
-      Words << BackgroundCommand(Change.Output, Change.Background);
-    }
-    // One command line of sway's, as swaymsg joins its arguments.
-    const TSwayReply Reply = AskSway(TSwayRequest::RunCommand, Words.join(u' ').toUtf8());
-    if (!Reply.Ok)
-      ThrowNotSet(Desktop, Reply.Error);
+  if (m_Owner != TSwaybgOwner::Sway) {
+    StartSwaybg(Changes, Shown);
     return;
   }
+  const TSwayReply Reply = AskSway(TSwayRequest::RunCommand, SwayCommand(Changes));
+  if (!Reply.Ok)
+    ThrowNotSet(Desktop, Reply.Error);
+}
+
+void TSwayDesktop::StartSwaybg(const TSwayOutputs& Changes, const TSwayOutputs& Shown) {
   TSwayOutputs Next = Shown;
   for (const TSwayOutputBackground& Change : Changes) {
     const auto Same = [&](const TSwayOutputBackground& Output) {

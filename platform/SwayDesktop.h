@@ -56,6 +56,9 @@ public:
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
                                 const QString& UsersPicture, bool ActiveDesktop) override;
+  void InstallComposedWallpaperLater(const QString& Path, const QImage& Picture,
+                                     const QString& UsersPicture, bool ActiveDesktop,
+                                     TInstallDone Done) override;
   // The user's picture on the primary output, every other output that shows ours its own.
   void RestoreWallpaper(const TUsersOwnWallpaper& Users) override;
   TColor BackgroundColor() const override;
@@ -73,7 +76,15 @@ private:
   TSwayOutputs Scan() const;
   const TSwayOutputs& LastLook() const;
   QString PrimaryOutput() const;
+  // What installing a composed picture changes, the outputs as they were, and ours.
+  struct TComposedInstall {
+    TSwayOutputs Changes;
+    TSwayOutputs Shown;
+    TSwayBackground Ours;
+  };
+  TComposedInstall PlannedInstall(const QString& Path, const QString& UsersPicture);
   void Apply(const TSwayOutputs& Changes, const TSwayOutputs& Shown);
+  void StartSwaybg(const TSwayOutputs& Changes, const TSwayOutputs& Shown);
   void RememberOwnBackgrounds(const TSwayOutputs& Shown, const QString& Picture);
   TSwayOutputs GiveBackOthers(const TSwayOutputs& Shown, const QString& Primary,
                               const QString& Picture, const TSwayBackground& Users) const;

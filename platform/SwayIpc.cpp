@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QTimer>
 #include <cstring>
+#include <optional>
 
 #include "platform/DesktopTool.h"
 
@@ -55,6 +57,98 @@ QString RefusedPart(const QByteArray& Payload) {
   return {};
 }
 
+QString NoAnswerAt(const QString& Path) {
+  return QStringLiteral("no sway answers at %1").arg(Path);
+}
+
+QString NoAnswerInTime() {
+  return QStringLiteral("sway did not answer within %1 seconds").arg(DesktopToolTimeoutMs / 1000);
+}
+
+QString ClosedEarly() { return QStringLiteral("sway closed its socket before it answered"); }
+
+QString NotSways() { return QStringLiteral("its socket gave an answer that is not sway's"); }
+
+TSwayReply ReplyOf(TSwayRequest Request, const QByteArray& Payload, const QString& Error) {
+  TSwayReply Reply{false, Payload, Error};
+  if (Reply.Error.isEmpty() && Request == TSwayRequest::RunCommand)
+    Reply.Error = RefusedPart(Reply.Payload);
+  Reply.Ok = Reply.Error.isEmpty();
+  return Reply;
+}
+
+// The payload once Received holds a whole answer; none while it is still coming, or with Error
+// set where what came is no answer of sway's.
+std::optional<QByteArray> WholeAnswer(const QByteArray& Received, QString& Error) {
+  if (Received.size() < HeaderSize)
+    return std::nullopt;
+  if (!Received.startsWith(QByteArrayView(Magic, sizeof(Magic))) ||
+      FieldAt(Received, 0) > MaxPayload) {
+    Error = NotSways();
+    return std::nullopt;
+  }
+  if (Received.size() < HeaderSize + qsizetype(FieldAt(Received, 0)))
+    return std::nullopt;
+  return Received.mid(HeaderSize, FieldAt(Received, 0));
+}
+
+// One request followed through its socket's signals; it deletes itself once it reported.
+class TSwayExchange : public QObject {
+public:
+  TSwayExchange(TSwayRequest Request, QObject* Context, std::function<void(const TSwayReply&)> Done)
+      : QObject(Context), m_Request(Request), m_Done(std::move(Done)) {
+    connect(&m_Socket, &QLocalSocket::readyRead, this, &TSwayExchange::Received);
+    connect(&m_Socket, &QLocalSocket::disconnected, this, [this] { Report({}, ClosedEarly()); });
+    connect(&m_Socket, &QLocalSocket::errorOccurred, this, [this] {
+      if (m_Socket.state() != QLocalSocket::ConnectedState)
+        Report({}, m_Connected ? ClosedEarly() : NoAnswerAt(m_Path));
+    });
+    connect(&m_Socket, &QLocalSocket::connected, this, [this] {
+      m_Connected = true;
+      m_Socket.write(m_Message);
+    });
+    m_Limit.setSingleShot(true);
+    connect(&m_Limit, &QTimer::timeout, this, [this] { Report({}, NoAnswerInTime()); });
+  }
+
+  void Start(const QString& Path, const QByteArray& Message) {
+    m_Path = Path;
+    m_Message = Message;
+    m_Limit.start(DesktopToolTimeoutMs);
+    m_Socket.connectToServer(Path);
+  }
+
+private:
+  void Received() {
+    m_Answer += m_Socket.readAll();
+    QString Error;
+    const std::optional<QByteArray> Payload = WholeAnswer(m_Answer, Error);
+    if (Payload || !Error.isEmpty())
+      Report(Payload.value_or(QByteArray()), Error);
+  }
+  void Report(const QByteArray& Payload, const QString& Error) {
+    if (m_Reported)
+      return;
+    m_Reported = true;
+    m_Limit.stop();
+    m_Socket.disconnect(this);
+    deleteLater();
+    // The callback may end Context, and this exchange with it.
+    const auto Done = std::move(m_Done);
+    Done(ReplyOf(m_Request, Payload, Error));
+  }
+
+  TSwayRequest m_Request;
+  std::function<void(const TSwayReply&)> m_Done;
+  QLocalSocket m_Socket;
+  QTimer m_Limit;
+  QString m_Path;
+  QByteArray m_Message;
+  QByteArray m_Answer;
+  bool m_Connected = false;
+  bool m_Reported = false;
+};
+
 // The answer's payload, after its header; empty with Error set when none came.
 QByteArray Exchange(const QString& Path, const QByteArray& Request, QString& Error) {
   const QDeadlineTimer Until(DesktopToolTimeoutMs);
@@ -62,7 +156,7 @@ QByteArray Exchange(const QString& Path, const QByteArray& Request, QString& Err
   Socket.connectToServer(Path);
   const auto Left = [&Until] { return static_cast<int>(Until.remainingTime()); };
   if (!Socket.waitForConnected(Left())) {
-    Error = QStringLiteral("no sway answers at %1").arg(Path);
+    Error = NoAnswerAt(Path);
     return {};
   }
   QByteArray Header, Payload;
@@ -74,26 +168,35 @@ QByteArray Exchange(const QString& Path, const QByteArray& Request, QString& Err
   if (Answered)
     return Payload;
   if (Until.hasExpired())
-    Error =
-        QStringLiteral("sway did not answer within %1 seconds").arg(DesktopToolTimeoutMs / 1000);
+    Error = NoAnswerInTime();
   else if (Socket.state() != QLocalSocket::ConnectedState)
-    Error = QStringLiteral("sway closed its socket before it answered");
+    Error = ClosedEarly();
   else
-    Error = QStringLiteral("its socket gave an answer that is not sway's");
+    Error = NotSways();
   return {};
 }
+
+QString NoSocket() { return QStringLiteral("SWAYSOCK names no socket of sway's"); }
 }  // namespace
 
 TSwayReply AskSway(TSwayRequest Request, const QByteArray& Payload) {
-  TSwayReply Reply;
+  const QString Path = qEnvironmentVariable("SWAYSOCK");
+  if (Path.isEmpty())
+    return ReplyOf(Request, {}, NoSocket());
+  QString Error;
+  const QByteArray Answer = Exchange(Path, Message(Request, Payload), Error);
+  return ReplyOf(Request, Answer, Error);
+}
+
+void AskSwayLater(TSwayRequest Request, const QByteArray& Payload, QObject* Context,
+                  std::function<void(const TSwayReply&)> Done) {
   const QString Path = qEnvironmentVariable("SWAYSOCK");
   if (Path.isEmpty()) {
-    Reply.Error = QStringLiteral("SWAYSOCK names no socket of sway's");
-    return Reply;
+    // Told from the event loop, as every other outcome is.
+    QTimer::singleShot(
+        0, Context, [Request, Done = std::move(Done)] { Done(ReplyOf(Request, {}, NoSocket())); });
+    return;
   }
-  Reply.Payload = Exchange(Path, Message(Request, Payload), Reply.Error);
-  if (Reply.Error.isEmpty() && Request == TSwayRequest::RunCommand)
-    Reply.Error = RefusedPart(Reply.Payload);
-  Reply.Ok = Reply.Error.isEmpty();
-  return Reply;
+  auto* Exchange = new TSwayExchange(Request, Context, std::move(Done));
+  Exchange->Start(Path, Message(Request, Payload));
 }

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // The requests made of sway over its IPC socket, numbered as sway's protocol numbers them.
 enum class TSwayRequest : quint32 {
@@ -19,3 +22,7 @@ struct TSwayReply {
 // One request to the sway of $SWAYSOCK, as swaymsg makes it without the cost of starting a
 // program; the answer waited for no longer than a desktop tool's.
 TSwayReply AskSway(TSwayRequest Request, const QByteArray& Payload = {});
+// As AskSway without waiting: Done hears the reply on this thread, once it came, failed or its
+// time was up. A request still open when Context is destroyed reports nothing.
+void AskSwayLater(TSwayRequest Request, const QByteArray& Payload, QObject* Context,
+                  std::function<void(const TSwayReply&)> Done);

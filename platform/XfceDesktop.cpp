@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <memory>
 
 #include "platform/DesktopColor.h"
 #include "platform/DesktopTool.h"
@@ -111,6 +112,19 @@ QString ShownPrefix(const QVariantMap& Properties, const QStringList& Prefixes) 
 }
 }  // namespace
 
+namespace {
+QDBusMessage SetCall(const TXfceDesktop::TPropertySet& Set) {
+  QDBusMessage Call = XfconfCall(QStringLiteral("SetProperty"));
+  Call << Channel << Set.Property << QVariant::fromValue(QDBusVariant(Set.Value));
+  return Call;
+}
+
+QString Refusal(const TXfceDesktop::TPropertySet& Set, const QDBusMessage& Reply) {
+  return QStringLiteral("xfconf refused %1: %2")
+      .arg(Set.Property, Reply.errorMessage().isEmpty() ? Reply.errorName() : Reply.errorMessage());
+}
+}  // namespace
+
 quint8 StyleFromXfceImageStyle(int ImageStyle) {
   switch (ImageStyle) {
     case 1:
@@ -193,9 +207,40 @@ void TXfceDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
   Install(Path, UsersPicture);
 }
 
+// Every property is sent at once; the outcome is told when xfconfd has answered them all.
+void TXfceDesktop::InstallComposedWallpaperLater(const QString& Path, const QImage&,
+                                                 const QString& UsersPicture, bool,
+                                                 TInstallDone Done) {
+  const QList<TPropertySet> Sets = PlannedSets(Path, UsersPicture);
+  if (Sets.isEmpty()) {
+    Done({});
+    return;
+  }
+  auto Left = std::make_shared<qsizetype>(Sets.size());
+  auto Failure = std::make_shared<QString>();
+  for (const TPropertySet& Set : Sets) {
+    m_Known.insert(Set.Property, Text(Set.Value));
+    auto* Answer = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(SetCall(Set), DesktopToolTimeoutMs), this);
+    connect(Answer, &QDBusPendingCallWatcher::finished, this, [Answer, Set, Left, Failure, Done] {
+      Answer->deleteLater();
+      if (Failure->isEmpty() && Answer->isError())
+        *Failure = NotSetMessage(Desktop, Refusal(Set, Answer->reply()));
+      if (--*Left == 0)
+        Done(*Failure);
+    });
+  }
+}
+
+void TXfceDesktop::Install(const QString& Path, const std::optional<QString>& OthersPicture) {
+  for (const TPropertySet& Set : PlannedSets(Path, OthersPicture))
+    SetProperty(Set);
+}
+
 // Ours goes to every workspace of the primary monitor; with OthersPicture, another monitor that
 // shows ours gets that instead, and one that shows the user's own keeps it.
-void TXfceDesktop::Install(const QString& Path, const std::optional<QString>& OthersPicture) {
+QList<TXfceDesktop::TPropertySet> TXfceDesktop::PlannedSets(
+    const QString& Path, const std::optional<QString>& OthersPicture) const {
   QVariantMap Properties;
   if (!Backdrop(Properties))
     ThrowNotSet(Desktop, QStringLiteral("xfconf cannot be reached"));
@@ -208,18 +253,20 @@ void TXfceDesktop::Install(const QString& Path, const std::optional<QString>& Ot
   const QString Picture = QFileInfo(Path).absoluteFilePath();
   const QString Link =
       AlternateLink(Desktop, Picture, Text(Properties.value(Primary + PictureName)));
+  QList<TPropertySet> Sets;
   for (const QString& Prefix : Prefixes) {
     if (OthersPicture && !Spanning && MonitorOf(Prefix) != MonitorOf(Primary)) {
       if (IsSamePicture(Text(Properties.value(Prefix + PictureName)), Picture))
-        Set(Prefix + PictureName, *OthersPicture);
+        Sets.append({Prefix + PictureName, *OthersPicture});
       continue;
     }
     // With no picture shown, ours would stay hidden too.
     const QVariant Style = Properties.value(Prefix + StyleName);
     if (!Style.isValid() || Text(Style) == u"0")
-      Set(Prefix + StyleName, DefaultImageStyle);
-    Set(Prefix + PictureName, Link);
+      Sets.append({Prefix + StyleName, DefaultImageStyle});
+    Sets.append({Prefix + PictureName, Link});
   }
+  return Sets;
 }
 
 TColor TXfceDesktop::BackgroundColor() const {
@@ -273,16 +320,12 @@ void TXfceDesktop::Answered(const QVariantMap& Properties) {
         m_Known.insert(Prefix + Name, Text(Properties.value(Prefix + Name)));
 }
 
-void TXfceDesktop::Set(const QString& Property, const QVariant& Value) {
-  m_Known.insert(Property, Text(Value));
-  QDBusMessage Call = XfconfCall(QStringLiteral("SetProperty"));
-  Call << Channel << Property << QVariant::fromValue(QDBusVariant(Value));
+void TXfceDesktop::SetProperty(const TPropertySet& Set) {
+  m_Known.insert(Set.Property, Text(Set.Value));
   const QDBusMessage Reply =
-      QDBusConnection::sessionBus().call(Call, QDBus::Block, DesktopToolTimeoutMs);
+      QDBusConnection::sessionBus().call(SetCall(Set), QDBus::Block, DesktopToolTimeoutMs);
   if (Reply.type() == QDBusMessage::ErrorMessage)
-    ThrowNotSet(Desktop, QStringLiteral("xfconf refused %1: %2")
-                             .arg(Property, Reply.errorMessage().isEmpty() ? Reply.errorName()
-                                                                           : Reply.errorMessage()));
+    ThrowNotSet(Desktop, Refusal(Set, Reply));
 }
 
 void TXfceDesktop::WatchChannel() {

@@ -20,6 +20,12 @@ quint8 StyleFromXfceImageStyle(int ImageStyle);
 class TXfceDesktop : public TDesktopBackend {
   Q_OBJECT
 public:
+  // One property of the channel as an install sets it.
+  struct TPropertySet {
+    QString Property;
+    QVariant Value;
+  };
+
   explicit TXfceDesktop(QObject* Parent = nullptr);
   ~TXfceDesktop() override;
 
@@ -29,15 +35,20 @@ public:
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
                                 const QString& UsersPicture, bool ActiveDesktop) override;
+  void InstallComposedWallpaperLater(const QString& Path, const QImage& Picture,
+                                     const QString& UsersPicture, bool ActiveDesktop,
+                                     TInstallDone Done) override;
   TColor BackgroundColor() const override;
   TMonitorLayout MonitorLayout(quint8 Style) const override;
 
 private:
   void Install(const QString& Path, const std::optional<QString>& OthersPicture);
+  QList<TPropertySet> PlannedSets(const QString& Path,
+                                  const std::optional<QString>& OthersPicture) const;
   bool Backdrop(QVariantMap& Properties) const;
   void AskInBackground();
   void Answered(const QVariantMap& Properties);
-  void Set(const QString& Property, const QVariant& Value);
+  void SetProperty(const TPropertySet& Set);
   void WatchChannel();
   void MonitorOutput();
 

@@ -2,6 +2,7 @@
 #include <QDBusContext>
 #include <QDBusError>
 #include <QtTest>
+#include <optional>
 
 #include "PictureFixture.h"
 #include "common/Composer.h"
@@ -69,6 +70,7 @@ private slots:
   void installsOursOnThePrimaryScreenOnly();
   void refusalNamesTheDesktop_data();
   void refusalNamesTheDesktop();
+  void reportsUserChangesOnly_data();
   void reportsUserChangesOnly();
   void shellThatComesAfterStartIsWaitedFor();
   void secondDataFolderComposesOnTheUsersPicture();
@@ -243,12 +245,16 @@ void TestKdeBackend::installsOursOnThePrimaryScreenOnly() {
 
 void TestKdeBackend::refusalNamesTheDesktop_data() {
   QTest::addColumn<bool>("ShellOnTheBus");
+  QTest::addColumn<bool>("Later");
   QTest::addColumn<QString>("Message");
-  QTest::newRow("the shell's own reason")
-      << true << u"The wallpaper could not be set on KDE Plasma: Widgets are locked."_s;
-  QTest::newRow("no shell on the bus")
-      << false
-      << u"The wallpaper could not be set on KDE Plasma: the Plasma shell is not running."_s;
+  for (const bool Later : {false, true}) {
+    const char* Way = Later ? ", told later" : "";
+    QTest::addRow("the shell's own reason%s", Way)
+        << true << Later << u"The wallpaper could not be set on KDE Plasma: Widgets are locked."_s;
+    QTest::addRow("no shell on the bus%s", Way)
+        << false << Later
+        << u"The wallpaper could not be set on KDE Plasma: the Plasma shell is not running."_s;
+  }
 }
 
 void TestKdeBackend::refusalNamesTheDesktop() {
@@ -263,6 +269,16 @@ void TestKdeBackend::refusalNamesTheDesktop() {
       Shell.registerService(u"org.kde.plasmashell"_s);
   });
   TKdeDesktop Kde;
+  QFETCH(bool, Later);
+  if (Later) {
+    std::optional<QString> Told;
+    Kde.InstallComposedWallpaperLater(Picture(), QImage(), u"/p/a.png"_s, false,
+                                      [&Told](const QString& Failure) { Told = Failure; });
+    QVERIFY(!Told);
+    QTRY_VERIFY(Told);
+    QTEST(*Told, "Message");
+    return;
+  }
   try {
     Kde.InstallWallpaper(Picture(), false);
     QFAIL("a refused install counted as done");
@@ -271,11 +287,26 @@ void TestKdeBackend::refusalNamesTheDesktop() {
   }
 }
 
+void TestKdeBackend::reportsUserChangesOnly_data() {
+  QTest::addColumn<bool>("Later");
+  QTest::newRow("installed waiting") << false;
+  QTest::newRow("installed without waiting") << true;
+}
+
 void TestKdeBackend::reportsUserChangesOnly() {
+  QFETCH(bool, Later);
   WriteConfig(Panel(1) + Desktop(2, "FillMode=6\nImage=/p/a.png"));
   TKdeDesktop Kde;
   QSignalSpy Changed(&Kde, &TDesktopBackend::WallpaperChanged);
-  Kde.InstallWallpaper(Picture(), false);
+  if (Later) {
+    std::optional<QString> Told;
+    Kde.InstallComposedWallpaperLater(Picture(), QImage(), u"/p/a.png"_s, false,
+                                      [&Told](const QString& Failure) { Told = Failure; });
+    QTRY_VERIFY(Told);
+    QCOMPARE(*Told, QString());
+  } else {
+    Kde.InstallWallpaper(Picture(), false);
+  }
   // The shell saves our picture a moment later, with a panel moved: once a watch of our own has
   // seen it, the backend's has too.
   TSettingsFileWatch Seen(TKdeDesktop::ConfigPath());

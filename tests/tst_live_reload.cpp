@@ -136,8 +136,10 @@ private slots:
     ToDoList->Item(0)->Description = QStringLiteral("edited here");
     const TToDoItem* Record = ToDoList->Item(0);
     QSignalSpy Changes(m_Main->DataReload->findChild<TFileWatch*>(), &TFileWatch::FilesChanged);
+    const qsizetype InstallsBefore = m_Desktop->Installs.size();
     QTest::mouseClick(Form->SpdBtnApply, Qt::LeftButton);
     Settings->Save();
+    QTRY_COMPARE(m_Desktop->Installs.size(), InstallsBefore + 1);
     const qsizetype InstallsAfterApply = m_Desktop->Installs.size();
     QVERIFY(Changes.wait(TickMs));
     QCoreApplication::processEvents();

@@ -806,7 +806,7 @@ private slots:
     QVERIFY(Form);
     Form->close();
     QVERIFY(!Form->isVisible());
-    QCOMPARE(F->Desktop->Installs.size(), 1);
+    QTRY_COMPARE(F->Desktop->Installs.size(), 1);
     TToDoList Saved(ToDoList->FileName());
     Saved.Load();
     QCOMPARE(Saved.Count(), 2);
@@ -844,7 +844,7 @@ private slots:
     QCOMPARE(ShowSingleForm<TFrmToDo>(), Form);
     QVERIFY(Form->close());
     QVERIFY(ReadBytes(ToDoList->FileName()).contains("unsaved"));
-    QCOMPARE(F->Desktop->Installs.size(), 1);
+    QTRY_COMPARE(F->Desktop->Installs.size(), 1);
   }
 
   // A second start arriving while the window closes opens a new window only once the list is saved.
@@ -862,8 +862,8 @@ private slots:
         Qt::QueuedConnection);
     Form->close();
     QVERIFY(!SavedBefore.has_value());
-    QCOMPARE(F->Desktop->Installs.size(), 1);
     QTRY_VERIFY(SavedBefore.has_value());
+    QTRY_COMPARE(F->Desktop->Installs.size(), 1);
     QVERIFY(*SavedBefore);
     QVERIFY(F->Form && F->Form != Form);
   }
@@ -891,7 +891,7 @@ private slots:
     QCOMPARE(Question, QStringLiteral("Previously, you chose not to display the to-do list on "
                                       "desktop.\n\nDo you want to display it now?"));
     QCOMPARE(Settings->DisplayList(), Yes);
-    QCOMPARE(F->Desktop->Installs.size(), 1);
+    QTRY_COMPARE(F->Desktop->Installs.size(), 1);
     QVERIFY(QFile::exists(ToDoList->FileName()));
     QVERIFY(Form->isVisible());
   }
@@ -1106,7 +1106,7 @@ private slots:
     else if (Effect == u"delete"_s)
       QCOMPARE(ToDoList->Count(), 2);
     else if (Effect == u"apply"_s) {
-      QVERIFY(F->Desktop->Installs.size() > InstallsBefore);
+      QTRY_VERIFY(F->Desktop->Installs.size() > InstallsBefore);
       QVERIFY(QFile::exists(ToDoList->FileName()));
     } else if (Effect == u"find"_s)
       QCOMPARE(Form->focusWidget(), Form->EdtFind);

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <optional>
 
 #include "platform/DesktopTool.h"
 #include "platform/LxdeDesktop.h"
@@ -24,6 +25,10 @@ private slots:
   void monitorLayout();
   void failureNamesTheDesktop_data();
   void failureNamesTheDesktop();
+  void toolRunLaterReports_data();
+  void toolRunLaterReports();
+  void laterInstallIsToldWithoutWaiting_data();
+  void laterInstallIsToldWithoutWaiting();
   void reportsUserChangesOnly_data();
   void reportsUserChangesOnly();
   void settingsWrittenAfterStartAreWaitedFor_data();
@@ -215,6 +220,92 @@ void TestPcmanfmBackends::failureNamesTheDesktop() {
              qPrintable(Message));
     QVERIFY2(Message.contains(reason), qPrintable(Message));
   }
+}
+
+namespace {
+// Counts the passes of the event loop while it lives: each zero timer that fired.
+class TLoopTurns {
+public:
+  TLoopTurns() {
+    QObject::connect(&m_Timer, &QTimer::timeout, [this] { ++Count; });
+    m_Timer.start(0);
+  }
+  int Count = 0;
+
+private:
+  QTimer m_Timer;
+};
+}  // namespace
+
+void TestPcmanfmBackends::toolRunLaterReports_data() {
+  QTest::addColumn<QByteArray>("setting");
+  QTest::addColumn<QString>("program");
+  QTest::addColumn<bool>("ok");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("answers") << QByteArray("FAKE_TOOL_OUTPUT=done") << u"pcmanfm"_s << true
+                           << u"done"_s;
+  QTest::newRow("refuses") << QByteArray("FAKE_TOOL_ERROR=no desktop") << u"pcmanfm"_s << false
+                           << u"pcmanfm: no desktop"_s;
+  QTest::newRow("hangs, killed at its limit")
+      << QByteArray("FAKE_TOOL_HANG=1") << u"pcmanfm"_s << false
+      << u"pcmanfm did not answer within 1 seconds"_s;
+  QTest::newRow("not installed") << QByteArray() << u"no-such-tool"_s << false
+                                 << u"no-such-tool is not installed"_s;
+}
+
+// The event loop turns while the tool runs, and the outcome comes through the callback.
+void TestPcmanfmBackends::toolRunLaterReports() {
+  QFETCH(QByteArray, setting);
+  QFETCH(QString, program);
+  QFETCH(bool, ok);
+  QFETCH(QString, told);
+  if (!setting.isEmpty())
+    qputenv(setting.left(setting.indexOf('=')), setting.mid(setting.indexOf('=') + 1));
+  if (setting.startsWith("FAKE_TOOL_ERROR"))
+    qputenv("FAKE_TOOL_EXIT", "1");
+  std::optional<TToolResult> Result;
+  QObject Context;
+  const TLoopTurns Turns;
+  RunDesktopToolLater(
+      program, {u"--x"_s}, &Context, [&Result](const TToolResult& Told) { Result = Told; }, 1000);
+  QVERIFY(!Result);
+  QTRY_VERIFY_WITH_TIMEOUT(Result, 10000);
+  QCOMPARE(Result->Ok, ok);
+  QCOMPARE(ok ? Result->Output : Result->Error, told);
+  QVERIFY(Turns.Count > 0);
+}
+
+void TestPcmanfmBackends::laterInstallIsToldWithoutWaiting_data() {
+  QTest::addColumn<bool>("lxqt");
+  QTest::addColumn<QByteArray>("setting");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("LXQt installs") << true << QByteArray() << QString();
+  QTest::newRow("LXDE installs") << false << QByteArray() << QString();
+  QTest::newRow("LXQt refuses") << true << QByteArray("FAKE_TOOL_EXIT")
+                                << u"The wallpaper could not be set on LXQt: pcmanfm-qt failed"_s;
+  QTest::newRow("LXDE hangs")
+      << false << QByteArray("FAKE_TOOL_HANG")
+      << u"The wallpaper could not be set on LXDE: pcmanfm did not answer"_s;
+}
+
+// The install returns before the tool ends; what it came to is told later, in the user's words.
+void TestPcmanfmBackends::laterInstallIsToldWithoutWaiting() {
+  QFETCH(bool, lxqt);
+  QFETCH(QByteArray, setting);
+  QFETCH(QString, told);
+  if (!setting.isEmpty())
+    qputenv(setting.constData(), "1");
+  Write(lxqt, u"/p/user.png"_s);
+  const std::unique_ptr<TDesktopBackend> Desktop = Backend(lxqt);
+  std::optional<QString> Failure;
+  const TLoopTurns Turns;
+  Desktop->InstallComposedWallpaperLater(Picture(), QImage(), u"/p/user.png"_s, false,
+                                         [&Failure](const QString& Told) { Failure = Told; });
+  QVERIFY(!Failure);
+  QTRY_VERIFY_WITH_TIMEOUT(Failure, 2 * DesktopToolTimeoutMs);
+  QVERIFY2(told.isEmpty() ? Failure->isEmpty() : Failure->startsWith(told), qPrintable(*Failure));
+  QCOMPARE(m_Fixture->Calls().size(), 1);
+  QVERIFY(Turns.Count > 0);
 }
 
 void TestPcmanfmBackends::reportsUserChangesOnly_data() {

@@ -225,7 +225,7 @@ private slots:
     QCOMPARE(Settings->X(), X);
     QCOMPARE(Settings->Y(), Y);
     QVERIFY(QFile::exists(UserDir + QStringLiteral("pref.cfg")));
-    QCOMPARE(m_Fixture->Desktop->Installs.size(), 1);
+    QTRY_COMPARE(m_Fixture->Desktop->Installs.size(), 1);
   }
 
   void pressOnThePictureCentresAndDragMovesTheRectangle() {

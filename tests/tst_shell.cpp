@@ -13,6 +13,7 @@
 
 #include "app/Form_Main.h"
 #include "common/Common.h"
+#include "common/CompositionScheduler.h"
 #include "forms/Form_About.h"
 #include "forms/Form_ToDo.h"
 #include "platform/AutoRun.h"
@@ -52,6 +53,9 @@ QAction* Entry(const TFrmMain& Main, const char* Name) {
 }
 
 // Visible message boxes of the program's caption whose text holds Words.
+// Lets every composition asked for so far reach the desktop, or fail.
+void Settle() { QTRY_VERIFY(!CompositionScheduler().IsBusy()); }
+
 QList<QMessageBox*> OpenBoxes(const QString& Words) {
   QList<QMessageBox*> Boxes;
   for (QWidget* Widget : QApplication::topLevelWidgets())
@@ -118,6 +122,7 @@ private slots:
   }
 
   void cleanup() {
+    Settle();
     m_Main.reset();
     SetDesktopBackend(nullptr);
   }
@@ -173,26 +178,45 @@ private slots:
     m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
     m_Main->WmWinIniChange();
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
     Entry(*m_Main, "PopupTray_RestoreWallpaper")->trigger();
+    Settle();
     QCOMPARE(m_Desktop->Installs.constLast().Path, Users);
     QCOMPARE(Settings->DisplayList(), false);
     const qsizetype Given = m_Desktop->Installs.size();
     m_Main->WmWinIniChange();
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), Given);
     Entry(*m_Main, "PopupTray_DisplayList")->trigger();
+    Settle();
     QCOMPARE(Settings->DisplayList(), true);
     QCOMPARE(m_Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
   }
 
   // The command from a later start or the bus does what the menu entry does.
+  // A give-back while a composition is drawn holds: the picture drawn meanwhile never goes up.
+  void restoreWhileComposingHolds() {
+    const QString Users = UserDir + QStringLiteral("sea.png");
+    QImage(8, 8, QImage::Format_RGB32).save(Users);
+    m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
+    QSignalSpy Started(&CompositionScheduler(), &TCompositionScheduler::Started);
+    m_Main->TimerTimer();
+    QVERIFY(Started.wait());
+    // Nothing of ours is on the desktop yet: the user's own stays as it is.
+    Entry(*m_Main, "PopupTray_RestoreWallpaper")->trigger();
+    Settle();
+    QVERIFY(m_Desktop->Installs.isEmpty());
+  }
+
   void restoreWallpaperCommandGivesBack() {
     const QString Users = UserDir + QStringLiteral("sea.png");
     QImage(8, 8, QImage::Format_RGB32).save(Users);
     m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
     m_Main->WmWinIniChange();
     m_Main->TimerTimer();
+    Settle();
     const TCommandAnswer Answer = m_Main->RunCommand({QStringLiteral("restore-wallpaper")});
     QCOMPARE(Answer.Status, TCommandAnswer::Done);
     QCOMPARE(m_Desktop->Installs.constLast().Path, Users);
@@ -243,11 +267,14 @@ private slots:
     m_Main->PopupTrayPopup();
     auto* Categ = m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("PopupTray_Categ"));
     Categ->actions().at(2)->trigger();
+    Settle();
     QCOMPARE(Settings->CurCategory(), QStringLiteral("R&D"));
     // A category named "(none)" selects the items without a category.
     Categ->actions().at(1)->trigger();
+    Settle();
     QCOMPARE(Settings->CurCategory(), QString());
     Categ->actions().last()->trigger();
+    Settle();
     QCOMPARE(Settings->CurCategory(), QStringLiteral(" "));
     QCOMPARE(m_Desktop->Installs.size(), 3);
   }
@@ -258,13 +285,16 @@ private slots:
     m_Main->PopupTrayPopup();
     QVERIFY(DisplayList->isChecked());
     DisplayList->trigger();
+    Settle();
     ExtraInfo->trigger();
+    Settle();
     QCOMPARE(Settings->DisplayList(), false);
     QCOMPARE(Settings->DisplayExtraInfo(), false);
     m_Main->PopupTrayPopup();
     QVERIFY(!DisplayList->isChecked());
     QVERIFY(!ExtraInfo->isChecked());
     DisplayList->trigger();
+    Settle();
     QCOMPARE(Settings->DisplayList(), true);
     QCOMPARE(m_Desktop->Installs.size(), 3);
   }
@@ -273,6 +303,7 @@ private slots:
   // Told in a box that waits for nobody; the menu serves the next click as before.
   void failedCompositionIsReported() {
     m_Main->Timer->stop();
+    const QString Good = UserDir;
     UserDir = m_Data.filePath(QStringLiteral("missing/folder/"));
     const QString Failure = QStringLiteral("missing/folder");
     ClickTrayEntry("PopupTray_ExtraInfo");
@@ -285,24 +316,30 @@ private slots:
     QTRY_COMPARE(OpenBoxes(Failure).size(), 2);
     QCOMPARE(Settings->DisplayExtraInfo(), true);
     CloseBoxes(Failure);
+    UserDir = Good;
   }
 
   void timerComposesWhenPendingOrTheDayChanged() {
     const qint32 Today = qint32(CurrentDate());
     QCOMPARE(LastDay, Today);
     m_Main->TimerTimer();  // the first tick after start-up
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 1);
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 1);
     m_Main->WmWinIniChange();
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 2);
     LastDay = Today - 1;  // midnight passed
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(LastDay, Today);
     QCOMPARE(m_Desktop->Installs.size(), 3);
     LastDay = Today + 1;  // the clock was set back
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(LastDay, Today);
     QCOMPARE(m_Desktop->Installs.size(), 4);
   }
@@ -312,12 +349,16 @@ private slots:
   void timerComposesOnceTheDesktopIsReady() {
     m_Desktop->Ready = false;
     m_Main->TimerTimer();  // the first tick after start-up
+    Settle();
     m_Main->TimerTimer();
+    Settle();
     QVERIFY(m_Desktop->Installs.isEmpty());
     m_Desktop->Ready = true;
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 1);
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 1);
   }
 
@@ -327,6 +368,7 @@ private slots:
     QVERIFY(QFile::remove(UserDir + NoTrayRecord));
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 1);
     QTRY_COMPARE(OpenBoxes(Notice).size(), 1);
     QMessageBox* Box = OpenBoxes(Notice).constFirst();
@@ -335,6 +377,7 @@ private slots:
     QVERIFY(!QFile::exists(UserDir + NoTrayRecord));  // a kill now shows it again next time
     m_Main->WmWinIniChange();
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 2);
     QCoreApplication::processEvents();  // runs the queued notice, which is already under way
     QCOMPARE(OpenBoxes(Notice).size(), 1);
@@ -476,6 +519,7 @@ private slots:
     m_Main->WmWinIniChange();
     m_Main->Timer->stop();
     m_Main->TimerTimer();
+    Settle();
     QCoreApplication::processEvents();
     QVERIFY(OpenBoxes(Refusal).isEmpty());
     QVERIFY(QFile::exists(UserDir + QStringLiteral("tolistbk.bmp")));
@@ -509,9 +553,11 @@ private slots:
 
   void wallpaperChangedByTheUserArmsTheTimer() {
     m_Main->TimerTimer();
+    Settle();
     emit m_Desktop->WallpaperChanged();
     QCOMPARE(m_Desktop->Installs.size(), 1);
     m_Main->TimerTimer();
+    Settle();
     QCOMPARE(m_Desktop->Installs.size(), 2);
   }
 
@@ -568,6 +614,20 @@ private slots:
     Saved.Load();
     QCOMPARE(Saved.CurCategory(), QStringLiteral("Work"));
     QTEST(QFile::exists(AutoRunEntryPath()), "Entry");
+  }
+
+  // The list stays on the desktop after the end: a change just before it is shown still.
+  void theEndComposesWhatWasAskedFor() {
+    const QString BuildDir = std::exchange(AppDir, m_Home.path() + QLatin1Char('/'));
+    const auto RestoreAppDir = qScopeGuard([&BuildDir] { AppDir = BuildDir; });
+    Settings->SetAutoRun(true);
+    m_Main->TimerTimer();
+    Settle();
+    const qsizetype Composed = m_Desktop->Installs.size();
+    Entry(*m_Main, "PopupTray_ExtraInfo")->trigger();
+    m_Main.reset();
+    QCOMPARE(m_Desktop->Installs.size(), Composed + 1);
+    QVERIFY(!CompositionScheduler().IsBusy());
   }
 
   void autostartEntryNamesTheProgramSafely_data() {

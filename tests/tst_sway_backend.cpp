@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <QtTest>
+#include <optional>
 
 #include "platform/DesktopTool.h"
 #include "platform/SwayDesktop.h"
@@ -46,6 +47,7 @@ private:
                         const QString& Variable = u"SWAYSOCK"_s);
   // The background commands given to sway, in words (quotes kept), each split at its ";".
   QList<QStringList> BackgroundCalls() const;
+  static QString InstallComposed(TSwayDesktop& Desktop, const QString& Picture, bool Later);
   QByteArray OwnSocket() const { return QFile::encodeName(m_Fixture->Path(u"sway.sock"_s)); }
 
   std::unique_ptr<TDesktopToolFixture> m_Fixture;
@@ -242,20 +244,45 @@ void TestSwayBackend::installsThroughSwaysSocket() {
 void TestSwayBackend::panelGoesToThePrimaryOutputAlone_data() {
   QTest::addColumn<QStringList>("shown");  // the running swaybg's arguments
   QTest::addColumn<QList<QStringList>>("commands");
+  QTest::addColumn<bool>("later");  // installed without waiting for sway's answer
   const auto Words = [](const QString& Line) { return Line.split(u' '); };
-  QTest::newRow("a picture per output")
-      << Words(
-             u"-o HDMI-A-1 -i /w/a.png -m fill -c #000000 -o DP-1 -i /w/b.png -m center "
-             "-c #102030 -o * -i /w/a.png -m fill -c #000000"_s)
-      << QList<QStringList>{Words(u"output DP-1 bg \"%ours\" center #102030"_s)};
-  QTest::newRow("one picture for every output")
-      << Words(u"-o * -i /w/a.png -m fit -c #102030"_s)
-      << QList<QStringList>{Words(u"output DP-1 bg \"%ours\" fit #102030"_s)};
-  QTest::newRow("ours on every output, left by an older copy")
-      << Words(u"-o HDMI-A-1 -i %ours -m fill -c #000000 -o * -i %ours -m fill -c #000000"_s)
-      << QList<QStringList>{Words(u"output * bg \"/w/users.png\" fill #000000"_s),
-                            Words(u"output HDMI-A-1 bg \"/w/users.png\" fill #000000"_s),
-                            Words(u"output DP-1 bg \"%ours\" fill #000000"_s)};
+  for (const bool Later : {false, true}) {
+    const char* Way = Later ? ", told later" : "";
+    QTest::addRow("a picture per output%s", Way)
+        << Words(
+               u"-o HDMI-A-1 -i /w/a.png -m fill -c #000000 -o DP-1 -i /w/b.png -m center "
+               "-c #102030 -o * -i /w/a.png -m fill -c #000000"_s)
+        << QList<QStringList>{Words(u"output DP-1 bg \"%ours\" center #102030"_s)} << Later;
+    QTest::addRow("one picture for every output%s", Way)
+        << Words(u"-o * -i /w/a.png -m fit -c #102030"_s)
+        << QList<QStringList>{Words(u"output DP-1 bg \"%ours\" fit #102030"_s)} << Later;
+    QTest::addRow("ours on every output, left by an older copy%s", Way)
+        << Words(u"-o HDMI-A-1 -i %ours -m fill -c #000000 -o * -i %ours -m fill -c #000000"_s)
+        << QList<QStringList>{Words(u"output * bg \"/w/users.png\" fill #000000"_s),
+                              Words(u"output HDMI-A-1 bg \"/w/users.png\" fill #000000"_s),
+                              Words(u"output DP-1 bg \"%ours\" fill #000000"_s)}
+        << Later;
+  }
+}
+
+// Installs a composed picture as the composition does, waiting for sway or told later; the
+// failure's message, empty when sway took it.
+QString TestSwayBackend::InstallComposed(TSwayDesktop& Desktop, const QString& Picture,
+                                         bool Later) {
+  if (!Later) {
+    try {
+      Desktop.InstallComposedWallpaper(Picture, QImage(), u"/w/users.png"_s, false);
+    } catch (const std::runtime_error& Error) {
+      return QString::fromUtf8(Error.what());
+    }
+    return {};
+  }
+  std::optional<QString> Told;
+  Desktop.InstallComposedWallpaperLater(Picture, QImage(), u"/w/users.png"_s, false,
+                                        [&Told](const QString& Failure) { Told = Failure; });
+  if (!QTest::qWaitFor([&Told] { return Told.has_value(); }, 2 * DesktopToolTimeoutMs))
+    return u"never told"_s;
+  return *Told;
 }
 
 void TestSwayBackend::panelGoesToThePrimaryOutputAlone() {
@@ -267,7 +294,8 @@ void TestSwayBackend::panelGoesToThePrimaryOutputAlone() {
   TSwayDesktop Desktop;
   QCOMPARE(Desktop.ReadWallpaper(false).Path,
            BackgroundOf(ParseSwaybgOutputs(shown), u"DP-1"_s).Path);
-  Desktop.InstallComposedWallpaper(Picture, QImage(), u"/w/users.png"_s, false);
+  QFETCH(bool, later);
+  QCOMPARE(InstallComposed(Desktop, Picture, later), QString());
   for (QStringList& Command : commands)
     Command.replaceInStrings(Ours, Picture);
   QCOMPARE(BackgroundCalls(), commands);
@@ -349,11 +377,17 @@ void TestSwayBackend::refusesPathsSwayWouldExpand() {
 void TestSwayBackend::failureNamesTheDesktop_data() {
   QTest::addColumn<QByteArray>("result");  // empty: no sway at the socket
   QTest::addColumn<QString>("message");
-  QTest::newRow("refused") << QByteArray(R"([{"success":false,"parse_error":false,)"
-                                         R"("error":"Invalid output"}])")
-                           << u"The wallpaper could not be set on sway: sway: Invalid output."_s;
-  QTest::newRow("no sway at the socket")
-      << QByteArray() << u"The wallpaper could not be set on sway: no sway answers at %socket."_s;
+  QTest::addColumn<bool>("later");  // a composed picture, without waiting for sway's answer
+  for (const bool Later : {false, true}) {
+    const char* Way = Later ? ", told later" : "";
+    QTest::addRow("refused%s", Way)
+        << QByteArray(R"([{"success":false,"parse_error":false,)"
+                      R"("error":"Invalid output"}])")
+        << u"The wallpaper could not be set on sway: sway: Invalid output."_s << Later;
+    QTest::addRow("no sway at the socket%s", Way)
+        << QByteArray() << u"The wallpaper could not be set on sway: no sway answers at %socket."_s
+        << Later;
+  }
 }
 
 void TestSwayBackend::failureNamesTheDesktop() {
@@ -363,13 +397,18 @@ void TestSwayBackend::failureNamesTheDesktop() {
   else
     m_Sway->SetCommandResult(result);
   TSwayDesktop Desktop;
+  QFETCH(QString, message);
+  message.replace(u"%socket"_s, QFile::decodeName(OwnSocket()));
+  QFETCH(bool, later);
+  if (later) {
+    QCOMPARE(InstallComposed(Desktop, m_Fixture->Path(u"tolistbk.bmp"_s), true), message);
+    return;
+  }
   try {
     Desktop.InstallWallpaper(m_Fixture->Path(u"tolistbk.bmp"_s), false);
     QFAIL("a refused install counted as done");
   } catch (const std::runtime_error& Error) {
-    QFETCH(QString, message);
-    QCOMPARE(QString::fromUtf8(Error.what()),
-             message.replace(u"%socket"_s, QFile::decodeName(OwnSocket())));
+    QCOMPARE(QString::fromUtf8(Error.what()), message);
   }
 }
 

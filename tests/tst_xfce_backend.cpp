@@ -1,6 +1,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QtTest>
+#include <optional>
 
 #include "platform/DesktopTool.h"
 #include "platform/XfceDesktop.h"
@@ -24,6 +25,7 @@ private slots:
   void picturesNamedAfterStartAreWaitedFor();
   void xfconfdThatComesAfterStartIsWaitedFor();
   void installsEveryPicture();
+  void installsOursOnThePrimaryMonitorOnly_data();
   void installsOursOnThePrimaryMonitorOnly();
   void backgroundColor();
   void reportsUserChangesOnly();
@@ -215,7 +217,25 @@ void TestXfceBackend::installsEveryPicture() {
 
 // Our picture with the panel on the primary monitor alone: another monitor that shows ours gets
 // the user's picture back, one that shows a picture of the user's keeps it.
+void TestXfceBackend::installsOursOnThePrimaryMonitorOnly_data() {
+  QTest::addColumn<bool>("Later");
+  QTest::newRow("waiting for xfconfd") << false;
+  QTest::newRow("told later") << true;
+}
+
 void TestXfceBackend::installsOursOnThePrimaryMonitorOnly() {
+  QFETCH(bool, Later);
+  const auto InstallComposed = [Later](TXfceDesktop& Desktop, const QString& Picture) {
+    if (!Later) {
+      Desktop.InstallComposedWallpaper(Picture, QImage(), u"/p/user.png"_s, false);
+      return;
+    }
+    std::optional<QString> Told;
+    Desktop.InstallComposedWallpaperLater(Picture, QImage(), u"/p/user.png"_s, false,
+                                          [&Told](const QString& Failure) { Told = Failure; });
+    QTRY_VERIFY(Told);
+    QCOMPARE(*Told, QString());
+  };
   const QString Other = OtherMonitor();
   const QString Picture = EmptyPicture(m_Folder);
   const QString Earlier = m_Folder.filePath(u"data/tolistbk-b.bmp"_s);
@@ -226,7 +246,7 @@ void TestXfceBackend::installsOursOnThePrimaryMonitorOnly() {
   SetPicture(Other + u"/workspace0"_s, Earlier, 4);
   SetPicture(Other + u"/workspace1"_s, u"/p/side.png"_s, 4);
   TXfceDesktop Desktop;
-  Desktop.InstallComposedWallpaper(Picture, QImage(), u"/p/user.png"_s, false);
+  InstallComposed(Desktop, Picture);
   const QString Ours = m_Folder.filePath(u"data/tolistbk-a.bmp"_s);
   QCOMPARE(Get(Primary() + u"/workspace0/last-image"_s), Ours);
   QCOMPARE(Get(Primary() + u"/workspace1/last-image"_s), Ours);
@@ -235,7 +255,7 @@ void TestXfceBackend::installsOursOnThePrimaryMonitorOnly() {
   QCOMPARE(Get(Other + u"/workspace0/image-style"_s), u"4"_s);
   // Spanning screens: the one picture lies over every monitor, panel and all.
   Set(Primary() + u"/workspace0/image-style"_s, u"int"_s, u"6"_s);
-  Desktop.InstallComposedWallpaper(Picture, QImage(), u"/p/user.png"_s, false);
+  InstallComposed(Desktop, Picture);
   QCOMPARE(Get(Other + u"/workspace1/last-image"_s), m_Folder.filePath(u"data/tolistbk-b.bmp"_s));
 }
 
