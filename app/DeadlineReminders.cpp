@@ -182,21 +182,10 @@ void TDeadlineReminders::Answer(const QString& ItemKey, const QString& Action) {
       Item->Show = false;
     else
       Item->Deadline = std::max(Item->Deadline, LastDay) + 1;
+    ToDoList->ItemChanged(At);
     return true;
   };
-  const auto TellManageWindow = [] {
-    if (TFrmToDo* Form = FindOpenForm<TFrmToDo>())
-      SendFormMessage(Form, WM_LISTCHANGED, 0);
-  };
-  TListChange Done;
-  try {
-    SaveListChange(Change, Done);
-  } catch (...) {
-    // The change waits in memory for the next save; the failure is reported.
-    TellManageWindow();
-    throw;
-  }
-  TellManageWindow();
-  if (Done.Made || Done.ReadAnew)
-    ComposeDesktop();
+  // A failed save leaves the change in memory for the next one; the failure is reported.
+  TSavedChange Done;
+  SaveListChange(Change, Done);
 }

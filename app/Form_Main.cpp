@@ -66,15 +66,19 @@ const QString BusRefusedText = QStringLiteral(
     "reach it there.\n\n"
     "The command line and everything else work as usual.");
 
-// Rebuilds the desktop picture after a command's change; a failure is added to the answer.
-void ComposeAfterCommand(TListCommandResult& Result) {
-  try {
-    ComposeDesktop();
-  } catch (const std::exception& Failure) {
-    Result.Answer.Status = TCommandAnswer::Refused;
-    Result.Answer.Error += QStringLiteral("The desktop picture could not be made: ") +
-                           QString::fromUtf8(Failure.what()) + QLatin1Char('\n');
-  }
+// Settings the desktop picture does not show, or that the composition itself records.
+bool IsDrawnSetting(const QString& Name) {
+  static const QStringList NotDrawn{QStringLiteral("ClmWidths"), QStringLiteral("TipIndex"),
+                                    QStringLiteral("WindowsBk"), QStringLiteral("ActiveBk"),
+                                    QStringLiteral("AutoRun"),   QStringLiteral("AddToFront")};
+  return !NotDrawn.contains(Name);
+}
+
+QTimer* NewBurstTimer(QObject* Parent) {
+  auto* Timer = new QTimer(Parent);
+  Timer->setSingleShot(true);
+  Timer->setInterval(0);
+  return Timer;
 }
 
 }  // namespace
@@ -143,8 +147,51 @@ void TFrmMain::FormCreate() {
   if (ToDoList->IsCut())
     TellListWasCut();
   WatchDesktopChanges();
+  m_Composition = NewBurstTimer(this);
+  m_Composition->setObjectName(QStringLiteral("CompositionTimer"));
+  connect(m_Composition, &QTimer::timeout, this, &TFrmMain::ComposeScheduled);
+  m_BusNotice = NewBurstTimer(this);
+  connect(m_BusNotice, &QTimer::timeout, this, &TFrmMain::TellBusListChanged);
+  FollowChanges();
   DataReload = new TDataReload(this);
   Reminders = new TDeadlineReminders(this);
+}
+
+// The picture follows the list once it is stored (the Manage window's edits wait for its Apply)
+// and every drawn setting; the bus hears of every change in memory.
+void TFrmMain::FollowChanges() {
+  connect(ToDoList.get(), &TToDoList::Stored, this, &TFrmMain::ScheduleComposition);
+  connect(ToDoList.get(), &TToDoList::Changed, this, &TFrmMain::GatherBusChange);
+  connect(Settings.get(), &TSettings::PropertyChanged, this, &TFrmMain::SettingChanged);
+}
+
+void TFrmMain::SettingChanged(const QString& Name) {
+  if (IsDrawnSetting(Name))
+    ScheduleComposition();
+}
+
+void TFrmMain::ScheduleComposition() { m_Composition->start(); }
+
+// Whoever made the change has finished by now, so a failure is told as the timer's are.
+void TFrmMain::ComposeScheduled() {
+  try {
+    ComposeDesktop();
+  } catch (const std::exception& Failure) {
+    ShowFailureWithoutWaiting(Failure);
+  }
+  // A desktop still starting is asked again on the next tick.
+  ComposePending = ComposePending || DesktopBackend().IsStarting();
+}
+
+void TFrmMain::GatherBusChange(const TListChange& Change) {
+  m_BusChange.Add(Change);
+  m_BusNotice->start();
+}
+
+void TFrmMain::TellBusListChanged() {
+  const TListChange Change = m_BusChange.Take();
+  if (m_Bus && Change != TListChange())
+    m_Bus->NotifyListChanged(Change.Added, Change.Changed, Change.Removed);
 }
 
 void TFrmMain::FormDestroy() {
@@ -287,11 +334,8 @@ void TFrmMain::TimerTimer() {
     Pending = true;
   }
   Reminders->Tick();
-  if (Pending) {
-    ComposeDesktop();
-    // A desktop still starting is asked again on the next tick.
-    ComposePending = ComposePending || DesktopBackend().IsStarting();
-  }
+  if (Pending)
+    ScheduleComposition();
 }
 
 void TFrmMain::WmSecondInstance() {
@@ -336,16 +380,7 @@ TCommandAnswer TFrmMain::RunCommand(const QStringList& Arguments) {
             QStringLiteral(
                 "Tasklume is busy with a dialog or another command; try again when it is done.\n")};
   const QScopedValueRollback Running(m_RunningCommand, true);
-  TListCommandResult Result = ApplyListCommand(Command);
-  if (Result.CategoriesChanged)
-    ActivateOpenForm<TFrmSetting>(false, WM_CATEGCHANGED);
-  if (Result.ListChanged) {
-    ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1);
-    ComposeAfterCommand(Result);
-    if (m_Bus)
-      m_Bus->NotifyListChanged();
-  }
-  return Result.Answer;
+  return ApplyListCommand(Command).Answer;
 }
 
 void TFrmMain::WatchDesktopChanges() {
@@ -480,25 +515,17 @@ void TFrmMain::PopupTray_ToDoClick() { ShowSingleForm<TFrmToDo>(); }
 
 void TFrmMain::PopupTray_SettingsSubMenuClick(int Tag) { ShowSettings(Tag, true); }
 
-void TFrmMain::PopupTray_DisplayListClick() {
-  Settings->SetDisplayList(!Settings->DisplayList());
-  ComposeDesktop();
-}
+void TFrmMain::PopupTray_DisplayListClick() { Settings->SetDisplayList(!Settings->DisplayList()); }
 
 void TFrmMain::PopupTray_ExtraInfoClick() {
   Settings->SetDisplayExtraInfo(!Settings->DisplayExtraInfo());
-  ComposeDesktop();
 }
 
 void TFrmMain::PopupTray_CategSubMenuClick(const QString& Caption) {
   Settings->SetCurCategory(CategoryFromCaption(Caption));
-  ComposeDesktop();
 }
 
-void TFrmMain::PopupTray_CategSubMenuAllClick() {
-  Settings->SetCurCategory(AllCategories);
-  ComposeDesktop();
-}
+void TFrmMain::PopupTray_CategSubMenuAllClick() { Settings->SetCurCategory(AllCategories); }
 
 void TFrmMain::PopupTray_HelpClick() { ShowHelpTopic(QStringLiteral("::/index.htm")); }
 

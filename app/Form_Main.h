@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "model/ListChangeBurst.h"
+
 class QAction;
 class QMenu;
 class QTimer;
@@ -41,8 +43,18 @@ public:
   // Runs a list command given as its command-line words, from a later start or the session
   // bus, as the Manage window would apply it; open windows see the change.
   TCommandAnswer RunCommand(const QStringList& Arguments);
+  // Rebuilds the desktop picture once the changes of the current burst are in; every request
+  // goes through here.
+  void ScheduleComposition();
+  // Hangs the desktop picture and the bus on the changes of Settings and ToDoList; a test that
+  // points them at data of its own calls it again.
+  void FollowChanges();
 
 private:
+  void SettingChanged(const QString& Name);
+  void ComposeScheduled();
+  void GatherBusChange(const TListChange& Change);
+  void TellBusListChanged();
   void FormCreate();
   void FormDestroy();
   void CreateTrayMenu();
@@ -81,6 +93,10 @@ private:
   TBusService* m_Bus = nullptr;
   bool m_RunningCommand = false;
   bool ComposePending = false;
+  QTimer* m_Composition = nullptr;
+  // The list's changes not told on the bus yet, told once per burst.
+  TListChangeBurst m_BusChange;
+  QTimer* m_BusNotice = nullptr;
   bool m_NoTrayNoticeUnderWay = false;
   TTrayHost* m_TrayHost = nullptr;
   QPointer<QMessageBox> m_NoTrayBox;

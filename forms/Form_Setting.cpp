@@ -46,6 +46,16 @@ int SpinValue(QSpinBox* Spin) {
   return Spin->value();
 }
 
+// Every item of category From goes to To, each one told to the list.
+void MoveItemsToCategory(const QString& From, const QString& To) {
+  for (int Index = 0; Index < ToDoList->Count(); ++Index) {
+    if (ToDoList->Item(Index)->Category != From)
+      continue;
+    ToDoList->Item(Index)->Category = To;
+    ToDoList->ItemChanged(Index);
+  }
+}
+
 }  // namespace
 
 TFrmSetting::TFrmSetting(QWidget* Parent)
@@ -92,6 +102,11 @@ void TFrmSetting::CreateButtons() {
 
 void TFrmSetting::FormCreate() {
   AttachIdleUpdater(this, [this] { UpdateControls(); });
+  // Whoever changed the categories: this window, a command, an import, another program.
+  connect(Settings.get(), &TSettings::PropertyChanged, this, [this](const QString& Name) {
+    if (Name == QLatin1String("Categories"))
+      SendFormMessage(this, WM_CATEGCHANGED, 0);
+  });
   ShpBorderColor->SetColor(Settings->BorderColor());
   ShpBkColor->SetColor(Settings->BkColor());
   ShpHighlightColor->SetColor(Settings->HighlightColor());
@@ -169,11 +184,6 @@ int TFrmSetting::SelectedCategory() const {
   return Selected.isEmpty() ? -1 : Selected.first().row();
 }
 
-void TFrmSetting::CategoriesChanged() {
-  LstBxCategModel->SetCount(Settings->Categories().size());
-  ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 0);
-}
-
 void TFrmSetting::BtnAddClick() {
   QString Name;
   if (!InputName(QStringLiteral("Add a Category"),
@@ -186,7 +196,6 @@ void TFrmSetting::BtnAddClick() {
   }
   Names.append(Name);
   Settings->SetCategories(Names);
-  LstBxCategModel->SetCount(Names.size());
 }
 
 void TFrmSetting::BtnRenClick() {
@@ -204,16 +213,12 @@ void TFrmSetting::BtnRenClick() {
     ShowError(DuplicateCategoryMessage, {New});
     return;
   }
-  for (int Item = 0; Item < ToDoList->Count(); ++Item) {
-    if (ToDoList->Item(Item)->Category == Old)
-      ToDoList->Item(Item)->Category = New;
-  }
+  MoveItemsToCategory(Old, New);
   Names[Index] = New;
   Settings->SetCategories(Names);
   // The desktop keeps showing the category under its new name.
   if (Settings->CurCategory() == Old)
     Settings->SetCurCategory(New);
-  CategoriesChanged();
 }
 
 void TFrmSetting::BtnDelClick() {
@@ -227,16 +232,12 @@ void TFrmSetting::BtnDelClick() {
                          "Deleting a category will not delete the items in that category."),
           {Name}))
     return;
-  for (int Item = 0; Item < ToDoList->Count(); ++Item) {
-    if (ToDoList->Item(Item)->Category == Name)
-      ToDoList->Item(Item)->Category.clear();
-  }
+  MoveItemsToCategory(Name, QString());
   Names.removeAt(Index);
   Settings->SetCategories(Names);
   // A desktop showing a category that no longer exists would list nothing under its name.
   if (Settings->CurCategory() == Name)
     Settings->SetCurCategory(AllCategories);
-  CategoriesChanged();
 }
 
 void TFrmSetting::ChkDisplayListClick() {
@@ -271,29 +272,25 @@ void TFrmSetting::BitBtnApplyClick() {
   Settings->SetDueDays(SpinValue(SpinDueDays));
   Settings->SetAddToFront(ChkAddToFront->isChecked());
   Settings->SetDisplayList(ChkDisplayList->isChecked());
-  // Every step is tried, whatever failed before it, and every failure told in one box; the
-  // settings are saved even when the composition failed.
+  // Every step is tried, whatever failed before it, and every failure told in one box.
   QStringList Failures;
   m_SaveFailed = false;
-  const auto Attempt = [this, &Failures](const std::function<void()>& Step, bool Saves) {
+  const auto Attempt = [this, &Failures](const std::function<void()>& Step) {
     try {
       Step();
     } catch (const std::exception& Failure) {
       Failures << QString::fromUtf8(Failure.what());
-      m_SaveFailed = m_SaveFailed || Saves;
+      m_SaveFailed = true;
     }
   };
   // A pattern left as shown is no choice: the regional one goes on following the system.
-  Attempt(
-      [this] {
-        if (CmbDateFormat->currentText() != DateFormatInUse())
-          ChooseDateFormat(CmbDateFormat->currentText());
-      },
-      true);
-  Attempt([] { ComposeDesktop(); }, false);
-  Attempt([this] { ChooseAutoRun(ChkAutoRun->isChecked()); }, true);
-  Attempt([] { Settings->Save(); }, true);
-  Attempt([this] { SaveReminders(); }, true);
+  Attempt([this] {
+    if (CmbDateFormat->currentText() != DateFormatInUse())
+      ChooseDateFormat(CmbDateFormat->currentText());
+  });
+  Attempt([this] { ChooseAutoRun(ChkAutoRun->isChecked()); });
+  Attempt([] { Settings->Save(); });
+  Attempt([this] { SaveReminders(); });
   if (!Failures.isEmpty())
     throw std::runtime_error(Failures.join(QStringLiteral("\r\r")).toStdString());
 }

@@ -104,7 +104,6 @@ private:
   void WmSettingsPage(int Index);
   void WmCategChanged();
   int SelectedCategory() const;
-  void CategoriesChanged();
 
   bool m_SaveFailed = false;  // the last Apply could not save every file
 };

@@ -202,6 +202,11 @@ void TFrmToDo::CreateList() {
   connect(LV->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFrmToDo::KeepSelectionOnShownRows);
   ConnectGuarded(LVModel, &TToDoListModel::DescriptionEdited, this, &TFrmToDo::LVDescriptionEdited);
+  connect(LVModel, &TToDoListModel::ChangedElsewhere, this, &TFrmToDo::ListChangedElsewhere);
+  connect(Settings.get(), &TSettings::PropertyChanged, this, [this](const QString& Name) {
+    if (Name == QLatin1String("DateFormat"))
+      LVModel->Repaint();
+  });
   for (int Column = 0; Column < ClmCount; ++Column)
     LV->setColumnWidth(Column, DesignWidths[Column]);
   LV->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -386,6 +391,11 @@ bool TFrmToDo::event(QEvent* Event) {
   return QWidget::event(Event);
 }
 
+// Rows only shift when items come or go: a change in place keeps the selection on its items.
+void TFrmToDo::ListChangedElsewhere(const TListChange& Change) {
+  SendFormMessage(this, WM_LISTCHANGED, Change.Added.isEmpty() && Change.Removed.isEmpty() ? 0 : 1);
+}
+
 void TFrmToDo::WmListChanged(int WParam) {
   // The steps name rows of a list that someone else has changed since.
   m_UndoStack->clear();
@@ -461,7 +471,7 @@ void TFrmToDo::closeEvent(QCloseEvent* Event) {
 }
 
 bool TFrmToDo::FormClose() {
-  // Gone from the screen before the slow save and composition. The event loop is not run here:
+  // Gone from the screen before the slow save. The event loop is not run here:
   // a second start handled meanwhile would open a new window while this one still saves.
   hide();
   QStringList Widths;
@@ -477,7 +487,6 @@ bool TFrmToDo::FormClose() {
     ShowFailure(Failure);
     return false;
   }
-  ComposeDesktop();
   return true;
 }
 
@@ -487,8 +496,6 @@ void TFrmToDo::SpdBtnApplyClick() {
           QStringLiteral("Previously, you chose not to display the to-do list on desktop.\r\r"
                          "Do you want to display it now?")))
     Settings->SetDisplayList(true);
-  // A failed composition is reported and the list is still saved.
-  RunGuarded([] { ComposeDesktop(); });
   SaveListAsked();
 }
 

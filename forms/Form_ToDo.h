@@ -11,6 +11,7 @@ class QLineEdit;
 class QMenu;
 class QStatusBar;
 class QToolButton;
+struct TListChange;
 class QUndoStack;
 class TIdleUpdater;
 class TToDoListModel;
@@ -74,6 +75,7 @@ private:
   void ConnectCommand(QToolButton* Button, void (TFrmToDo::*Command)());
   void FormCreate();
   bool FormClose();  // false when the list could not be saved and the window stays
+  void ListChangedElsewhere(const TListChange& Change);
   void WmListChanged(int WParam);
   void ApplyStoredColumnWidths();
   void SetTabOrder();

@@ -48,7 +48,8 @@ public slots:
   void Show() { Run({QStringLiteral("show")}); }
 
 signals:
-  void ListChanged();
+  void ListChanged(const QStringList& Added, const QStringList& Changed,
+                   const QStringList& Removed);
 
 private:
   QString RunOnItem(const QString& Name, int Number) {
@@ -97,6 +98,9 @@ TBusService::TClaim TBusService::Register() {
                                                                       : TClaim::Waiting;
 }
 
-void TBusService::NotifyListChanged() { emit m_Object->ListChanged(); }
+void TBusService::NotifyListChanged(const QStringList& Added, const QStringList& Changed,
+                                    const QStringList& Removed) {
+  emit m_Object->ListChanged(Added, Changed, Removed);
+}
 
 #include "BusService.moc"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include "platform/CommandAnswer.h"
 
@@ -25,8 +26,9 @@ public:
   // the reason RefusalText gives.
   TClaim Register();
   QString RefusalText() const { return m_RefusalText; }
-  // Tells the bus that the list changed.
-  void NotifyListChanged();
+  // Tells the bus that the list changed, by the ids of the items added, changed and removed.
+  void NotifyListChanged(const QStringList& Added, const QStringList& Changed,
+                         const QStringList& Removed);
 
 signals:
   void NameAcquired();

@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +55,7 @@ private slots:
     Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
     ToDoList->ClearItems();
     ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+    m_Main->FollowChanges();
     LastDay = Today;
     QFile Told(UserDir + NoTrayRecord);
     QVERIFY(Told.open(QIODevice::WriteOnly));
@@ -233,7 +235,10 @@ private slots:
           ++Pieces;
         });
     QCOMPARE(Answer.Status, int(TCommandAnswer::Done));
-    QCOMPARE(QString::fromUtf8(Printed), ApplyListCommand(Command).Answer.Output);
+    // The file holds no ids: those of the running program's items hold only while it runs.
+    static const QRegularExpression Id(QStringLiteral("\"id\":\"[-0-9a-f]{36}\""));
+    QCOMPARE(QString::fromUtf8(Printed),
+             ApplyListCommand(Command).Answer.Output.replace(Id, QStringLiteral("\"id\":null")));
     QVERIFY(Pieces > (Command.Category ? 0 : 1));
   }
 
@@ -303,7 +308,8 @@ private slots:
     QCOMPARE(m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("first")}).Status, 0);
     QCOMPARE(m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("second")}).Status, 0);
     QCOMPARE(Form->LVModel->rowCount(), 2);
-    QCOMPARE(m_Desktop->Installs.size(), Installs + 2);
+    // One composition for the burst.
+    QTRY_COMPARE(m_Desktop->Installs.size(), Installs + 1);
     Form->LV->selectAll();
     QCOMPARE(m_Main->RunCommand({QStringLiteral("remove"), QStringLiteral("2")}).Status, 0);
     QCOMPARE(Form->LVModel->rowCount(), 1);

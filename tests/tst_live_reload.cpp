@@ -13,6 +13,7 @@
 #include "forms/ToDoListModel.h"
 #include "platform/FileWatch.h"
 #include "support/Files.h"
+#include "support/MainTick.h"
 #include "support/ModalAnswer.h"
 #include "support/TourSeen.h"
 #include "support/Unprivileged.h"
@@ -90,6 +91,7 @@ private slots:
     ToDoList->ClearItems();
     ToDoList = std::make_unique<TToDoList>(ListPath());
     ToDoList->Load();
+    m_Main->FollowChanges();
     delete m_Main->DataReload;
     m_Main->DataReload = new TDataReload(m_Main.get());
   }
@@ -137,6 +139,7 @@ private slots:
     QSignalSpy Changes(m_Main->DataReload->findChild<TFileWatch*>(), &TFileWatch::FilesChanged);
     QTest::mouseClick(Form->SpdBtnApply, Qt::LeftButton);
     Settings->Save();
+    WaitForComposition(*m_Main);
     const qsizetype InstallsAfterApply = m_Desktop->Installs.size();
     QVERIFY(Changes.wait(TickMs));
     QCoreApplication::processEvents();

@@ -800,13 +800,15 @@ private slots:
     QCOMPARE(Settings->ClmWidths(), Written);
   }
 
-  void closingSavesAndComposes() {
+  // The desktop follows the stored list; the composition is the shell's.
+  void closingStoresTheList() {
     F->AddItems(2);
     TFrmToDo* Form = F->Open();
     QVERIFY(Form);
+    QSignalSpy Stored(ToDoList.get(), &TToDoList::Stored);
     Form->close();
     QVERIFY(!Form->isVisible());
-    QCOMPARE(F->Desktop->Installs.size(), 1);
+    QCOMPARE(Stored.size(), 1);
     TToDoList Saved(ToDoList->FileName());
     Saved.Load();
     QCOMPARE(Saved.Count(), 2);
@@ -822,7 +824,7 @@ private slots:
     TFrmToDo* Form = F->Open();
     QVERIFY(Form);
     F->AddItem(QStringLiteral("unsaved"));
-    Form->LVModel->SyncRowCount();
+    QSignalSpy Stored(ToDoList.get(), &TToDoList::Stored);
     QString Error;
     {
       const TFileSizeLimit FullDisk(8);
@@ -838,13 +840,13 @@ private slots:
     QVERIFY2(Error.contains(ToDoList->FileName()), qPrintable(Error));
     QVERIFY(F->Form && Form->isVisible());
     QCOMPARE(ToDoList->Count(), 3);
-    QVERIFY(F->Desktop->Installs.isEmpty());
+    QVERIFY(Stored.isEmpty());
     QVERIFY(!ReadBytes(ToDoList->FileName()).contains("unsaved"));
     // Asked for again, the window that holds the list comes to the front.
     QCOMPARE(ShowSingleForm<TFrmToDo>(), Form);
     QVERIFY(Form->close());
     QVERIFY(ReadBytes(ToDoList->FileName()).contains("unsaved"));
-    QCOMPARE(F->Desktop->Installs.size(), 1);
+    QCOMPARE(Stored.size(), 1);
   }
 
   // A second start arriving while the window closes opens a new window only once the list is saved.
@@ -860,9 +862,10 @@ private slots:
           F->Form = ShowSingleForm<TFrmToDo>();
         },
         Qt::QueuedConnection);
+    QSignalSpy Stored(ToDoList.get(), &TToDoList::Stored);
     Form->close();
     QVERIFY(!SavedBefore.has_value());
-    QCOMPARE(F->Desktop->Installs.size(), 1);
+    QCOMPARE(Stored.size(), 1);
     QTRY_VERIFY(SavedBefore.has_value());
     QVERIFY(*SavedBefore);
     QVERIFY(F->Form && F->Form != Form);
@@ -880,6 +883,7 @@ private slots:
     Settings->SetDisplayList(false);
     TFrmToDo* Form = F->Open();
     QVERIFY(Form);
+    QSignalSpy Stored(ToDoList.get(), &TToDoList::Stored);
     QString Question;
     WhenModalShows([&Question, Yes](QWidget* Modal) {
       auto* Box = qobject_cast<QMessageBox*>(Modal);
@@ -891,7 +895,7 @@ private slots:
     QCOMPARE(Question, QStringLiteral("Previously, you chose not to display the to-do list on "
                                       "desktop.\n\nDo you want to display it now?"));
     QCOMPARE(Settings->DisplayList(), Yes);
-    QCOMPARE(F->Desktop->Installs.size(), 1);
+    QCOMPARE(Stored.size(), 1);
     QVERIFY(QFile::exists(ToDoList->FileName()));
     QVERIFY(Form->isVisible());
   }
@@ -901,9 +905,12 @@ private slots:
     TFrmToDo* Form = F->Open();
     QVERIFY(Form);
     F->ClickRow(1);
+    // Another writer's item: the window follows without being told, and its rows shifted.
     F->AddItem(QStringLiteral("imported"));
-    QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 0));
     QCOMPARE(Form->LVModel->rowCount(), 3);
+    QVERIFY(F->SelectedRows().isEmpty());
+    F->ClickRow(1);
+    QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 0));
     QCOMPARE(F->SelectedRows(), QList<int>{1});
     QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1));
     QVERIFY(F->SelectedRows().isEmpty());
@@ -1094,7 +1101,7 @@ private slots:
     if (Effect == u"redo"_s)
       Form->UndoStack()->undo();
     F->RunUntilIdle();
-    const qsizetype InstallsBefore = F->Desktop->Installs.size();
+    QSignalSpy Stored(ToDoList.get(), &TToDoList::Stored);
     QString Caption;
     if (Effect == u"add"_s)
       AnswerItemEditor(false, &Caption);
@@ -1106,7 +1113,7 @@ private slots:
     else if (Effect == u"delete"_s)
       QCOMPARE(ToDoList->Count(), 2);
     else if (Effect == u"apply"_s) {
-      QVERIFY(F->Desktop->Installs.size() > InstallsBefore);
+      QCOMPARE(Stored.size(), 1);
       QVERIFY(QFile::exists(ToDoList->FileName()));
     } else if (Effect == u"find"_s)
       QCOMPARE(Form->focusWidget(), Form->EdtFind);

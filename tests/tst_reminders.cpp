@@ -12,6 +12,7 @@
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListView.h"
 #include "support/Files.h"
+#include "support/MainTick.h"
 #include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
 
@@ -97,7 +98,7 @@ private slots:
   }
 
   void remindsDueAndOverdueItemsOnceADay() {
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Bodies, (QStringList{QStringLiteral("due today"), QStringLiteral("overdue")}));
     QCOMPARE(m_Fake.Summaries.constFirst(), QStringLiteral("Due today"));
@@ -109,14 +110,14 @@ private slots:
                                           QStringLiteral("tomorrow"), QStringLiteral("Tomorrow")}));
     QCOMPARE(Actions.constFirst(), QStringLiteral("default"));
 
-    m_Main->TimerTimer();  // the next tick: no new reason to remind
+    TickAndCompose(*m_Main);  // the next tick: no new reason to remind
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Bodies.size(), 2);
     // A new start the same day reminds of what it has not reminded of yet, and only that.
     m_Main.reset();
     StartProgram();
     AddItem("new today", LastDay);
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Bodies.mid(2), QStringList{QStringLiteral("new today")});
   }
@@ -126,7 +127,7 @@ private slots:
       AddItem(QStringLiteral("also due %1").arg(I).toUtf8().constData(), LastDay - I);
     ToDoList->Save();
     const int Due = TDeadlineReminders::MaxSingleNotices + 2;
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Summaries, QStringList{QStringLiteral("%1 to-do items are due").arg(Due)});
     const QStringList Lines = m_Fake.Bodies.constFirst().split(QLatin1Char('\n'));
@@ -142,7 +143,7 @@ private slots:
     CloseOpenForms(m_Main.get());
     m_Main.reset();  // every item counts as reminded of, after a new start too
     StartProgram();
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Summaries.size(), 1);
   }
@@ -152,7 +153,7 @@ private slots:
       QSettings File(TDeadlineReminders::FileName(), QSettings::IniFormat);
       File.setValue(QStringLiteral("Reminders/Enabled"), false);
     }
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QVERIFY(m_Fake.Bodies.isEmpty());
     QVERIFY(!ReadBytes(UserDir + QStringLiteral("pref.cfg")).contains("Remind"));
@@ -168,7 +169,7 @@ private slots:
 
   void answers() {
     QFETCH(QString, Action);
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Bodies.value(1), QStringLiteral("overdue"));
     const qsizetype InstallsBefore = m_Desktop->Installs.size();
@@ -188,7 +189,7 @@ private slots:
   }
 
   void clickOpensTheManageWindowAtTheItem() {
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     m_Fake.Invoke(1, QStringLiteral("default"));
     QTRY_VERIFY(FindOpenForm<TFrmToDo>());
@@ -206,6 +207,7 @@ private:
     ToDoList->ClearItems();
     ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
     ToDoList->Load();
+    m_Main->FollowChanges();
     QFile Told(UserDir + QStringLiteral("notray.flag"));
     QVERIFY(Told.open(QIODevice::WriteOnly));
   }

@@ -221,11 +221,14 @@ private slots:
     QFETCH(double, Y);
     TFrmSetting* Form = Open(TFrmSetting::PageListPosition);
     Form->PanelList->move(Position);
+    QSignalSpy Changed(Settings.get(), &TSettings::PropertyChanged);
     QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
     QCOMPARE(Settings->X(), X);
     QCOMPARE(Settings->Y(), Y);
     QVERIFY(QFile::exists(UserDir + QStringLiteral("pref.cfg")));
-    QCOMPARE(m_Fixture->Desktop->Installs.size(), 1);
+    // The desktop follows what was announced.
+    QVERIFY(Changed.contains(QVariantList{QStringLiteral("X")}));
+    QVERIFY(Changed.contains(QVariantList{QStringLiteral("Y")}));
   }
 
   void pressOnThePictureCentresAndDragMovesTheRectangle() {

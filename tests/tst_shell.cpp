@@ -18,6 +18,7 @@
 #include "platform/NoDesktop.h"
 #include "support/FakeNotifications.h"
 #include "support/Files.h"
+#include "support/MainTick.h"
 #include "support/ModalAnswer.h"
 #include "support/StatusNotifierWatcher.h"
 #include "support/TourSeen.h"
@@ -109,6 +110,7 @@ private slots:
     Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
     ToDoList->ClearItems();
     ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+    m_Main->FollowChanges();
     // The offscreen platform has no tray: the user was told so on an earlier start.
     QFile Told(UserDir + NoTrayRecord);
     QVERIFY(Told.open(QIODevice::WriteOnly));
@@ -169,17 +171,18 @@ private slots:
     QImage(8, 8, QImage::Format_RGB32).save(Users);
     m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
     m_Main->WmWinIniChange();
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
     Entry(*m_Main, "PopupTray_RestoreWallpaper")->trigger();
     QCOMPARE(m_Desktop->Installs.constLast().Path, Users);
     QCOMPARE(Settings->DisplayList(), false);
     const qsizetype Given = m_Desktop->Installs.size();
     m_Main->WmWinIniChange();
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), Given);
     Entry(*m_Main, "PopupTray_DisplayList")->trigger();
     QCOMPARE(Settings->DisplayList(), true);
+    WaitForComposition(*m_Main);
     QCOMPARE(m_Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
   }
 
@@ -189,7 +192,7 @@ private slots:
     QImage(8, 8, QImage::Format_RGB32).save(Users);
     m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
     m_Main->WmWinIniChange();
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     const TCommandAnswer Answer = m_Main->RunCommand({QStringLiteral("restore-wallpaper")});
     QCOMPARE(Answer.Status, TCommandAnswer::Done);
     QCOMPARE(m_Desktop->Installs.constLast().Path, Users);
@@ -246,7 +249,9 @@ private slots:
     QCOMPARE(Settings->CurCategory(), QString());
     Categ->actions().last()->trigger();
     QCOMPARE(Settings->CurCategory(), QStringLiteral(" "));
-    QCOMPARE(m_Desktop->Installs.size(), 3);
+    // One composition for the burst.
+    WaitForComposition(*m_Main);
+    QCOMPARE(m_Desktop->Installs.size(), 1);
   }
 
   void displayCommandsToggleAndMark() {
@@ -263,40 +268,37 @@ private slots:
     QVERIFY(!ExtraInfo->isChecked());
     DisplayList->trigger();
     QCOMPARE(Settings->DisplayList(), true);
-    QCOMPARE(m_Desktop->Installs.size(), 3);
+    WaitForComposition(*m_Main);
+    QCOMPARE(m_Desktop->Installs.size(), 1);
   }
 
-  // A failing composition ends in the error box; the changed setting stays changed.
+  // A failing composition ends in the error box, which waits for nobody; the changed setting
+  // stays changed.
   void failedCompositionIsReported() {
     UserDir = m_Data.filePath(QStringLiteral("missing/folder/"));
-    QString Shown;
-    WhenModalShows([&Shown](QWidget* Modal) {
-      auto* Box = qobject_cast<QMessageBox*>(Modal);
-      Shown = Box->windowTitle();
-      QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
     Entry(*m_Main, "PopupTray_ExtraInfo")->trigger();
-    QCOMPARE(Shown, QStringLiteral("Tasklume 1.01"));
     QCOMPARE(Settings->DisplayExtraInfo(), false);
+    QTRY_COMPARE(OpenBoxes(QStringLiteral("missing/folder")).size(), 1);
+    CloseBoxes(QStringLiteral("missing/folder"));
     QVERIFY(m_Desktop->Installs.isEmpty());
   }
 
   void timerComposesWhenPendingOrTheDayChanged() {
     const qint32 Today = qint32(CurrentDate());
     QCOMPARE(LastDay, Today);
-    m_Main->TimerTimer();  // the first tick after start-up
+    TickAndCompose(*m_Main);  // the first tick after start-up
     QCOMPARE(m_Desktop->Installs.size(), 1);
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 1);
     m_Main->WmWinIniChange();
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 2);
     LastDay = Today - 1;  // midnight passed
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(LastDay, Today);
     QCOMPARE(m_Desktop->Installs.size(), 3);
     LastDay = Today + 1;  // the clock was set back
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(LastDay, Today);
     QCOMPARE(m_Desktop->Installs.size(), 4);
   }
@@ -305,13 +307,13 @@ private slots:
   // finds it ready, with no new reason to compose.
   void timerComposesOnceTheDesktopIsReady() {
     m_Desktop->Ready = false;
-    m_Main->TimerTimer();  // the first tick after start-up
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);  // the first tick after start-up
+    TickAndCompose(*m_Main);
     QVERIFY(m_Desktop->Installs.isEmpty());
     m_Desktop->Ready = true;
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 1);
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 1);
   }
 
@@ -320,7 +322,7 @@ private slots:
   void withoutATrayTheUserIsToldOnceWithoutWaiting() {
     QVERIFY(QFile::remove(UserDir + NoTrayRecord));
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 1);
     QTRY_COMPARE(OpenBoxes(Notice).size(), 1);
     QMessageBox* Box = OpenBoxes(Notice).constFirst();
@@ -328,7 +330,7 @@ private slots:
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!QFile::exists(UserDir + NoTrayRecord));  // a kill now shows it again next time
     m_Main->WmWinIniChange();
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 2);
     QCoreApplication::processEvents();  // runs the queued notice, which is already under way
     QCOMPARE(OpenBoxes(Notice).size(), 1);
@@ -374,7 +376,7 @@ private slots:
     if (Service)
       QVERIFY(Fake.Register(Bus));
     QVERIFY(QFile::remove(UserDir + NoTrayRecord));
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     if (Boxed) {
       QTRY_COMPARE(OpenBoxes(Notice).size(), 1);
       QVERIFY(!QFile::exists(UserDir + NoTrayRecord));
@@ -415,7 +417,7 @@ private slots:
     Entry(*m_Main, "PopupTray_DisplayList")->trigger();  // a box waited on here would hang the test
     m_Main->WmWinIniChange();
     m_Main->Timer->stop();
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCoreApplication::processEvents();
     QVERIFY(OpenBoxes(Refusal).isEmpty());
     QVERIFY(QFile::exists(UserDir + QStringLiteral("tolistbk.bmp")));
@@ -448,10 +450,10 @@ private slots:
   }
 
   void wallpaperChangedByTheUserArmsTheTimer() {
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     emit m_Desktop->WallpaperChanged();
     QCOMPARE(m_Desktop->Installs.size(), 1);
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 2);
   }
 

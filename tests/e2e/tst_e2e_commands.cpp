@@ -249,7 +249,9 @@ private slots:
     StartProgram();
     QTRY_VERIFY_WITH_TIMEOUT(Connection.interface()->isServiceRegistered(Bus).value(), 10000);
     QSignalSpy Changed(this, &TestE2eCommands::ListChanged);
-    QVERIFY(Connection.connect(Bus, Path, Bus, u"ListChanged"_s, this, SIGNAL(ListChanged())));
+    // QtDBus connects by signature only.
+    QVERIFY(Connection.connect(Bus, Path, Bus, u"ListChanged"_s, this,
+                               SIGNAL(ListChanged(QStringList, QStringList, QStringList))));
 
     TRun Introspected =
         GdbusCall({u"introspect"_s, u"--xml"_s, u"--dest"_s, Bus, u"--object-path"_s, Path});
@@ -268,11 +270,14 @@ private slots:
              QByteArray("1. Pay rent  (Home; due ") +
                  QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8() +
                  "; highlighted)\n");
+    const QStringList AddedIds = Changed.at(0).at(0).toStringList();
+    QCOMPARE(AddedIds.size(), 1);
     QCOMPARE(GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
                         Bus + u".Done"_s, u"1"_s})
                  .Status,
              0);
     QTRY_COMPARE(Changed.size(), 2);
+    QCOMPARE(Changed.at(1).at(1).toStringList(), AddedIds);
     // A refusal and a usage error come back as errors and change nothing.
     const TRun Missing = GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path,
                                     u"--method"_s, Bus + u".Remove"_s, u"7"_s});
@@ -312,7 +317,8 @@ private slots:
   }
 
 signals:
-  void ListChanged();
+  void ListChanged(const QStringList& Added, const QStringList& Changed,
+                   const QStringList& Removed);
 
 private:
   TRun RunWith(const QString& Program, const QStringList& Arguments) {
