@@ -249,18 +249,4 @@ TForm* ShowSingleForm() {
   return Form;
 }
 
-// Runs a form's update handler each time the event queue runs empty while the form is shown
-// and no modal dialog blocks it, under the standard error box; owned by the form.
-class TIdleUpdater : public QObject {
-  Q_OBJECT
-public:
-  TIdleUpdater(QWidget* Form, std::function<void()> Handler);
-
-private:
-  void Idle();
-  QWidget* m_Form;
-  std::function<void()> m_Handler;
-};
-
-TIdleUpdater* AttachIdleUpdater(QWidget* Form, std::function<void()> Handler);
 void ClickIfEnabled(QAbstractButton* Button);

@@ -101,7 +101,7 @@ void TFrmSetting::CreateButtons() {
 }
 
 void TFrmSetting::FormCreate() {
-  AttachIdleUpdater(this, [this] { UpdateControls(); });
+  FollowControls();
   // Whoever changed the categories: this window, a command, an import, another program.
   connect(Settings.get(), &TSettings::PropertyChanged, this, [this](const QString& Name) {
     if (Name == QLatin1String("Categories"))
@@ -139,6 +139,26 @@ void TFrmSetting::FormCreate() {
 void TFrmSetting::ShowPage(int Index) {
   PageCtrl->setCurrentIndex(Index);
   show();
+}
+
+// The preview, the date example and the controls that depend on others follow every control
+// and every piece of data they show, as it changes.
+void TFrmSetting::FollowControls() {
+  const auto Update = [this] { UpdateControls(); };
+  for (QSpinBox* Spin : {SpinBorderWidth, SpinListWidth, SpinLineSpace, SpinItemSpace})
+    connect(Spin, &QSpinBox::valueChanged, this, Update);
+  for (QCheckBox* Check : {ChkExtraInfo, ChkAutoHighlight, ChkReminders})
+    connect(Check, &QCheckBox::toggled, this, Update);
+  for (TColorShape* Shape : {ShpBorderColor, ShpBkColor})
+    connect(Shape, &TColorShape::ColorChanged, this, Update);
+  for (TFontLabel* Label : {LblTitle, LblItem, LblExtra})
+    connect(Label, &TFontLabel::FontChanged, this, Update);
+  connect(CmbDateFormat, &QComboBox::currentTextChanged, this, Update);
+  connect(LstBxCateg->selectionModel(), &QItemSelectionModel::selectionChanged, this, Update);
+  connect(LstBxCategModel, &QAbstractItemModel::modelReset, this, Update);
+  // The preview's panel is as tall as the list it shows.
+  connect(ToDoList.get(), &TToDoList::Changed, this, Update);
+  connect(Settings.get(), &TSettings::PropertyChanged, this, Update);
 }
 
 void TFrmSetting::UpdateControls() {

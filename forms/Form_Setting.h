@@ -88,6 +88,7 @@ private:
   void CreateButtons();
 
   void FormCreate();
+  void FollowControls();
   void UpdateControls();
   void ChooseColor(TColorShape* Shape);
   void ChooseFont(TFontLabel* Label);

@@ -86,9 +86,10 @@ TFrmToDo::TFrmToDo(QWidget* Parent)
 
 TFrmToDo::~TFrmToDo() {
   qApp->removeEventFilter(this);
-  // Closing the window as a QWidget may still commit an in-place edit to the model, after this
-  // part of the object is gone.
+  // Closing the window as a QWidget may still commit an in-place edit to the model, and the undo
+  // stack clears itself as it goes, after this part of the object is gone.
   disconnect(LVModel, nullptr, this, nullptr);
+  disconnect(m_UndoStack, nullptr, this, nullptr);
 }
 
 void TFrmToDo::ConnectCommand(QToolButton* Button, void (TFrmToDo::*Command)()) {
@@ -330,7 +331,7 @@ void TFrmToDo::CreateMenus() {
 }
 
 void TFrmToDo::FormCreate() {
-  m_IdleUpdater = AttachIdleUpdater(this, [this] { UpdateControls(); });
+  FollowStateWithControls();
   m_InPlaceEditing = false;
   const int Top = 4;
   const int TextHeight = StatBar->height() - 6;
@@ -542,7 +543,6 @@ void TFrmToDo::LVKeyDown(int Key) {
 void TFrmToDo::LVDblClick(const QPoint& Position) {
   if (LV->IsOnPicture(Position))
     return;
-  UpdateControls();
   ClickIfEnabled(SpdBtnEdit);
 }
 

@@ -13,7 +13,6 @@ class QStatusBar;
 class QToolButton;
 struct TListChange;
 class QUndoStack;
-class TIdleUpdater;
 class TToDoListModel;
 class TToDoListView;
 struct TToDoItem;
@@ -53,6 +52,7 @@ public:
   QMenu* PopupOpt;
   QMenu* PopupLV;
 
+  void FollowStateWithControls();
   void UpdateControls();
   // The window's own edits since it opened, or since the list last changed from outside.
   QUndoStack* UndoStack() const { return m_UndoStack; }
@@ -121,7 +121,6 @@ private:
   void PopNewCategClick();
   void SetSelectedCategory(const QString& Category);
 
-  TIdleUpdater* m_IdleUpdater = nullptr;
   QUndoStack* m_UndoStack = nullptr;
   bool m_Filtered = false;  // whether the rows were last shown by a find
   int m_ShownRows = 0;      // rows the find shows, while it filters

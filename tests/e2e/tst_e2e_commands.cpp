@@ -136,7 +136,8 @@ private slots:
     }
   }
 
-  // Against the running program: the answer comes once the desktop shows the change.
+  // Against the running program: the answer comes once the change is saved, and the desktop
+  // shows it right after.
   void theRunningInstanceAppliesAndComposes() {
     StartProgram();
     const QImage Empty = m_X->RootPixels().copy(PanelRows);
@@ -148,14 +149,14 @@ private slots:
     QCOMPARE(Item[u"deadline"_s].toString(), QDate::currentDate().addDays(2).toString(Qt::ISODate));
     // Saved before the answer came back, and drawn onto the desktop.
     QVERIFY(ListFileText().contains("0.Description=Water the plants"));
-    QVERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
+    QTRY_VERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
     QCOMPARE(Command({u"list"_s}).Output.left(18), QByteArray("1. Water the plant"));
     // Done takes it off the desktop again; the list keeps it.
     QCOMPARE(Command({u"done"_s, u"1"_s}).Status, 0);
-    QCOMPARE(m_X->RootPixels().copy(PanelRows), Empty);
     QVERIFY(ListFileText().contains("0.Show=0"));
+    QTRY_COMPARE(m_X->RootPixels().copy(PanelRows), Empty);
     QCOMPARE(Command({u"undone"_s, u"1"_s}).Status, 0);
-    QVERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
+    QTRY_VERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
   }
 
   // With none running, the command gives the user's own picture back from its own process and
