@@ -432,37 +432,46 @@ void TToDoList::LoadFromFile(const QString& Path) {
     emit Changed(Change);
 }
 
-// An item read as it was keeps its id, the first of equal ones first; one that changed keeps the
-// id of the item that stood at its place, if that one is not taken yet. What is left is added or
-// removed.
+// An item read as it was keeps its id: the one at its place if that was the same record, else
+// the first such record not taken yet. An item that changed keeps the id of the item that stood
+// at its place, if that one is not taken yet. What is left is added or removed.
 TListChange TToDoList::KeepUids(const QList<TFormerItem>& Former) {
-  QMultiHash<size_t, qsizetype> FormerByDigest;
-  FormerByDigest.reserve(Former.size());
-  // Inserted last to first, so that values() of a digest lists the earliest entry first.
-  for (qsizetype At = Former.size() - 1; At >= 0; --At)
-    FormerByDigest.insert(Former.at(At).Digest, At);
   QList<bool> Kept(Former.size(), false);
-  QList<qsizetype> Unmatched;
+  QList<bool> Named(m_Items.size(), false);
+  const auto Keep = [&](qsizetype At, qsizetype FormerAt) {
+    m_Items.at(At)->Uid = Former.at(FormerAt).Uid;
+    Kept[FormerAt] = true;
+    Named[At] = true;
+  };
+  QList<size_t> Digests;
+  Digests.reserve(m_Items.size());
   for (qsizetype At = 0; At < m_Items.size(); ++At) {
-    const auto Found = FormerByDigest.find(RecordDigest(*m_Items.at(At), 0));
-    if (Found == FormerByDigest.end()) {
-      Unmatched.append(At);
+    Digests.append(RecordDigest(*m_Items.at(At), 0));
+    if (At < Former.size() && Former.at(At).Digest == Digests.at(At))
+      Keep(At, At);
+  }
+  // Each digest's former places, last first, so that the earliest left is at the end.
+  QHash<size_t, QList<qsizetype>> FormerByDigest;
+  for (qsizetype At = Former.size() - 1; At >= 0; --At) {
+    if (!Kept.at(At))
+      FormerByDigest[Former.at(At).Digest].append(At);
+  }
+  for (qsizetype At = 0; At < m_Items.size(); ++At) {
+    const auto Found = FormerByDigest.find(Digests.at(At));
+    if (Named.at(At) || Found == FormerByDigest.end() || Found->isEmpty())
       continue;
-    }
-    m_Items.at(At)->Uid = Former.at(*Found).Uid;
-    Kept[*Found] = true;
-    FormerByDigest.erase(Found);
+    Keep(At, Found->takeLast());
   }
   TListChange Change;
-  for (const qsizetype At : std::as_const(Unmatched)) {
-    TToDoItem& Item = *m_Items.at(At);
+  for (qsizetype At = 0; At < m_Items.size(); ++At) {
+    if (Named.at(At))
+      continue;
     if (At < Former.size() && !Kept.at(At)) {
-      Item.Uid = Former.at(At).Uid;
-      Kept[At] = true;
-      Change.Changed.append(Item.Uid);
+      Keep(At, At);
+      Change.Changed.append(m_Items.at(At)->Uid);
     } else {
-      Item.Uid = NewUid();
-      Change.Added.append(Item.Uid);
+      m_Items.at(At)->Uid = NewUid();
+      Change.Added.append(m_Items.at(At)->Uid);
     }
   }
   for (qsizetype At = 0; At < Former.size(); ++At) {

@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -448,6 +449,54 @@ private slots:
     for (const int Row : Selected)
       F->ClickRow(Row, Qt::ControlModifier);
     F->RunUntilIdle();
+    auto* Found = Form->findChild<QToolButton*>(Button);
+    QVERIFY(Found);
+    QTEST(Found->isEnabled(), "Enabled");
+  }
+
+  // The buttons follow the selection, the rows, the find and the undo stack as they change,
+  // with no pass of the event loop in between.
+  void enablingFollowsAtOnce_data() {
+    QTest::addColumn<int>("Items");
+    QTest::addColumn<QString>("Step");
+    QTest::addColumn<QString>("Button");
+    QTest::addColumn<bool>("Enabled");
+    QTest::newRow("one row selected") << 3 << u"select 1"_s << u"SpdBtnEdit"_s << true;
+    QTest::newRow("two rows selected") << 3 << u"select 0 1"_s << u"SpdBtnEdit"_s << false;
+    QTest::newRow("list emptied elsewhere")
+        << 3 << u"empty elsewhere"_s << u"SpdBtnEmpty"_s << false;
+    QTest::newRow("row moved up") << 3 << u"select 2, move up"_s << u"SpdBtnUp"_s << true;
+    QTest::newRow("find") << 3 << u"find"_s << u"SpdBtnEmpty"_s << false;
+    QTest::newRow("another writer's item") << 0 << u"add elsewhere"_s << u"SpdBtnExport"_s << true;
+    QTest::newRow("in-place edit") << 3 << u"edit in place"_s << u"SpdBtnUndo"_s << true;
+  }
+
+  void enablingFollowsAtOnce() {
+    QFETCH(int, Items);
+    QFETCH(QString, Step);
+    QFETCH(QString, Button);
+    F->AddItems(Items);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->RunUntilIdle();
+    QItemSelectionModel* Selection = Form->LV->selectionModel();
+    const auto SelectRow = [Form, Selection](int Row) {
+      Selection->select(Form->LVModel->index(Row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    if (Step.startsWith(u"select"))
+      for (const QString& Row : Step.section(u',', 0, 0).split(u' ').mid(1))
+        SelectRow(Row.toInt());
+    if (Step == u"empty elsewhere")
+      ToDoList->ClearItems();
+    else if (Step.endsWith(u"move up"))
+      QTest::mouseClick(Form->SpdBtnUp, Qt::LeftButton);
+    else if (Step == u"find")
+      Form->EdtFind->setText(u"item 1"_s);
+    else if (Step == u"add elsewhere")
+      F->AddItem(u"elsewhere"_s);
+    else if (Step == u"edit in place")
+      Form->LVModel->setData(Form->LVModel->index(0, ClmDescription), u"edited"_s, Qt::EditRole);
     auto* Found = Form->findChild<QToolButton*>(Button);
     QVERIFY(Found);
     QTEST(Found->isEnabled(), "Enabled");
