@@ -152,16 +152,17 @@ void TFrmMain::FormCreate() {
   connect(m_Composition, &QTimer::timeout, this, &TFrmMain::ComposeScheduled);
   m_BusNotice = NewBurstTimer(this);
   connect(m_BusNotice, &QTimer::timeout, this, &TFrmMain::TellBusListChanged);
+  Reminders = new TDeadlineReminders(this);
   FollowChanges();
   DataReload = new TDataReload(this);
-  Reminders = new TDeadlineReminders(this);
 }
 
 // The picture follows the list once it is stored (the Manage window's edits wait for its Apply)
-// and every drawn setting; the bus hears of every change in memory.
+// and every drawn setting; the bus and the reminders hear of every change in memory.
 void TFrmMain::FollowChanges() {
   connect(ToDoList.get(), &TToDoList::Stored, this, &TFrmMain::ScheduleComposition);
   connect(ToDoList.get(), &TToDoList::Changed, this, &TFrmMain::GatherBusChange);
+  connect(ToDoList.get(), &TToDoList::Changed, Reminders, &TDeadlineReminders::ListChanged);
   connect(Settings.get(), &TSettings::PropertyChanged, this, &TFrmMain::SettingChanged);
 }
 
@@ -210,8 +211,7 @@ void TFrmMain::FormDestroy() {
   } catch (...) {
     Failure = std::current_exception();
   }
-  if (ToDoList)
-    ToDoList->ClearItems();
+  // Freed by the list itself, which tells no one: the program ends, the items stay.
   ToDoList.reset();
   Settings.reset();
   if (Failure)

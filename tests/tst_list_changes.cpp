@@ -151,8 +151,8 @@ private slots:
                                   << TNamed{{}, {}, 1} << QList<int>{-1, 0, 1, 2, 3};
     QTest::newRow("one removed") << QStringList{u"a"_s, u"c"_s, u"b"_s} << TNamed{{}, {3}, 0}
                                  << QList<int>{0, 2, 1};
-    QTest::newRow("sorted elsewhere") << QStringList{u"c"_s, u"b"_s, u"b"_s, u"a"_s} << TNamed{}
-                                      << QList<int>{2, 1, 3, 0};
+    QTest::newRow("sorted elsewhere")
+        << QStringList{u"c"_s, u"b"_s, u"b"_s, u"a"_s} << TNamed{} << QList<int>{2, 1, 3, 0};
     QTest::newRow("emptied") << QStringList{} << TNamed{{}, {0, 1, 2, 3}, 0} << QList<int>{};
   }
   void aReloadKeepsTheIdsOfTheItemsStillThere() {
@@ -210,9 +210,8 @@ private slots:
     QTest::newRow("removed and put back") << QList{RemoveX, AddX} << ChangeX;
     QTest::newRow("changed and removed") << QList{ChangeX, RemoveX} << RemoveX;
     QTest::newRow("changed twice") << QList{ChangeX, ChangeX} << ChangeX;
-    QTest::newRow("others apart")
-        << QList{AddX, TListChange{{}, {u"y"_s}, {u"z"_s}}}
-        << TListChange{{u"x"_s}, {u"y"_s}, {u"z"_s}};
+    QTest::newRow("others apart") << QList{AddX, TListChange{{}, {u"y"_s}, {u"z"_s}}}
+                                  << TListChange{{u"x"_s}, {u"y"_s}, {u"z"_s}};
   }
   void aBurstSumsItsChanges() {
     QFETCH(QList<TListChange>, Changes);

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/DeadlineReminders.h"
@@ -11,10 +12,14 @@
 #include "common/Common.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListView.h"
+#include "platform/CommandAnswer.h"
 #include "support/Files.h"
 #include "support/MainTick.h"
+#include "support/ModalAnswer.h"
 #include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -146,6 +151,35 @@ private slots:
     TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Summaries.size(), 1);
+  }
+
+  // A notice of an item that another writer marked done or removed is taken off the screen.
+  void aNoticeLeavesWithItsItem_data() {
+    QTest::addColumn<QString>("Writer");
+    QTest::newRow("command") << u"command"_s;
+    QTest::newRow("reload") << u"reload"_s;
+    QTest::newRow("Manage window") << u"Manage window"_s;
+  }
+  void aNoticeLeavesWithItsItem() {
+    QFETCH(QString, Writer);
+    TickAndCompose(*m_Main);
+    QVERIFY(Settled());
+    QCOMPARE(m_Fake.Bodies.value(1), u"overdue"_s);
+    if (Writer == u"command") {
+      QCOMPARE(m_Main->RunCommand({u"done"_s, u"2"_s}).Status, 0);
+    } else if (Writer == u"reload") {
+      TToDoList Other(ToDoList->FileName());
+      Other.Load();
+      Other.Item(1)->Show = false;
+      Other.Save();
+      ToDoList->Load();
+    } else {
+      TFrmToDo* Form = ShowSingleForm<TFrmToDo>();
+      Form->LV->selectRow(1);
+      WhenModalShows([](QWidget*) { ClickMessageBoxButton(QMessageBox::Yes); });
+      QTest::mouseClick(Form->SpdBtnDel, Qt::LeftButton);
+    }
+    QTRY_COMPARE(m_Fake.ClosedIds, QList<uint>{2});
   }
 
   void remindersCanBeTurnedOff() {
