@@ -96,6 +96,11 @@ TFrmMain::~TFrmMain() { FormDestroy(); }
 
 void TFrmMain::FormCreate() {
   ComposePending = true;
+  m_Composition = NewBurstTimer(this);
+  m_Composition->setObjectName(QStringLiteral("CompositionTimer"));
+  connect(m_Composition, &QTimer::timeout, this, &TFrmMain::ComposeScheduled);
+  m_BusNotice = NewBurstTimer(this);
+  connect(m_BusNotice, &QTimer::timeout, this, &TFrmMain::TellBusListChanged);
   setWindowTitle(MainWindowCaption);
   if (m_Instance) {
     m_Instance->Listen();
@@ -147,11 +152,6 @@ void TFrmMain::FormCreate() {
   if (ToDoList->IsCut())
     TellListWasCut();
   WatchDesktopChanges();
-  m_Composition = NewBurstTimer(this);
-  m_Composition->setObjectName(QStringLiteral("CompositionTimer"));
-  connect(m_Composition, &QTimer::timeout, this, &TFrmMain::ComposeScheduled);
-  m_BusNotice = NewBurstTimer(this);
-  connect(m_BusNotice, &QTimer::timeout, this, &TFrmMain::TellBusListChanged);
   Reminders = new TDeadlineReminders(this);
   FollowChanges();
   DataReload = new TDataReload(this);

@@ -10,7 +10,6 @@
 
 #include "common/Common.h"
 #include "forms/CategoryNames.h"
-#include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
 
 int MergeItemCategories() {
