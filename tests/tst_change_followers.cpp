@@ -15,6 +15,8 @@
 #include "app/Form_Main.h"
 #include "common/Common.h"
 #include "forms/Form_Import.h"
+#include "forms/Form_Setting.h"
+#include "forms/SettingControls.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"
@@ -136,7 +138,37 @@ private slots:
                ToDoList->Item(Row)->Description);
   }
 
+  // The open Settings window lists a category that a writer brought.
+  void settingsWindowFollows_data() {
+    QTest::addColumn<QString>("Writer");
+    QTest::newRow("command") << QStringLiteral("command");
+    QTest::newRow("D-Bus") << QStringLiteral("D-Bus");
+    QTest::newRow("import") << QStringLiteral("import");
+  }
+  void settingsWindowFollows() {
+    QFETCH(QString, Writer);
+    ShowSettings(TFrmSetting::PageCategories, true);
+    auto* Form = FindOpenForm<TFrmSetting>();
+    QVERIFY(Form);
+    if (Writer == u"command")
+      QCOMPARE(m_Main
+                   ->RunCommand({QStringLiteral("add"), QStringLiteral("--category"), NewCategory,
+                                 QStringLiteral("seeds")})
+                   .Status,
+               0);
+    else if (Writer == u"D-Bus")
+      CallOnTheBus(QStringLiteral("Add"),
+                   {QStringLiteral("seeds"), NewCategory, QString(), QStringLiteral("false")});
+    else
+      ImportAnItem();
+    QCOMPARE(Settings->Categories(), QStringList{NewCategory});
+    QCOMPARE(Form->LstBxCategModel->rowCount(), 1);
+    QCOMPARE(Form->LstBxCategModel->index(0).data().toString(), NewCategory);
+  }
+
 private:
+  inline static const QString NewCategory = QStringLiteral("Garden");
+
   void Writers() {
     QTest::addColumn<QString>("Writer");
     QTest::addColumn<QString>("Kind");  // of the change: "added", "changed" or "removed"
@@ -154,7 +186,7 @@ private:
     else if (Writer == u"command")
       QCOMPARE(m_Main->RunCommand({QStringLiteral("done"), QStringLiteral("1")}).Status, 0);
     else if (Writer == u"D-Bus")
-      CallOnTheBus();
+      CallOnTheBus(QStringLiteral("Done"), {QStringLiteral("1")});
     else if (Writer == u"reload")
       ChangeTheFileElsewhere();
     else
@@ -173,13 +205,14 @@ private:
   }
 
   // As a client does, from a program of its own.
-  void CallOnTheBus() {
+  void CallOnTheBus(const QString& Method, const QStringList& Arguments) {
     QProcess Client;
     Client.start(QStringLiteral("gdbus"),
-                 {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                  TBusService::ServiceName, QStringLiteral("--object-path"),
-                  TBusService::ObjectPath, QStringLiteral("--method"),
-                  TBusService::ServiceName + QStringLiteral(".Done"), QStringLiteral("1")});
+                 QStringList{QStringLiteral("call"), QStringLiteral("--session"),
+                             QStringLiteral("--dest"), TBusService::ServiceName,
+                             QStringLiteral("--object-path"), TBusService::ObjectPath,
+                             QStringLiteral("--method"), TBusService::ServiceName + u'.' + Method} +
+                     Arguments);
     // The program answers from this event loop, so the client is not waited for blocking it.
     QTRY_COMPARE(Client.state(), QProcess::NotRunning);
     QCOMPARE(Client.exitCode(), 0);
@@ -199,6 +232,7 @@ private:
     TToDoList Exported(UserDir + QStringLiteral("more.tlm"));
     auto* Item = new TToDoItem;
     Item->Description = QStringLiteral("imported");
+    Item->Category = NewCategory;
     Exported.Add(Item);
     Exported.SaveToFile(Exported.FileName());
     TFrmToDo* Form = ShowSingleForm<TFrmToDo>();
