@@ -124,7 +124,7 @@ public:
   void SetActiveBk(const QString& Value) { Assign(FActiveBk, Value, "ActiveBk"); }
 
 signals:
-  // A property took a new value, whoever set it; Name as the file spells it ("ItemFont").
+  // A property took a new value, whoever set it; Name is its getter's ("ItemFont", "Categories").
   void PropertyChanged(const QString& Name);
 
 private:

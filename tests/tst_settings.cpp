@@ -101,6 +101,7 @@ private slots:
   void stringLists();
   void notStoredValuesComeBackAsDefaults();
   void reloadKeepsOwnChangesTheFileDidNotMake();
+  void announcesEachPropertyThatChanged();
 
   void readerTolerance_data();
   void readerTolerance();
@@ -157,6 +158,38 @@ std::unique_ptr<TSettings> TestSettings::Reloaded(TSettings& Settings) const {
   auto Fresh = std::make_unique<TSettings>(Settings.FileName());
   Fresh->Load();
   return Fresh;
+}
+
+// Each property that takes a new value is announced once, whoever set it: a setter, a reload of
+// what another program changed; a value set again is no news.
+void TestSettings::announcesEachPropertyThatChanged() {
+  TSettings Settings(Path());
+  QSignalSpy Changed(&Settings, &TSettings::PropertyChanged);
+  const auto Names = [&Changed] {
+    QStringList Found;
+    for (const QList<QVariant>& Signal : std::as_const(Changed))
+      Found << Signal.at(0).toString();
+    Changed.clear();
+    return Found;
+  };
+  Settings.SetListWidth(Settings.ListWidth());
+  Settings.SetTitleFont(Settings.TitleFont());
+  QCOMPARE(Names(), QStringList());
+  TFont Bigger = Settings.TitleFont();
+  Bigger.Height -= 2;
+  Settings.SetListWidth(300);
+  Settings.SetTitleFont(Bigger);
+  Settings.SetCategories({QStringLiteral("Home")});
+  QCOMPARE(Names(), (QStringList{QStringLiteral("ListWidth"), QStringLiteral("TitleFont"),
+                                 QStringLiteral("Categories")}));
+  Settings.Save();
+  TSettings Other(Path());
+  Other.Load();
+  Other.SetDueDays(9);
+  Other.Save();
+  Names();
+  Settings.Reload();
+  QCOMPARE(Names(), QStringList{QStringLiteral("DueDays")});
 }
 
 void TestSettings::defaultText() {
