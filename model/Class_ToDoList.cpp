@@ -3,8 +3,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHashFunctions>
+#include <QRandomGenerator>
 #include <QUuid>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -285,7 +287,18 @@ size_t RecordDigest(const TToDoItem& Item, size_t Seed) {
                     Item.Edited, Item.Deadline);
 }
 
-QString NewUid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+// A random (version 4) QUuid, from the process's securely seeded generator: QUuid::createUuid
+// asks the system for every id, which cost a long list's first load several times the load.
+QString NewUid() {
+  std::array<quint32, 4> Random;
+  QRandomGenerator::global()->fillRange(Random.data(), qsizetype(Random.size()));
+  std::array<char, 16> Bytes;
+  std::memcpy(Bytes.data(), Random.data(), Bytes.size());
+  Bytes[6] = char((Bytes[6] & 0x0F) | 0x40);  // version 4
+  Bytes[8] = char((Bytes[8] & 0x3F) | 0x80);  // the variant of RFC 4122
+  return QUuid::fromRfc4122(QByteArrayView(Bytes.data(), qsizetype(Bytes.size())))
+      .toString(QUuid::WithoutBraces);
+}
 
 }  // namespace
 

@@ -91,8 +91,12 @@ private slots:
   void everyItemHasItsOwnId() {
     const QStringList Ids = Uids(*m_List);
     QCOMPARE(QSet<QString>(Ids.cbegin(), Ids.cend()).size(), 4);
-    for (const QString& Id : Ids)
-      QVERIFY2(!QUuid::fromString(Id).isNull() && !Id.startsWith(u'{'), qPrintable(Id));
+    for (const QString& Id : Ids) {
+      const QUuid Uuid = QUuid::fromString(Id);
+      QVERIFY2(!Uuid.isNull() && !Id.startsWith(u'{'), qPrintable(Id));
+      QCOMPARE(Uuid.version(), QUuid::Random);
+      QCOMPARE(Uuid.variant(), QUuid::DCE);
+    }
     TToDoList Loaded(m_List->FileName());
     Loaded.Load();
     QCOMPARE(Uids(Loaded).size(), 4);
