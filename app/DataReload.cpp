@@ -43,54 +43,47 @@ TDataReload::TDataReload(QObject* Parent)
 }
 
 void TDataReload::Check() {
-  RunGuarded([this] {
-    if (TakeOutsideChanges())
-      CompositionScheduler().Request();
-  });
+  RunGuarded([this] { TakeOutsideChanges(); });
 }
 
-bool TDataReload::TakeOutsideChanges() {
+void TDataReload::TakeOutsideChanges() {
   if (!ToDoList->FileChangedOnDisk() && !Settings->FileChangedOnDisk())
-    return false;
+    return;
   if (m_Taking || ItemsInUse()) {
     m_Retry->start();
-    return false;
+    return;
   }
   const QScopedValueRollback Taking(m_Taking, true);
-  const bool ListTaken = TakeList();
-  const bool SettingsTaken = TakeSettings();
-  return ListTaken || SettingsTaken;
+  TakeList();
+  TakeSettings();
 }
 
-bool TDataReload::TakeList() {
+void TDataReload::TakeList() {
   if (!ToDoList->FileChangedOnDisk() || FileStampOf(ToDoList->FileName()) == m_DeclinedList)
-    return false;
+    return;
   if (ToDoList->IsModified() &&
       !AskConfirmation(QStringLiteral("%s was changed by another program.\r\rDo you want to load "
                                       "the changed list? The changes you have not applied yet "
                                       "are then lost."),
                        {ToDoList->FileName()})) {
     m_DeclinedList = FileStampOf(ToDoList->FileName());
-    return false;
+    return;
   }
   ToDoList->Load();
-  if (TFrmToDo* Form = FindOpenForm<TFrmToDo>())
-    SendFormMessage(Form, WM_LISTCHANGED, 1);
   if (ToDoList->IsCut())
     TellListWasCut();
-  return true;
 }
 
-bool TDataReload::TakeSettings() {
+void TDataReload::TakeSettings() {
   if (!Settings->FileChangedOnDisk() || FileStampOf(Settings->FileName()) == m_DeclinedSettings)
-    return false;
+    return;
   TFrmSetting* Form = FindOpenForm<TFrmSetting>();
   if (Form && !AskConfirmation(QStringLiteral("%s was changed by another program.\r\rDo you want "
                                               "to load the changed settings? The changes in the "
                                               "Settings window are then lost."),
                                {Settings->FileName()})) {
     m_DeclinedSettings = FileStampOf(Settings->FileName());
-    return false;
+    return;
   }
   Settings->Reload();
   if (Form) {
@@ -99,9 +92,6 @@ bool TDataReload::TakeSettings() {
     Form->close();
     ShowSettings(Page, true);
   }
-  if (TFrmToDo* ToDo = FindOpenForm<TFrmToDo>())
-    SendFormMessage(ToDo, WM_LISTCHANGED, 0);
-  return true;
 }
 
 void TellListWasCut() {

@@ -28,14 +28,6 @@ QString KeyOf(const TToDoItem& Item) {
   return QString::number(Item.Created) + QLatin1Char(' ') + Item.Description;
 }
 
-int IndexOf(const QString& Key) {
-  for (int Index = 0; Index < ToDoList->Count(); ++Index) {
-    if (KeyOf(*ToDoList->Item(Index)) == Key)
-      return Index;
-  }
-  return -1;
-}
-
 // The record of the items reminded of today holds eight bytes of each one's key digest, in one
 // Base64 value: a long list's record then stays small in the file and in QSettings' cache of it,
 // which lasts for the whole run.
@@ -127,10 +119,32 @@ void TDeadlineReminders::Remind(const TToDoItem& Item) {
                               : QStringLiteral("%1 (deadline %2)")
                                     .arg(DaysLeftText(static_cast<qint64>(Item.Deadline) - LastDay),
                                          FormatDay(Item.Deadline));
-  Notify(Summary, Item.Description,
-         {OpenAction, QStringLiteral("Open"), DoneAction, QStringLiteral("Done"), TomorrowAction,
-          QStringLiteral("Tomorrow")},
-         [this, Key = KeyOf(Item)](const QString& Action) { Answer(Key, Action); });
+  m_Standing.insert(Item.Uid,
+                    Notify(Summary, Item.Description,
+                           {OpenAction, QStringLiteral("Open"), DoneAction, QStringLiteral("Done"),
+                            TomorrowAction, QStringLiteral("Tomorrow")},
+                           [this, Uid = Item.Uid](const QString& Action) {
+                             // Answered, it no longer stands.
+                             m_Standing.remove(Uid);
+                             Answer(Uid, Action);
+                           }));
+}
+
+// A notice about an item that is gone, done or no longer due, whoever changed it, is withdrawn.
+void TDeadlineReminders::ListChanged(const TListChange& Change) {
+  for (const QStringList* Ids : {&Change.Changed, &Change.Removed}) {
+    for (const QString& Uid : *Ids) {
+      const QPointer<TDesktopNotification> Notice = m_Standing.value(Uid);
+      if (!Notice)
+        continue;
+      const int Index = ToDoList->IndexOfUid(Uid);
+      if (Index < 0 || !IsDue(*ToDoList->Item(Index))) {
+        m_Standing.remove(Uid);
+        Notice->Close();
+        Notice->deleteLater();
+      }
+    }
+  }
 }
 
 void TDeadlineReminders::RemindAll(const QList<const TToDoItem*>& Due) {
@@ -145,9 +159,9 @@ void TDeadlineReminders::RemindAll(const QList<const TToDoItem*>& Due) {
          });
 }
 
-void TDeadlineReminders::Notify(const QString& Summary, const QString& Body,
-                                const QStringList& Actions,
-                                std::function<void(const QString&)> OnAction) {
+TDesktopNotification* TDeadlineReminders::Notify(const QString& Summary, const QString& Body,
+                                                 const QStringList& Actions,
+                                                 std::function<void(const QString&)> OnAction) {
   auto* Notice = new TDesktopNotification(this);
   connect(Notice, &TDesktopNotification::Failed, Notice, &QObject::deleteLater);
   connect(Notice, &TDesktopNotification::Closed, Notice, &QObject::deleteLater);
@@ -159,11 +173,12 @@ void TDeadlineReminders::Notify(const QString& Summary, const QString& Body,
             OnAction(Action);
           });
   Notice->Send(Summary, Body, Actions);
+  return Notice;
 }
 
-void TDeadlineReminders::Answer(const QString& ItemKey, const QString& Action) {
-  const int Index = IndexOf(ItemKey);
-  if (Index < 0)  // deleted or changed since
+void TDeadlineReminders::Answer(const QString& Uid, const QString& Action) {
+  const int Index = ToDoList->IndexOfUid(Uid);
+  if (Index < 0)  // deleted since
     return;
   if (Action == OpenAction) {
     TFrmToDo* Form = ShowSingleForm<TFrmToDo>();
@@ -173,9 +188,9 @@ void TDeadlineReminders::Answer(const QString& ItemKey, const QString& Action) {
   }
   if (Action != DoneAction && Action != TomorrowAction)
     return;
-  const auto Change = [&ItemKey, &Action] {
+  const auto Change = [&Uid, &Action] {
     // Looked up again each time: another program's version of the list holds new records.
-    const int At = IndexOf(ItemKey);
+    const int At = ToDoList->IndexOfUid(Uid);
     if (At < 0)
       return false;
     TToDoItem* Item = ToDoList->Item(At);
@@ -183,21 +198,10 @@ void TDeadlineReminders::Answer(const QString& ItemKey, const QString& Action) {
       Item->Show = false;
     else
       Item->Deadline = std::max(Item->Deadline, LastDay) + 1;
+    ToDoList->ItemChanged(At);
     return true;
   };
-  const auto TellManageWindow = [] {
-    if (TFrmToDo* Form = FindOpenForm<TFrmToDo>())
-      SendFormMessage(Form, WM_LISTCHANGED, 0);
-  };
-  TListChange Done;
-  try {
-    SaveListChange(Change, Done);
-  } catch (...) {
-    // The change waits in memory for the next save; the failure is reported.
-    TellManageWindow();
-    throw;
-  }
-  TellManageWindow();
-  if (Done.Made || Done.ReadAnew)
-    CompositionScheduler().Request();
+  // A failed save leaves the change in memory for the next one; the failure is reported.
+  TSavedChange Done;
+  SaveListChange(Change, Done);
 }

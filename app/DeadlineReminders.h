@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTime>
 #include <functional>
 
+class TDesktopNotification;
+struct TListChange;
 struct TToDoItem;
 
 // Desktop notifications for the items due today and those overdue: at start-up, at the change of
@@ -24,16 +28,22 @@ public:
 
   // Run at every tick of the refresh timer, after it has taken the day.
   void Tick();
+  // Follows every change of ToDoList, whoever made it.
+  void ListChanged(const TListChange& Change);
 
 private:
   void RemindDueItems();
   void Remind(const TToDoItem& Item);
   void RemindAll(const QList<const TToDoItem*>& Due);
-  void Notify(const QString& Summary, const QString& Body, const QStringList& Actions,
-              std::function<void(const QString&)> OnAction);
-  void Answer(const QString& ItemKey, const QString& Action);
+  TDesktopNotification* Notify(const QString& Summary, const QString& Body,
+                               const QStringList& Actions,
+                               std::function<void(const QString&)> OnAction);
+  // Answers the notice of the item that Uid names.
+  void Answer(const QString& Uid, const QString& Action);
 
   bool m_Started = false;
   qint32 m_CheckedDay = 0;
   QTime m_CheckedTime;
+  // The notices of single items still on the screen, by the ids of their items.
+  QHash<QString, QPointer<TDesktopNotification>> m_Standing;
 };

@@ -71,24 +71,19 @@ const QString BusRefusedText = QStringLiteral(
     "reach it there.\n\n"
     "The command line and everything else work as usual.");
 
-// The answer comes once the desktop shows the change, and tells a failure; the event loop turns
-// meanwhile, so the program answers the user while it waits.
-void ComposeAfterCommand(TListCommandResult& Result) {
-  // Shared: a quit of the program ends the wait before the answer comes.
-  const auto Outcome = std::make_shared<std::optional<QString>>();
-  QEventLoop Wait;
-  const QPointer<QEventLoop> Waiting(&Wait);
-  CompositionScheduler().Request([Outcome, Waiting](const QString& Failure) {
-    *Outcome = Failure;
-    if (Waiting)
-      Waiting->quit();
-  });
-  Wait.exec();
-  if (!*Outcome || (*Outcome)->isEmpty())
-    return;
-  Result.Answer.Status = TCommandAnswer::Refused;
-  Result.Answer.Error +=
-      QStringLiteral("The desktop picture could not be made: ") + **Outcome + QLatin1Char('\n');
+// Settings the desktop picture does not show, or that the composition itself records.
+bool IsDrawnSetting(const QString& Name) {
+  static const QStringList NotDrawn{QStringLiteral("ClmWidths"), QStringLiteral("TipIndex"),
+                                    QStringLiteral("WindowsBk"), QStringLiteral("ActiveBk"),
+                                    QStringLiteral("AutoRun"),   QStringLiteral("AddToFront")};
+  return !NotDrawn.contains(Name);
+}
+
+QTimer* NewBurstTimer(QObject* Parent) {
+  auto* Timer = new QTimer(Parent);
+  Timer->setSingleShot(true);
+  Timer->setInterval(0);
+  return Timer;
 }
 
 }  // namespace
@@ -106,6 +101,8 @@ TFrmMain::~TFrmMain() { FormDestroy(); }
 
 void TFrmMain::FormCreate() {
   ComposePending = true;
+  m_BusNotice = NewBurstTimer(this);
+  connect(m_BusNotice, &QTimer::timeout, this, &TFrmMain::TellBusListChanged);
   setWindowTitle(MainWindowCaption);
   if (m_Instance) {
     m_Instance->Listen();
@@ -149,8 +146,36 @@ void TFrmMain::FormCreate() {
   if (ToDoList->IsCut())
     TellListWasCut();
   WatchDesktopChanges();
-  DataReload = new TDataReload(this);
   Reminders = new TDeadlineReminders(this);
+  FollowChanges();
+  DataReload = new TDataReload(this);
+}
+
+// The picture follows the list once it is stored (the Manage window's edits wait for its Apply)
+// and every drawn setting; the bus and the reminders hear of every change in memory.
+void TFrmMain::FollowChanges() {
+  connect(ToDoList.get(), &TToDoList::Stored, this, &TFrmMain::ScheduleComposition);
+  connect(ToDoList.get(), &TToDoList::Changed, this, &TFrmMain::GatherBusChange);
+  connect(ToDoList.get(), &TToDoList::Changed, Reminders, &TDeadlineReminders::ListChanged);
+  connect(Settings.get(), &TSettings::PropertyChanged, this, &TFrmMain::SettingChanged);
+}
+
+void TFrmMain::SettingChanged(const QString& Name) {
+  if (IsDrawnSetting(Name))
+    ScheduleComposition();
+}
+
+void TFrmMain::ScheduleComposition() { CompositionScheduler().Request(); }
+
+void TFrmMain::GatherBusChange(const TListChange& Change) {
+  m_BusChange.Add(Change);
+  m_BusNotice->start();
+}
+
+void TFrmMain::TellBusListChanged() {
+  const TListChange Change = m_BusChange.Take();
+  if (m_Bus && Change != TListChange())
+    m_Bus->NotifyListChanged(Change.Added, Change.Changed, Change.Removed);
 }
 
 void TFrmMain::FormDestroy() {
@@ -172,8 +197,7 @@ void TFrmMain::FormDestroy() {
   } catch (...) {
     Failure = std::current_exception();
   }
-  if (ToDoList)
-    ToDoList->ClearItems();
+  // Freed by the list itself, which tells no one: the program ends, the items stay.
   ToDoList.reset();
   Settings.reset();
   if (Failure)
@@ -344,16 +368,7 @@ TCommandAnswer TFrmMain::RunCommand(const QStringList& Arguments) {
             QStringLiteral(
                 "Tasklume is busy with a dialog or another command; try again when it is done.\n")};
   const QScopedValueRollback Running(m_RunningCommand, true);
-  TListCommandResult Result = ApplyListCommand(Command);
-  if (Result.CategoriesChanged)
-    ActivateOpenForm<TFrmSetting>(false, WM_CATEGCHANGED);
-  if (Result.ListChanged) {
-    ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1);
-    ComposeAfterCommand(Result);
-    if (m_Bus)  // items carry no ids to name yet: a client reads the list again
-      m_Bus->NotifyListChanged({}, {}, {});
-  }
-  return Result.Answer;
+  return ApplyListCommand(Command).Answer;
 }
 
 void TFrmMain::WatchDesktopChanges() {
@@ -488,27 +503,17 @@ void TFrmMain::PopupTray_ToDoClick() { ShowSingleForm<TFrmToDo>(); }
 
 void TFrmMain::PopupTray_SettingsSubMenuClick(int Tag) { ShowSettings(Tag, true); }
 
-void TFrmMain::PopupTray_DisplayListClick() {
-  Settings->SetDisplayList(!Settings->DisplayList());
-  ScheduleComposition();
-}
+void TFrmMain::PopupTray_DisplayListClick() { Settings->SetDisplayList(!Settings->DisplayList()); }
 
 void TFrmMain::PopupTray_ExtraInfoClick() {
   Settings->SetDisplayExtraInfo(!Settings->DisplayExtraInfo());
-  ScheduleComposition();
 }
 
 void TFrmMain::PopupTray_CategSubMenuClick(const QString& Caption) {
   Settings->SetCurCategory(CategoryFromCaption(Caption));
-  ScheduleComposition();
 }
 
-void TFrmMain::PopupTray_CategSubMenuAllClick() {
-  Settings->SetCurCategory(AllCategories);
-  ScheduleComposition();
-}
-
-void TFrmMain::ScheduleComposition() { CompositionScheduler().Request(); }
+void TFrmMain::PopupTray_CategSubMenuAllClick() { Settings->SetCurCategory(AllCategories); }
 
 void TFrmMain::PopupTray_HelpClick() { ShowHelpTopic(QStringLiteral("::/index.htm")); }
 

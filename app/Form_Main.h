@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "model/ListChangeBurst.h"
+
 class QAction;
 class QMenu;
 class QTimer;
@@ -41,11 +43,17 @@ public:
   // Runs a list command given as its command-line words, from a later start or the session
   // bus, as the Manage window would apply it; open windows see the change.
   TCommandAnswer RunCommand(const QStringList& Arguments);
-  // Composes the desktop soon, off the user-interface thread; a burst of requests is one
-  // composition.
+  // Rebuilds the desktop picture once the changes of the current burst are in; every request
+  // goes through here.
   void ScheduleComposition();
+  // Hangs the desktop picture and the bus on the changes of Settings and ToDoList; a test that
+  // points them at data of its own calls it again.
+  void FollowChanges();
 
 private:
+  void SettingChanged(const QString& Name);
+  void GatherBusChange(const TListChange& Change);
+  void TellBusListChanged();
   void FormCreate();
   void FormDestroy();
   void CreateTrayMenu();
@@ -84,6 +92,9 @@ private:
   TBusService* m_Bus = nullptr;
   bool m_RunningCommand = false;
   bool ComposePending = false;
+  // The list's changes not told on the bus yet, told once per burst.
+  TListChangeBurst m_BusChange;
+  QTimer* m_BusNotice = nullptr;
   bool m_NoTrayNoticeUnderWay = false;
   TTrayHost* m_TrayHost = nullptr;
   QPointer<QMessageBox> m_NoTrayBox;

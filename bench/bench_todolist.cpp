@@ -43,6 +43,11 @@ void Measure(const QString& Path, int Items) {
     Out.commit();
   });
   const double Load = BestMilliseconds(Runs, [&] { List.Load(); });
+  // A list that held nothing gives every item read a new id.
+  const double FirstLoad = BestMilliseconds(Runs, [&] {
+    TToDoList Fresh(Path);
+    Fresh.Load();
+  });
   qsizetype Lines = 0;
   const double PlainRead = BestMilliseconds(Runs, [&] {
     QFile In(Path);
@@ -53,10 +58,11 @@ void Measure(const QString& Path, int Items) {
       "%7d items (%4.1f MB, %lld lines)\n"
       "  save %8.2f ms %6.3f us/item; plain write %.2f ms, synced atomic write %.2f ms "
       "(save is %.1fx that)\n"
-      "  load %8.2f ms %6.3f us/item; plain read+split %.2f ms (load is %.1fx that)\n",
+      "  load %8.2f ms %6.3f us/item; plain read+split %.2f ms (load is %.1fx that)\n"
+      "  first load, ids given: %.2f ms (%.1fx the plain read)\n",
       Items, double(Bytes.size()) / 1e6, static_cast<long long>(Lines), Save, Save * 1000 / Items,
       PlainWrite, SyncedWrite, Save / SyncedWrite, Load, Load * 1000 / Items, PlainRead,
-      Load / PlainRead);
+      Load / PlainRead, FirstLoad, FirstLoad / PlainRead);
 }
 
 }  // namespace

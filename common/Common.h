@@ -32,7 +32,7 @@ extern std::unique_ptr<TToDoList> ToDoList;
 
 // What SaveListChange did: whether the change was made (and saved), and whether ToDoList was
 // read anew from its file, which made new records of all its items.
-struct TListChange {
+struct TSavedChange {
   bool Made = false;
   bool ReadAnew = false;
 };
@@ -44,7 +44,7 @@ struct TListChange {
 // them: a change the file took meanwhile is refused, or (when it came while saving) this
 // change waits with them in memory, and the failure is thrown. Throws when the list cannot be
 // written; Done.Made then says that the change stands in memory, unsaved.
-void SaveListChange(const std::function<bool()>& Change, TListChange& Done);
+void SaveListChange(const std::function<bool()>& Change, TSavedChange& Done);
 
 // Start-up paths and today (StartUp.cpp).
 double CurrentDate();
@@ -253,18 +253,4 @@ TForm* ShowSingleForm() {
   return Form;
 }
 
-// Runs a form's update handler each time the event queue runs empty while the form is shown
-// and no modal dialog blocks it, under the standard error box; owned by the form.
-class TIdleUpdater : public QObject {
-  Q_OBJECT
-public:
-  TIdleUpdater(QWidget* Form, std::function<void()> Handler);
-
-private:
-  void Idle();
-  QWidget* m_Form;
-  std::function<void()> m_Handler;
-};
-
-TIdleUpdater* AttachIdleUpdater(QWidget* Form, std::function<void()> Handler);
 void ClickIfEnabled(QAbstractButton* Button);

@@ -2,7 +2,6 @@
 #include "platform/FreeMemory.h"
 
 #include <QAbstractButton>
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -27,24 +26,6 @@ void BringFormToFront(QWidget* Form) {
     Form->showNormal();
   Form->raise();
   Form->activateWindow();
-}
-
-TIdleUpdater::TIdleUpdater(QWidget* Form, std::function<void()> Handler)
-    : QObject(Form), m_Form(Form), m_Handler(std::move(Handler)) {
-  if (auto* Dispatcher = QAbstractEventDispatcher::instance())
-    connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TIdleUpdater::Idle);
-}
-
-void TIdleUpdater::Idle() {
-  // A modal dialog above the form blocks it, and so pauses its updates.
-  const QWidget* Modal = QApplication::activeModalWidget();
-  // The dispatcher calls this between events, where no event delivery catches a failure.
-  if (m_Form->isVisible() && (!Modal || Modal == m_Form))
-    RunGuarded(m_Handler);
-}
-
-TIdleUpdater* AttachIdleUpdater(QWidget* Form, std::function<void()> Handler) {
-  return new TIdleUpdater(Form, std::move(Handler));
 }
 
 void GiveBackMemoryWhenGone(QWidget* Form) {

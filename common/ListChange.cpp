@@ -18,7 +18,7 @@ void RefuseOverUnapplied() {
 
 }  // namespace
 
-void SaveListChange(const std::function<bool()>& Change, TListChange& Result) {
+void SaveListChange(const std::function<bool()>& Change, TSavedChange& Result) {
   const bool HasUnapplied = ToDoList->IsModified();
   Result = {};
   bool MustRead = false;

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QLatin1StringView>
 #include <QStringEncoder>
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -25,6 +26,13 @@ struct TCommandInfo {
   QLatin1StringView ArgumentDescription;
 };
 
+// Fewer characters of an id would too often name more than one item.
+constexpr int MinimumIdPrefix = 8;
+
+constexpr QLatin1StringView ItemArgumentDescription(
+    "The item's number, as list prints it, or its id as list --json prints it (its first 8 "
+    "characters or more, while they name one item).");
+
 const std::array<TCommandInfo, 7> Commands{{
     {TKind::Add, QLatin1StringView("add"), QLatin1StringView("Adds an item to the list."),
      QLatin1StringView("TEXT"), QLatin1StringView("The item's description.")},
@@ -34,13 +42,14 @@ const std::array<TCommandInfo, 7> Commands{{
      {},
      {}},
     {TKind::Done, QLatin1StringView("done"),
-     QLatin1StringView("Marks item N done: it no longer shows on the desktop."),
-     QLatin1StringView("N"), QLatin1StringView("The item's number, as list prints it.")},
+     QLatin1StringView("Marks item N (or ID) done: it no longer shows on the desktop."),
+     QLatin1StringView("N|ID"), ItemArgumentDescription},
     {TKind::Undone, QLatin1StringView("undone"),
-     QLatin1StringView("Marks item N not done: it shows on the desktop again."),
-     QLatin1StringView("N"), QLatin1StringView("The item's number, as list prints it.")},
-    {TKind::Remove, QLatin1StringView("remove"), QLatin1StringView("Removes item N from the list."),
-     QLatin1StringView("N"), QLatin1StringView("The item's number, as list prints it.")},
+     QLatin1StringView("Marks item N (or ID) not done: it shows on the desktop again."),
+     QLatin1StringView("N|ID"), ItemArgumentDescription},
+    {TKind::Remove, QLatin1StringView("remove"),
+     QLatin1StringView("Removes item N (or ID) from the list."), QLatin1StringView("N|ID"),
+     ItemArgumentDescription},
     {TKind::Show,
      QLatin1StringView("show"),
      QLatin1StringView("Opens the Manage To-Do List window."),
@@ -220,6 +229,11 @@ void AppendItemObject(std::string& Text, const TToDoItem& Item, int Number) {
   AppendJsonDate(Text, Item.Edited);
   Text += ",\"highlight\":"sv;
   Text += JsonBool(Item.Highlight);
+  Text += ",\"id\":"sv;
+  if (Item.Uid.isEmpty())
+    Text += "null"sv;
+  else
+    AppendJsonString(Text, Item.Uid);
   Text += ",\"number\":"sv;
   AppendDigits(Text, quint32(Number));
   Text += ",\"text\":"sv;
@@ -348,14 +362,13 @@ std::optional<QString> FailureOf(const std::function<void()>& Save) {
 // when the change was made and saved.
 bool ChangeAndSave(TListCommandResult& Result, const std::function<bool()>& Change,
                    const std::function<void()>& Undo) {
-  TListChange Done;
+  TSavedChange Done;
   if (const std::optional<QString> Failure = FailureOf([&] { SaveListChange(Change, Done); })) {
     if (Done.Made)
       Undo();
     Done.Made = false;
     Result.Answer = Refusal(*Failure);
   }
-  Result.ListChanged = Done.Made || Done.ReadAnew;
   return Done.Made;
 }
 
@@ -373,7 +386,7 @@ TListCommandResult AddItem(const TListCommand& Command, TSettingsSave SettingsSa
   if (CategoriesChanged && SettingsSave == TSettingsSave::BeforeTheList) {
     if (const std::optional<QString> Failure = FailureOf([] { Settings->Save(); })) {
       UndoCategories();
-      return {Refusal(*Failure), false, false};
+      return {Refusal(*Failure)};
     }
   }
   Item.Created = LastDay;
@@ -389,12 +402,10 @@ TListCommandResult AddItem(const TListCommand& Command, TSettingsSave SettingsSa
         return true;
       },
       [&Index] { ToDoList->DeleteItem(Index); });
-  if (Made) {
+  if (Made)
     Result.Answer = ItemAnswer(Command, Index, QStringLiteral("Added: "));
-    Result.CategoriesChanged = CategoriesChanged;
-  } else {
+  else
     UndoCategories();
-  }
   return Result;
 }
 
@@ -410,12 +421,7 @@ int IndexOfNamed(const TToDoItem& Named, int Index) {
   return -1;
 }
 
-TListCommandResult ChangeItem(const TListCommand& Command) {
-  const int Index = Command.Number - 1;
-  if (Index >= ToDoList->Count())
-    return {Refusal(FormatText(QStringLiteral("There is no item %d: the list holds %d items."),
-                               {Command.Number, ToDoList->Count()})),
-            false, false};
+TListCommandResult ChangeItemAt(const TListCommand& Command, int Index) {
   TListCommandResult Result;
   const TToDoItem Named = *ToDoList->Item(Index);
   // What the change replaced, for taking it back when the save fails.
@@ -437,24 +443,68 @@ TListCommandResult ChangeItem(const TListCommand& Command) {
           TToDoItem& Item = *ToDoList->Item(At);
           ShownBefore = Item.Show;
           Item.Show = Command.Kind == TKind::Undone;
+          ToDoList->ItemChanged(At);
           Result.Answer = ItemAnswer(Command, At, QString());
         }
         return true;
       },
       [&] {
-        if (Removed)
+        if (Removed) {
           ToDoList->Insert(At, Removed.release());
-        else
+        } else {
           ToDoList->Item(At)->Show = ShownBefore;
+          ToDoList->ItemChanged(At);
+        }
       });
   if (!Made && Result.Answer.Status == TCommandAnswer::Done)
     Result.Answer = Refusal(FormatText(
         QStringLiteral("Another program changed or removed item %d meanwhile; nothing was "
                        "changed. Check with \"tasklume list\"."),
-        {Command.Number}));
+        {Index + 1}));
   return Result;
 }
 
+// Where the item that Id names, whole or by a unique prefix, stands; a refusal when no item or
+// more than one has it.
+std::variant<int, TCommandAnswer> IndexOfId(const QString& Id) {
+  int Found = -1;
+  for (int Index = 0; Index < ToDoList->Count(); ++Index) {
+    const QString& Uid = ToDoList->Item(Index)->Uid;
+    if (!Uid.startsWith(Id, Qt::CaseInsensitive))
+      continue;
+    if (Uid.size() == Id.size())
+      return Index;
+    if (Found >= 0)
+      return Refusal(FormatText(
+          QStringLiteral("More than one item has an id that starts with \"%s\"; nothing was "
+                         "changed. Give more of the id."),
+          {Id}));
+    Found = Index;
+  }
+  if (Found < 0)
+    return Refusal(
+        FormatText(QStringLiteral("No item has the id \"%s\"; nothing was changed. Ids hold while "
+                                  "Tasklume runs: see them with \"tasklume list --json\"."),
+                   {Id}));
+  return Found;
+}
+
+// The item a command names by its number or its id.
+std::variant<int, TCommandAnswer> IndexOfNamedItem(const TListCommand& Command) {
+  if (!Command.Id.isEmpty())
+    return IndexOfId(Command.Id);
+  if (Command.Number > ToDoList->Count())
+    return Refusal(FormatText(QStringLiteral("There is no item %d: the list holds %d items."),
+                              {Command.Number, ToDoList->Count()}));
+  return Command.Number - 1;
+}
+
+TListCommandResult ChangeItem(const TListCommand& Command) {
+  const auto Named = IndexOfNamedItem(Command);
+  if (const auto* Refused = std::get_if<TCommandAnswer>(&Named))
+    return {*Refused};
+  return ChangeItemAt(Command, std::get<int>(Named));
+}
 void AddOptions(QCommandLineParser& Parser, const TCommandInfo& Info) {
   if (Info.Kind == TKind::Add || Info.Kind == TKind::List)
     Parser.addOption({QStringLiteral("category"),
@@ -510,6 +560,21 @@ std::optional<TCommandAnswer> TooLongForTheList(const TListCommand& Command,
                           : std::nullopt;
 }
 
+// A word of digits only is an item's number; any other word its id or the start of it.
+bool NameItem(const QString& Word, TListCommand& Command) {
+  const bool AllDigits =
+      !Word.isEmpty() && std::all_of(Word.cbegin(), Word.cend(), [](QChar Character) {
+        return Character >= u'0' && Character <= u'9';
+      });
+  if (!AllDigits) {
+    Command.Id = Word;
+    return Word.size() >= MinimumIdPrefix;
+  }
+  bool IsNumber = false;
+  Command.Number = Word.toInt(&IsNumber);
+  return IsNumber && Command.Number >= 1;
+}
+
 std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& Parser,
                                                      const TCommandInfo& Info, qint32 Today) {
   TListCommand Command;
@@ -531,10 +596,14 @@ std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& P
     }
     Command.Highlight = Parser.isSet(QStringLiteral("highlight"));
   } else if (!Info.Argument.isEmpty()) {
-    bool IsNumber = false;
-    Command.Number = Words.size() == 1 ? Words.constFirst().toInt(&IsNumber) : 0;
-    if (!IsNumber || Command.Number < 1)
-      return UsageError(QStringLiteral("Give one item number, as list prints it."), Info);
+    if (Words.size() != 1)
+      return UsageError(QStringLiteral("Give one item number or id, as list prints it."), Info);
+    if (!NameItem(Words.constFirst(), Command))
+      return UsageError(
+          FormatText(QStringLiteral("Give one item number (from 1), or at least the first %d "
+                                    "characters of its id, as list prints them."),
+                     {MinimumIdPrefix}),
+          Info);
   } else if (!Words.isEmpty()) {
     return UsageError(
         FormatText(QStringLiteral("Unexpected argument \"%s\"."), {Words.constFirst()}), Info);
@@ -609,7 +678,7 @@ TListCommandResult ApplyListCommand(const TListCommand& Command, TSettingsSave S
     case TKind::Add:
       return AddItem(Command, SettingsSave);
     case TKind::List:
-      return {ListItems(Command), false, false};
+      return {ListItems(Command)};
     case TKind::Done:
     case TKind::Undone:
     case TKind::Remove:

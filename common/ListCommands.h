@@ -11,7 +11,7 @@
 
 // The commands on the list that the command line, later starts and the session bus offer. Each
 // works on Settings and ToDoList as the Manage window does; items are numbered from 1 in list
-// order, as "list" prints them.
+// order, as "list" prints them, or by their ids, which hold while the program runs.
 struct TListCommand {
   enum class TKind { Add, List, Done, Undone, Remove, Show, RestoreWallpaper };
   TKind Kind = TKind::List;
@@ -19,15 +19,15 @@ struct TListCommand {
   std::optional<QString> Category;  // add: the item's; list: the only one shown
   qint32 Deadline = -1;             // add: a day number, or -1
   bool Highlight = false;           // add
-  int Number = 0;                   // done, undone, remove
+  int Number = 0;                   // done, undone, remove: the item's number, or
+  QString Id;                       // its id, or a unique start of it
   bool Json = false;                // answer in JSON rather than in lines for people
 };
 
-// What applying a command changed, beside its answer.
+// What applying a command did; whoever follows the list and the settings hears of its changes
+// from them.
 struct TListCommandResult {
   TCommandAnswer Answer;
-  bool ListChanged = false;
-  bool CategoriesChanged = false;
 };
 
 // Whether Word names one of the commands.

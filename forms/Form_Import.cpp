@@ -10,7 +10,6 @@
 
 #include "common/Common.h"
 #include "forms/CategoryNames.h"
-#include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
 
 int MergeItemCategories() {
@@ -21,10 +20,12 @@ int MergeItemCategories() {
     if (Category.isEmpty())
       continue;
     const int Found = FindCategoryName(Names, Category);
-    if (Found < 0)
+    if (Found < 0) {
       Names.append(Category);
-    else
+    } else if (Category != Names.at(Found)) {
       Category = Names.at(Found);
+      ToDoList->ItemChanged(Index);
+    }
   }
   Settings->SetCategories(Names);
   return Names.size() - Before;
@@ -90,7 +91,6 @@ void TFrmImport::ImportList(int& ItemCount, int& CategoryCount) {
   // The records now belong to the program's list.
   Imported.Clear();
   CategoryCount = MergeItemCategories();
-  ActivateOpenForm<TFrmSetting>(false, WM_CATEGCHANGED, 0);
 }
 
 void TFrmImport::BitBtnNextClick() {
@@ -119,7 +119,6 @@ void TFrmImport::BitBtnNextClick() {
         {CategoryCount});
   LblListInfo->setText(Info.replace(QLatin1Char('\r'), QLatin1Char('\n')));
   ShowResultPage();
-  ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1);
 }
 
 void TFrmImport::SpdBtnBrowseClick() {

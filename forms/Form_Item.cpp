@@ -83,7 +83,7 @@ TFrmItem::TFrmItem(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {
 }
 
 void TFrmItem::FormCreate() {
-  AttachIdleUpdater(this, [this] { UpdateControls(); });
+  connect(ChkDeadline, &QCheckBox::toggled, this, &TFrmItem::UpdateControls);
   FillCategories();
 }
 

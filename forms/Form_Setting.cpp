@@ -47,6 +47,16 @@ int SpinValue(QSpinBox* Spin) {
   return Spin->value();
 }
 
+// Every item of category From goes to To, each one told to the list.
+void MoveItemsToCategory(const QString& From, const QString& To) {
+  for (int Index = 0; Index < ToDoList->Count(); ++Index) {
+    if (ToDoList->Item(Index)->Category != From)
+      continue;
+    ToDoList->Item(Index)->Category = To;
+    ToDoList->ItemChanged(Index);
+  }
+}
+
 }  // namespace
 
 TFrmSetting::TFrmSetting(QWidget* Parent)
@@ -93,7 +103,12 @@ void TFrmSetting::CreateButtons() {
 }
 
 void TFrmSetting::FormCreate() {
-  AttachIdleUpdater(this, [this] { UpdateControls(); });
+  FollowControls();
+  // Whoever changed the categories: this window, a command, an import, another program.
+  connect(Settings.get(), &TSettings::PropertyChanged, this, [this](const QString& Name) {
+    if (Name == QLatin1String("Categories"))
+      SendFormMessage(this, WM_CATEGCHANGED, 0);
+  });
   ShpBorderColor->SetColor(Settings->BorderColor());
   ShpBkColor->SetColor(Settings->BkColor());
   ShpHighlightColor->SetColor(Settings->HighlightColor());
@@ -126,6 +141,26 @@ void TFrmSetting::FormCreate() {
 void TFrmSetting::ShowPage(int Index) {
   PageCtrl->setCurrentIndex(Index);
   show();
+}
+
+// The preview, the date example and the controls that depend on others follow every control
+// and every piece of data they show, as it changes.
+void TFrmSetting::FollowControls() {
+  const auto Update = [this] { UpdateControls(); };
+  for (QSpinBox* Spin : {SpinBorderWidth, SpinListWidth, SpinLineSpace, SpinItemSpace})
+    connect(Spin, &QSpinBox::valueChanged, this, Update);
+  for (QCheckBox* Check : {ChkExtraInfo, ChkAutoHighlight, ChkReminders})
+    connect(Check, &QCheckBox::toggled, this, Update);
+  for (TColorShape* Shape : {ShpBorderColor, ShpBkColor})
+    connect(Shape, &TColorShape::ColorChanged, this, Update);
+  for (TFontLabel* Label : {LblTitle, LblItem, LblExtra})
+    connect(Label, &TFontLabel::FontChanged, this, Update);
+  connect(CmbDateFormat, &QComboBox::currentTextChanged, this, Update);
+  connect(LstBxCateg->selectionModel(), &QItemSelectionModel::selectionChanged, this, Update);
+  connect(LstBxCategModel, &QAbstractItemModel::modelReset, this, Update);
+  // The preview's panel is as tall as the list it shows.
+  connect(ToDoList.get(), &TToDoList::Changed, this, Update);
+  connect(Settings.get(), &TSettings::PropertyChanged, this, Update);
 }
 
 void TFrmSetting::UpdateControls() {
@@ -171,11 +206,6 @@ int TFrmSetting::SelectedCategory() const {
   return Selected.isEmpty() ? -1 : Selected.first().row();
 }
 
-void TFrmSetting::CategoriesChanged() {
-  LstBxCategModel->SetCount(Settings->Categories().size());
-  ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 0);
-}
-
 void TFrmSetting::BtnAddClick() {
   QString Name;
   if (!InputName(QStringLiteral("Add a Category"),
@@ -188,7 +218,6 @@ void TFrmSetting::BtnAddClick() {
   }
   Names.append(Name);
   Settings->SetCategories(Names);
-  LstBxCategModel->SetCount(Names.size());
 }
 
 void TFrmSetting::BtnRenClick() {
@@ -206,16 +235,12 @@ void TFrmSetting::BtnRenClick() {
     ShowError(DuplicateCategoryMessage, {New});
     return;
   }
-  for (int Item = 0; Item < ToDoList->Count(); ++Item) {
-    if (ToDoList->Item(Item)->Category == Old)
-      ToDoList->Item(Item)->Category = New;
-  }
+  MoveItemsToCategory(Old, New);
   Names[Index] = New;
   Settings->SetCategories(Names);
   // The desktop keeps showing the category under its new name.
   if (Settings->CurCategory() == Old)
     Settings->SetCurCategory(New);
-  CategoriesChanged();
 }
 
 void TFrmSetting::BtnDelClick() {
@@ -229,16 +254,12 @@ void TFrmSetting::BtnDelClick() {
                          "Deleting a category will not delete the items in that category."),
           {Name}))
     return;
-  for (int Item = 0; Item < ToDoList->Count(); ++Item) {
-    if (ToDoList->Item(Item)->Category == Name)
-      ToDoList->Item(Item)->Category.clear();
-  }
+  MoveItemsToCategory(Name, QString());
   Names.removeAt(Index);
   Settings->SetCategories(Names);
   // A desktop showing a category that no longer exists would list nothing under its name.
   if (Settings->CurCategory() == Name)
     Settings->SetCurCategory(AllCategories);
-  CategoriesChanged();
 }
 
 void TFrmSetting::ChkDisplayListClick() {
@@ -273,29 +294,25 @@ void TFrmSetting::BitBtnApplyClick() {
   Settings->SetDueDays(SpinValue(SpinDueDays));
   Settings->SetAddToFront(ChkAddToFront->isChecked());
   Settings->SetDisplayList(ChkDisplayList->isChecked());
-  // Every step is tried, whatever failed before it, and every failure told in one box; the
-  // settings are saved even when the composition failed.
+  // Every step is tried, whatever failed before it, and every failure told in one box.
   QStringList Failures;
   m_SaveFailed = false;
-  const auto Attempt = [this, &Failures](const std::function<void()>& Step, bool Saves) {
+  const auto Attempt = [this, &Failures](const std::function<void()>& Step) {
     try {
       Step();
     } catch (const std::exception& Failure) {
       Failures << QString::fromUtf8(Failure.what());
-      m_SaveFailed = m_SaveFailed || Saves;
+      m_SaveFailed = true;
     }
   };
   // A pattern left as shown is no choice: the regional one goes on following the system.
-  Attempt(
-      [this] {
-        if (CmbDateFormat->currentText() != DateFormatInUse())
-          ChooseDateFormat(CmbDateFormat->currentText());
-      },
-      true);
-  CompositionScheduler().Request();
-  Attempt([this] { ChooseAutoRun(ChkAutoRun->isChecked()); }, true);
-  Attempt([] { Settings->Save(); }, true);
-  Attempt([this] { SaveReminders(); }, true);
+  Attempt([this] {
+    if (CmbDateFormat->currentText() != DateFormatInUse())
+      ChooseDateFormat(CmbDateFormat->currentText());
+  });
+  Attempt([this] { ChooseAutoRun(ChkAutoRun->isChecked()); });
+  Attempt([] { Settings->Save(); });
+  Attempt([this] { SaveReminders(); });
   if (!Failures.isEmpty())
     throw std::runtime_error(Failures.join(QStringLiteral("\r\r")).toStdString());
 }

@@ -88,6 +88,7 @@ private:
   void CreateButtons();
 
   void FormCreate();
+  void FollowControls();
   void UpdateControls();
   void ChooseColor(TColorShape* Shape);
   void ChooseFont(TFontLabel* Label);
@@ -104,7 +105,6 @@ private:
   void WmSettingsPage(int Index);
   void WmCategChanged();
   int SelectedCategory() const;
-  void CategoriesChanged();
 
   bool m_SaveFailed = false;  // the last Apply could not save every file
 };

@@ -88,9 +88,10 @@ TFrmToDo::TFrmToDo(QWidget* Parent)
 
 TFrmToDo::~TFrmToDo() {
   qApp->removeEventFilter(this);
-  // Closing the window as a QWidget may still commit an in-place edit to the model, after this
-  // part of the object is gone.
+  // Closing the window as a QWidget may still commit an in-place edit to the model, and the undo
+  // stack clears itself as it goes, after this part of the object is gone.
   disconnect(LVModel, nullptr, this, nullptr);
+  disconnect(m_UndoStack, nullptr, this, nullptr);
 }
 
 void TFrmToDo::ConnectCommand(QToolButton* Button, void (TFrmToDo::*Command)()) {
@@ -204,6 +205,11 @@ void TFrmToDo::CreateList() {
   connect(LV->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFrmToDo::KeepSelectionOnShownRows);
   connect(LVModel, &TToDoListModel::DescriptionEdited, this, &TFrmToDo::LVDescriptionEdited);
+  connect(LVModel, &TToDoListModel::ChangedElsewhere, this, &TFrmToDo::ListChangedElsewhere);
+  connect(Settings.get(), &TSettings::PropertyChanged, this, [this](const QString& Name) {
+    if (Name == QLatin1String("DateFormat"))
+      LVModel->Repaint();
+  });
   for (int Column = 0; Column < ClmCount; ++Column)
     LV->setColumnWidth(Column, DesignWidths[Column]);
   LV->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -324,7 +330,7 @@ void TFrmToDo::CreateMenus() {
 }
 
 void TFrmToDo::FormCreate() {
-  m_IdleUpdater = AttachIdleUpdater(this, [this] { UpdateControls(); });
+  FollowStateWithControls();
   m_InPlaceEditing = false;
   const int Top = 4;
   const int TextHeight = StatBar->height() - 6;
@@ -383,6 +389,11 @@ bool TFrmToDo::event(QEvent* Event) {
     return true;
   }
   return QWidget::event(Event);
+}
+
+// Rows only shift when items come or go: a change in place keeps the selection on its items.
+void TFrmToDo::ListChangedElsewhere(const TListChange& Change) {
+  SendFormMessage(this, WM_LISTCHANGED, Change.Added.isEmpty() && Change.Removed.isEmpty() ? 0 : 1);
 }
 
 void TFrmToDo::WmListChanged(int WParam) {
@@ -460,7 +471,7 @@ void TFrmToDo::closeEvent(QCloseEvent* Event) {
 }
 
 bool TFrmToDo::FormClose() {
-  // Gone from the screen before the slow save and composition. The event loop is not run here:
+  // Gone from the screen before the slow save. The event loop is not run here:
   // a second start handled meanwhile would open a new window while this one still saves.
   hide();
   QStringList Widths;
@@ -476,7 +487,6 @@ bool TFrmToDo::FormClose() {
     ShowFailure(Failure);
     return false;
   }
-  CompositionScheduler().Request();
   return true;
 }
 
@@ -486,8 +496,6 @@ void TFrmToDo::SpdBtnApplyClick() {
           QStringLiteral("Previously, you chose not to display the to-do list on desktop.\r\r"
                          "Do you want to display it now?")))
     Settings->SetDisplayList(true);
-  // A failed composition is reported when it comes, and the list is saved all the same.
-  CompositionScheduler().Request();
   SaveListAsked();
 }
 
@@ -534,7 +542,6 @@ void TFrmToDo::LVKeyDown(int Key) {
 void TFrmToDo::LVDblClick(const QPoint& Position) {
   if (LV->IsOnPicture(Position))
     return;
-  UpdateControls();
   ClickIfEnabled(SpdBtnEdit);
 }
 

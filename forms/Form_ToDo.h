@@ -11,8 +11,8 @@ class QLineEdit;
 class QMenu;
 class QStatusBar;
 class QToolButton;
+struct TListChange;
 class QUndoStack;
-class TIdleUpdater;
 class TToDoListModel;
 class TToDoListView;
 struct TToDoItem;
@@ -52,6 +52,7 @@ public:
   QMenu* PopupOpt;
   QMenu* PopupLV;
 
+  void FollowStateWithControls();
   void UpdateControls();
   // The window's own edits since it opened, or since the list last changed from outside.
   QUndoStack* UndoStack() const { return m_UndoStack; }
@@ -74,6 +75,7 @@ private:
   void ConnectCommand(QToolButton* Button, void (TFrmToDo::*Command)());
   void FormCreate();
   bool FormClose();  // false when the list could not be saved and the window stays
+  void ListChangedElsewhere(const TListChange& Change);
   void WmListChanged(int WParam);
   void ApplyStoredColumnWidths();
   void SetTabOrder();
@@ -119,7 +121,6 @@ private:
   void PopNewCategClick();
   void SetSelectedCategory(const QString& Category);
 
-  TIdleUpdater* m_IdleUpdater = nullptr;
   QUndoStack* m_UndoStack = nullptr;
   bool m_Filtered = false;  // whether the rows were last shown by a find
   int m_ShownRows = 0;      // rows the find shows, while it filters

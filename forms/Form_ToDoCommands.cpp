@@ -123,6 +123,22 @@ void TFrmToDo::KeepSelectionOnShownRows(const QItemSelection& Selected) {
     LV->selectionModel()->select(Hidden, QItemSelectionModel::Deselect);
 }
 
+// The buttons and actions follow the rows, the selection, the find and the undo stack as they
+// change. Connected after the find's own handlers, so that the shown rows are counted first.
+void TFrmToDo::FollowStateWithControls() {
+  const auto Update = [this] { UpdateControls(); };
+  for (const auto Signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(LVModel, Signal, this, Update);
+  connect(LVModel, &QAbstractItemModel::rowsMoved, this, Update);
+  connect(LVModel, &QAbstractItemModel::layoutChanged, this, Update);
+  connect(LVModel, &QAbstractItemModel::dataChanged, this, Update);
+  connect(LV->selectionModel(), &QItemSelectionModel::selectionChanged, this, Update);
+  connect(EdtFind, &QLineEdit::textChanged, this, Update);
+  connect(m_UndoStack, &QUndoStack::indexChanged, this, Update);
+  connect(m_UndoStack, &QUndoStack::canUndoChanged, this, Update);
+  connect(m_UndoStack, &QUndoStack::canRedoChanged, this, Update);
+}
+
 void TFrmToDo::UpdateControls() {
   const int Total = LVModel->rowCount();
   const bool Finding = IsFinding();
@@ -248,7 +264,6 @@ void TFrmToDo::PopHighlightClick(bool Yes) {
 }
 
 void TFrmToDo::PopupsPopup(QMenu* /*Menu*/, QMenu* CategoryMenu) {
-  UpdateControls();
   CategoryMenu->clear();
   const auto AddCategory = [this, CategoryMenu](const QString& Caption) {
     QAction* Entry = CategoryMenu->addAction(MenuText(Caption));

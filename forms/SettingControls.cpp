@@ -23,6 +23,7 @@ void TColorShape::SetColor(TColor Color) {
   QPalette Colors = palette();
   Colors.setColor(QPalette::Window, ResolveColor(Color));
   setPalette(Colors);
+  emit ColorChanged();
 }
 
 TFontLabel::TFontLabel(QWidget* Parent) : QLabel(QStringLiteral("Click here to set font"), Parent) {
@@ -37,6 +38,7 @@ void TFontLabel::SetFont(const TFont& Font) {
   QPalette Colors = palette();
   Colors.setColor(QPalette::WindowText, ResolveColor(Font.Color));
   setPalette(Colors);
+  emit FontChanged();
 }
 
 void TFontLabel::SetBackground(TColor Color) {

@@ -16,6 +16,9 @@ public:
   TColor Color() const { return m_Color; }
   void SetColor(TColor Color);
 
+signals:
+  void ColorChanged();
+
 private:
   TColor m_Color = 0;
 };
@@ -31,6 +34,7 @@ public:
 
 signals:
   void Clicked();
+  void FontChanged();
 
 protected:
   void mouseReleaseEvent(QMouseEvent* Event) override;

@@ -1,6 +1,7 @@
 #include "forms/ToDoListModel.h"
 
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "common/Common.h"
@@ -29,9 +30,19 @@ QString OptionalDay(qint32 Day) { return Day < 0 ? QString() : FormatDay(Day); }
 
 }  // namespace
 
+TToDoListModel::TToDoListModel(QObject* Parent) : QAbstractTableModel(Parent) {
+  connect(ToDoList.get(), &TToDoList::Changed, this, &TToDoListModel::ListChanged);
+}
+
+void TToDoListModel::ListChanged(const TListChange& Change) {
+  if (!m_Writing)
+    emit ChangedElsewhere(Change);
+}
+
 void TToDoListModel::InsertItems(int Row, const QList<TToDoItem*>& Items) {
   if (Items.isEmpty())
     return;
+  const QScopedValueRollback Writing(m_Writing, true);
   beginInsertRows({}, Row, Row + int(Items.size()) - 1);
   for (int Offset = 0; Offset < Items.size(); ++Offset)
     ToDoList->Insert(Row + Offset, Items.at(Offset));
@@ -51,6 +62,7 @@ QList<TToDoItem*> TToDoListModel::TakeRows(QList<int> Rows) {
   // A view pays a pass over its rows for every removal it hears of: many runs go in one change.
   if (Runs.size() > MostRunsReported)
     return TakeRowsAtOnce(Rows);
+  const QScopedValueRollback Writing(m_Writing, true);
   QList<TToDoItem*> Taken;
   // From the end, so the rows still to go keep their numbers.
   for (auto Run = Runs.crbegin(); Run != Runs.crend(); ++Run) {
@@ -69,6 +81,7 @@ bool TToDoListModel::RowMatches(int Row, const QString& Text) const {
 }
 
 QList<TToDoItem*> TToDoListModel::TakeRowsAtOnce(const QList<int>& Rows) {
+  const QScopedValueRollback Writing(m_Writing, true);
   emit layoutAboutToBeChanged();
   QList<TToDoItem*> Taken = ToDoList->TakeItems(Rows);
   m_RowCount = ToDoList->Count();
@@ -90,12 +103,14 @@ void TToDoListModel::MoveRow(int Row, int Step) {
   const int Other = Row + Step;
   // A move's destination is the row the moved one goes before, counted before the move.
   const int Before = Step < 0 ? Other : Other + 1;
+  const QScopedValueRollback Writing(m_Writing, true);
   beginMoveRows({}, Row, Row, {}, Before);
   ToDoList->Exchange(Row, Other);
   endMoveRows();
 }
 
 void TToDoListModel::Sort(TToDoColumn Column, bool Ascending) {
+  const QScopedValueRollback Writing(m_Writing, true);
   emit layoutAboutToBeChanged({}, VerticalSortHint);
   const QList<int> Origins = SortToDoList(*ToDoList, Column, Ascending);
   QList<int> NewRows(Origins.size());
@@ -111,12 +126,15 @@ void TToDoListModel::Sort(TToDoColumn Column, bool Ascending) {
 }
 
 void TToDoListModel::RowsChanged(int First, int Last) {
+  const QScopedValueRollback Writing(m_Writing, true);
+  for (int Row = First; Row <= Last; ++Row)
+    ToDoList->ItemChanged(Row);
   emit dataChanged(index(First, 0), index(Last, ClmCount - 1));
 }
 
 void TToDoListModel::Repaint() {
   if (m_RowCount > 0)
-    RowsChanged(0, m_RowCount - 1);
+    emit dataChanged(index(0, 0), index(m_RowCount - 1, ClmCount - 1));
 }
 
 void TToDoListModel::SyncRowCount() {
@@ -195,8 +213,10 @@ bool TToDoListModel::setData(const QModelIndex& Index, const QVariant& Value, in
   // A blank edit keeps the old text, which the row shows again.
   const QString Description = TrimText(Value.toString());
   if (!Description.isEmpty() && Description != Item->Description) {
+    const QScopedValueRollback Writing(m_Writing, true);
     const QString Before = Item->Description;
     Item->Description = Description;
+    ToDoList->ItemChanged(Index.row());
     emit DescriptionEdited(Index.row(), Before);
   }
   emit dataChanged(Index, Index);

@@ -5,6 +5,7 @@
 
 #include "forms/ToDoSort.h"
 
+struct TListChange;
 struct TToDoItem;
 
 // The Manage window's list as a virtual report: row i shows item i of ToDoList, read whenever the
@@ -13,7 +14,7 @@ struct TToDoItem;
 class TToDoListModel : public QAbstractTableModel {
   Q_OBJECT
 public:
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit TToDoListModel(QObject* Parent = nullptr);
 
   // Header picture index of a column: -1 none, 0 ascending arrow, 1 descending arrow.
   static constexpr int NoArrow = -1;
@@ -35,8 +36,9 @@ public:
   // Exchanges a row with its neighbour above (Step -1) or below (Step 1).
   void MoveRow(int Row, int Step);
   void Sort(TToDoColumn Column, bool Ascending);
-  // The items of the rows changed in place.
+  // The items of the rows changed in place; the list hears of them.
   void RowsChanged(int First, int Last);
+  // Shows every row anew, as after a change of what the rows show beside the items.
   void Repaint();
   // Follows a change of ToDoList made behind the model: rows are added or dropped at the end.
   void SyncRowCount();
@@ -54,12 +56,17 @@ public:
 signals:
   // An in-place edit gave a row a new description.
   void DescriptionEdited(int Row, const QString& Before);
+  // Someone else changed ToDoList: the rows are out of step until the window follows.
+  void ChangedElsewhere(const TListChange& Change);
 
 private:
+  void ListChanged(const TListChange& Change);
   static QString ColumnText(const TToDoItem& Item, int Column);
   TToDoItem* RowItem(int Row) const;
   QList<TToDoItem*> TakeRowsAtOnce(const QList<int>& Rows);
 
   int m_RowCount = 0;
+  // Set while the model writes to ToDoList itself, so that it does not hear its own changes.
+  bool m_Writing = false;
   std::array<int, ClmCount> m_Arrows{NoArrow, NoArrow, NoArrow, NoArrow, NoArrow, NoArrow, NoArrow};
 };

@@ -162,7 +162,12 @@ void TSettings::TakeFileChanges(bool OwnChangesWin) {
     if (Property.Same(Read, Stored) || (OwnChangesWin && !Property.Same(*this, Stored)))
       Property.Copy(Read, *this);
   }
-  *this = std::move(Read);
+  // Property by property, so that each one that changes is announced.
+  for (const TProperty& Property : Properties())
+    Property.Copy(*this, Read);
+  m_StoredStamp = Read.m_StoredStamp;
+  m_StoredText = Read.m_StoredText;
+  m_ReadError = Read.m_ReadError;
 }
 
 bool TSettings::LoadFromText(QByteArrayView Text) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +44,8 @@ constexpr TColor clDefault = 0x20000000;
 inline const QString AllCategories = QStringLiteral(" ");
 
 // Every user preference, stored in "pref.cfg" as the text form of a streamed object.
-class TSettings {
+class TSettings : public QObject {
+  Q_OBJECT
 public:
   explicit TSettings(const QString& FileName);
   static inline const QString DefaultDateFormat = QStringLiteral("mm/dd/yy");
@@ -69,59 +71,70 @@ public:
   QByteArray SaveToText() const;
 
   TColor BorderColor() const { return FBorderColor; }
-  void SetBorderColor(TColor Value) { FBorderColor = Value; }
+  void SetBorderColor(TColor Value) { Assign(FBorderColor, Value, "BorderColor"); }
   TColor BkColor() const { return FBkColor; }
-  void SetBkColor(TColor Value) { FBkColor = Value; }
+  void SetBkColor(TColor Value) { Assign(FBkColor, Value, "BkColor"); }
   TColor HighlightColor() const { return FHighlightColor; }
-  void SetHighlightColor(TColor Value) { FHighlightColor = Value; }
+  void SetHighlightColor(TColor Value) { Assign(FHighlightColor, Value, "HighlightColor"); }
   int BorderWidth() const { return FBorderWidth; }
-  void SetBorderWidth(int Value) { FBorderWidth = Value; }
+  void SetBorderWidth(int Value) { Assign(FBorderWidth, Value, "BorderWidth"); }
   int ListWidth() const { return FListWidth; }
-  void SetListWidth(int Value) { FListWidth = Value; }
+  void SetListWidth(int Value) { Assign(FListWidth, Value, "ListWidth"); }
   int ItemSpace() const { return FItemSpace; }
-  void SetItemSpace(int Value) { FItemSpace = Value; }
+  void SetItemSpace(int Value) { Assign(FItemSpace, Value, "ItemSpace"); }
   int LineSpace() const { return FLineSpace; }
-  void SetLineSpace(int Value) { FLineSpace = Value; }
+  void SetLineSpace(int Value) { Assign(FLineSpace, Value, "LineSpace"); }
   int Transparency() const { return FTransparency; }
-  void SetTransparency(int Value) { FTransparency = Value; }
+  void SetTransparency(int Value) { Assign(FTransparency, Value, "Transparency"); }
   bool DisplayExtraInfo() const { return FDisplayExtraInfo; }
-  void SetDisplayExtraInfo(bool Value) { FDisplayExtraInfo = Value; }
+  void SetDisplayExtraInfo(bool Value) { Assign(FDisplayExtraInfo, Value, "DisplayExtraInfo"); }
   const TFont& TitleFont() const { return FTitleFont; }
-  void SetTitleFont(const TFont& Value) { FTitleFont = Value; }
+  void SetTitleFont(const TFont& Value) { Assign(FTitleFont, Value, "TitleFont"); }
   const TFont& ItemFont() const { return FItemFont; }
-  void SetItemFont(const TFont& Value) { FItemFont = Value; }
+  void SetItemFont(const TFont& Value) { Assign(FItemFont, Value, "ItemFont"); }
   const TFont& ExtraFont() const { return FExtraFont; }
-  void SetExtraFont(const TFont& Value) { FExtraFont = Value; }
+  void SetExtraFont(const TFont& Value) { Assign(FExtraFont, Value, "ExtraFont"); }
   double X() const { return FX; }
-  void SetX(double Value) { FX = Value; }
+  void SetX(double Value) { Assign(FX, Value, "X"); }
   double Y() const { return FY; }
-  void SetY(double Value) { FY = Value; }
+  void SetY(double Value) { Assign(FY, Value, "Y"); }
   const QString& CurCategory() const { return FCurCategory; }
-  void SetCurCategory(const QString& Value) { FCurCategory = Value; }
+  void SetCurCategory(const QString& Value) { Assign(FCurCategory, Value, "CurCategory"); }
   const QStringList& Categories() const { return FCategories; }
-  void SetCategories(const QStringList& Value) { FCategories = Value; }
+  void SetCategories(const QStringList& Value) { Assign(FCategories, Value, "Categories"); }
   bool AutoRun() const { return FAutoRun; }
-  void SetAutoRun(bool Value) { FAutoRun = Value; }
+  void SetAutoRun(bool Value) { Assign(FAutoRun, Value, "AutoRun"); }
   bool AutoHighlight() const { return FAutoHighlight; }
-  void SetAutoHighlight(bool Value) { FAutoHighlight = Value; }
+  void SetAutoHighlight(bool Value) { Assign(FAutoHighlight, Value, "AutoHighlight"); }
   bool DisplayList() const { return FDisplayList; }
-  void SetDisplayList(bool Value) { FDisplayList = Value; }
+  void SetDisplayList(bool Value) { Assign(FDisplayList, Value, "DisplayList"); }
   int DueDays() const { return FDueDays; }
-  void SetDueDays(int Value) { FDueDays = Value; }
+  void SetDueDays(int Value) { Assign(FDueDays, Value, "DueDays"); }
   bool AddToFront() const { return FAddToFront; }
-  void SetAddToFront(bool Value) { FAddToFront = Value; }
+  void SetAddToFront(bool Value) { Assign(FAddToFront, Value, "AddToFront"); }
   const QString& DateFormat() const { return FDateFormat; }
-  void SetDateFormat(const QString& Value) { FDateFormat = Value; }
+  void SetDateFormat(const QString& Value) { Assign(FDateFormat, Value, "DateFormat"); }
   const QStringList& ClmWidths() const { return FClmWidths; }
-  void SetClmWidths(const QStringList& Value) { FClmWidths = Value; }
+  void SetClmWidths(const QStringList& Value) { Assign(FClmWidths, Value, "ClmWidths"); }
   int TipIndex() const { return FTipIndex; }
-  void SetTipIndex(int Value) { FTipIndex = Value; }
+  void SetTipIndex(int Value) { Assign(FTipIndex, Value, "TipIndex"); }
   const QString& WindowsBk() const { return FWindowsBk; }
-  void SetWindowsBk(const QString& Value) { FWindowsBk = Value; }
+  void SetWindowsBk(const QString& Value) { Assign(FWindowsBk, Value, "WindowsBk"); }
   const QString& ActiveBk() const { return FActiveBk; }
-  void SetActiveBk(const QString& Value) { FActiveBk = Value; }
+  void SetActiveBk(const QString& Value) { Assign(FActiveBk, Value, "ActiveBk"); }
+
+signals:
+  // A property took a new value, whoever set it; Name is its getter's ("ItemFont", "Categories").
+  void PropertyChanged(const QString& Name);
 
 private:
+  template <typename T>
+  void Assign(T& Field, const T& Value, const char* Name) {
+    if (Field == Value)
+      return;
+    Field = Value;
+    emit PropertyChanged(QLatin1String(Name));
+  }
   // Reload, and with OwnChangesWin what Save takes in: a property changed on both sides keeps
   // this run's value.
   void TakeFileChanges(bool OwnChangesWin);

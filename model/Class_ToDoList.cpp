@@ -1,8 +1,12 @@
 #include "model/Class_ToDoList.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QHashFunctions>
+#include <QRandomGenerator>
+#include <QUuid>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -277,12 +281,37 @@ bool SameFile(const QString& A, const QString& B) {
 
 QByteArray Flag(bool Value) { return Value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); }
 
+// Every field of the record, as operator== compares them.
+size_t RecordDigest(const TToDoItem& Item, size_t Seed) {
+  return qHashMulti(Seed, Item.Description, Item.Category, Item.Show, Item.Highlight, Item.Created,
+                    Item.Edited, Item.Deadline);
+}
+
+// A random (version 4) QUuid, from the process's securely seeded generator: QUuid::createUuid
+// asks the system for every id, which cost a long list's first load several times the load.
+QString NewUid() {
+  std::array<quint32, 4> Random;
+  QRandomGenerator::global()->fillRange(Random.data(), qsizetype(Random.size()));
+  std::array<char, 16> Bytes;
+  std::memcpy(Bytes.data(), Random.data(), Bytes.size());
+  Bytes[6] = char((Bytes[6] & 0x0F) | 0x40);  // version 4
+  Bytes[8] = char((Bytes[8] & 0x3F) | 0x80);  // the variant of RFC 4122
+  return QUuid::fromRfc4122(QByteArrayView(Bytes.data(), qsizetype(Bytes.size())))
+      .toString(QUuid::WithoutBraces);
+}
+
 }  // namespace
+
+bool TToDoItem::operator==(const TToDoItem& Other) const {
+  return Description == Other.Description && Category == Other.Category && Show == Other.Show &&
+         Highlight == Other.Highlight && Created == Other.Created && Edited == Other.Edited &&
+         Deadline == Other.Deadline;
+}
 
 TToDoList::TToDoList(const QString& FileName)
     : m_FileName(FileName), m_StoredDigest(ItemsDigest()) {}
 
-TToDoList::~TToDoList() { ClearItems(); }
+TToDoList::~TToDoList() { qDeleteAll(m_Items); }
 
 QString TToDoList::FileName() const { return m_FileName; }
 
@@ -298,32 +327,66 @@ TToDoItem* TToDoList::Item(int Index) const {
   return m_Items.at(Index);
 }
 
-void TToDoList::Add(TToDoItem* Item) { m_Items.append(Item); }
+void TToDoList::TakeIn(TToDoItem* Item) {
+  if (Item->Uid.isEmpty())
+    Item->Uid = NewUid();
+}
+
+void TToDoList::TellRemoved(const QList<TToDoItem*>& Items) {
+  if (Items.isEmpty())
+    return;
+  TListChange Change;
+  Change.Removed.reserve(Items.size());
+  for (const TToDoItem* Item : Items)
+    Change.Removed.append(Item->Uid);
+  emit Changed(Change);
+}
+
+void TToDoList::Add(TToDoItem* Item) {
+  TakeIn(Item);
+  m_Items.append(Item);
+  emit Changed({{Item->Uid}, {}, {}});
+}
 
 void TToDoList::Insert(int Index, TToDoItem* Item) {
   if (Index != Count())
     CheckIndex(Index);
+  TakeIn(Item);
   m_Items.insert(Index, Item);
+  emit Changed({{Item->Uid}, {}, {}});
 }
 
 void TToDoList::Exchange(int Index1, int Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
   m_Items.swapItemsAt(Index1, Index2);
+  emit Changed({{}, {m_Items.at(Index1)->Uid, m_Items.at(Index2)->Uid}, {}});
 }
 
 void TToDoList::Delete(int Index) {
   CheckIndex(Index);
-  m_Items.removeAt(Index);
+  TellRemoved({m_Items.takeAt(Index)});
 }
 
-void TToDoList::Clear() { m_Items.clear(); }
+void TToDoList::Clear() {
+  const QList<TToDoItem*> Entries = std::exchange(m_Items, {});
+  TellRemoved(Entries);
+}
+
+void TToDoList::ItemChanged(int Index) { emit Changed({{}, {Item(Index)->Uid}, {}}); }
+
+int TToDoList::IndexOfUid(const QString& Uid) const {
+  const auto Found = std::find_if(m_Items.cbegin(), m_Items.cend(),
+                                  [&Uid](const TToDoItem* Item) { return Item->Uid == Uid; });
+  return Found == m_Items.cend() ? -1 : int(Found - m_Items.cbegin());
+}
 
 void TToDoList::Load() {
   // Taken first: a change while reading then shows as one still to take.
   const TFileStamp Stamp = FileStampOf(m_FileName);
   LoadFromFile(m_FileName);
   RememberStored(Stamp);
+  emit Stored();
 }
 
 void TToDoList::Save() {
@@ -331,12 +394,14 @@ void TToDoList::Save() {
   TFileStamp Stamp;
   WriteToFile(m_FileName, &Stamp, m_StoredStamp);
   RememberStored(Stamp);
+  emit Stored();
 }
 
 void TToDoList::SaveOver(const TFileStamp& Seen) {
   TFileStamp Stamp;
   WriteToFile(m_FileName, &Stamp, Seen);
   RememberStored(Stamp);
+  emit Stored();
 }
 
 void TToDoList::RememberStored(const TFileStamp& Stamp) {
@@ -349,10 +414,8 @@ void TToDoList::RememberStored(const TFileStamp& Stamp) {
 // where a cryptographic digest of the same fields cost tens.
 size_t TToDoList::ItemsDigest() const {
   size_t Digest = qHash(m_Items.size());
-  // Every field of the item, as its operator== compares them.
   for (const TToDoItem* Item : std::as_const(m_Items))
-    Digest = qHashMulti(Digest, Item->Description, Item->Category, Item->Show, Item->Highlight,
-                        Item->Created, Item->Edited, Item->Deadline);
+    Digest = RecordDigest(*Item, Digest);
   return Digest;
 }
 
@@ -364,7 +427,11 @@ bool TToDoList::FileChangedOnDisk() const {
 bool TToDoList::IsModified() const { return ItemsDigest() != m_StoredDigest; }
 
 void TToDoList::LoadFromFile(const QString& Path) {
-  ClearItems();
+  QList<TFormerItem> Former;
+  Former.reserve(m_Items.size());
+  for (const TToDoItem* Item : std::as_const(m_Items))
+    Former.append({RecordDigest(*Item, 0), Item->Uid});
+  qDeleteAll(std::exchange(m_Items, {}));
   m_CutFile.clear();
   m_ReadError.clear();
   try {
@@ -373,6 +440,58 @@ void TToDoList::LoadFromFile(const QString& Path) {
     // Loading never fails visibly; what was read so far stays, and the file is kept from a save.
     m_CutFile = Path;
   }
+  const TListChange Change = KeepUids(Former);
+  if (Change != TListChange())
+    emit Changed(Change);
+}
+
+// An item read as it was keeps its id: the one at its place if that was the same record, else
+// the first such record not taken yet. An item that changed keeps the id of the item that stood
+// at its place, if that one is not taken yet. What is left is added or removed.
+TListChange TToDoList::KeepUids(const QList<TFormerItem>& Former) {
+  QList<bool> Kept(Former.size(), false);
+  QList<bool> Named(m_Items.size(), false);
+  const auto Keep = [&](qsizetype At, qsizetype FormerAt) {
+    m_Items.at(At)->Uid = Former.at(FormerAt).Uid;
+    Kept[FormerAt] = true;
+    Named[At] = true;
+  };
+  QList<size_t> Digests;
+  Digests.reserve(m_Items.size());
+  for (qsizetype At = 0; At < m_Items.size(); ++At) {
+    Digests.append(RecordDigest(*m_Items.at(At), 0));
+    if (At < Former.size() && Former.at(At).Digest == Digests.at(At))
+      Keep(At, At);
+  }
+  // Each digest's former places, last first, so that the earliest left is at the end.
+  QHash<size_t, QList<qsizetype>> FormerByDigest;
+  for (qsizetype At = Former.size() - 1; At >= 0; --At) {
+    if (!Kept.at(At))
+      FormerByDigest[Former.at(At).Digest].append(At);
+  }
+  for (qsizetype At = 0; At < m_Items.size(); ++At) {
+    const auto Found = FormerByDigest.find(Digests.at(At));
+    if (Named.at(At) || Found == FormerByDigest.end() || Found->isEmpty())
+      continue;
+    Keep(At, Found->takeLast());
+  }
+  TListChange Change;
+  for (qsizetype At = 0; At < m_Items.size(); ++At) {
+    if (Named.at(At))
+      continue;
+    if (At < Former.size() && !Kept.at(At)) {
+      Keep(At, At);
+      Change.Changed.append(m_Items.at(At)->Uid);
+    } else {
+      m_Items.at(At)->Uid = NewUid();
+      Change.Added.append(m_Items.at(At)->Uid);
+    }
+  }
+  for (qsizetype At = 0; At < Former.size(); ++At) {
+    if (!Kept.at(At))
+      Change.Removed.append(Former.at(At).Uid);
+  }
+  return Change;
 }
 
 bool TToDoList::IsCut() const { return !m_CutFile.isEmpty(); }
@@ -445,14 +564,16 @@ void TToDoList::WriteToFile(const QString& Path, TFileStamp* Written,
 }
 
 void TToDoList::ClearItems() {
-  qDeleteAll(m_Items);
-  m_Items.clear();
+  const QList<TToDoItem*> Entries = std::exchange(m_Items, {});
+  TellRemoved(Entries);
+  qDeleteAll(Entries);
 }
 
 void TToDoList::DeleteItem(int Index) {
   CheckIndex(Index);
-  delete m_Items.takeAt(Index);
+  const std::unique_ptr<TToDoItem> Record(m_Items.takeAt(Index));
   m_Items.squeeze();
+  TellRemoved({Record.get()});
 }
 
 QList<TToDoItem*> TToDoList::TakeItems(const QList<int>& Indices) {
@@ -476,6 +597,7 @@ QList<TToDoItem*> TToDoList::TakeItems(const QList<int>& Indices) {
   }
   m_Items.resize(Kept);
   m_Items.squeeze();
+  TellRemoved(Taken);
   return Taken;
 }
 

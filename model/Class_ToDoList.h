@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,23 +25,35 @@ struct TToDoItem {
   qint32 Created = 0;
   qint32 Edited = -1;
   qint32 Deadline = -1;
-  bool operator==(const TToDoItem&) const = default;
+  // Names the item for the whole run, whatever moves it: a QUuid without braces, given by the
+  // list that takes the item in. Not part of the record the file stores, so no comparison sees it;
+  // an item written field by field need not name it.
+  QString Uid{};
+  bool operator==(const TToDoItem& Other) const;
+};
+
+// What one change of a list did, by the ids of the items: added, changed in place or moved,
+// removed.
+struct TListChange {
+  QStringList Added;
+  QStringList Changed;
+  QStringList Removed;
+  bool operator==(const TListChange&) const = default;
 };
 
 // The ordered list of item records and its list file (also the .tlm backup format).
 // Records are freed by ClearItems and DeleteItem, and by the list's end for those it still holds;
 // Delete, Clear and TakeItems only let go of entries, so a record moves to another list by adding
 // it there and then dropping its entry here.
-class TToDoList {
+class TToDoList : public QObject {
+  Q_OBJECT
 public:
   // The most items the program holds, far above any real list. A file gives at most one item
   // per byte besides, so a hostile "Count" cannot make the reader allocate more than the file.
   static constexpr int MaxItemCount = 10000000;
 
   explicit TToDoList(const QString& FileName);
-  TToDoList(const TToDoList&) = delete;
-  TToDoList& operator=(const TToDoList&) = delete;
-  ~TToDoList();
+  ~TToDoList() override;
 
   QString FileName() const;
   int Count() const;
@@ -49,6 +63,10 @@ public:
   void Exchange(int Index1, int Index2);
   void Delete(int Index);
   void Clear();
+  // A writer that changed the record of Index in place through Item tells the list so.
+  void ItemChanged(int Index);
+  // The entry of the item named by Uid, or -1.
+  int IndexOfUid(const QString& Uid) const;
 
   void Load();
   // Never over another program's version of the file: when the file changed on disk since Load
@@ -92,7 +110,25 @@ public:
   // Whether the file holds a list section with its item count, even one of no items.
   static bool IsListFile(const QString& Path);
 
+signals:
+  // Every change of the items in memory, whoever made it, as it is made.
+  void Changed(const TListChange& Change);
+  // The items in memory and the list file agree again: after Load, Save and SaveOver.
+  void Stored();
+
 private:
+  // What a load needs of the records it replaces to tell which new ones stand for them: a digest
+  // and the id of each, far less than the records themselves.
+  struct TFormerItem {
+    size_t Digest;
+    QString Uid;
+  };
+
+  void TakeIn(TToDoItem* Item);
+  void TellRemoved(const QList<TToDoItem*>& Items);
+  // A load's new records keep the ids of the former ones they stand for.
+  TListChange KeepUids(const QList<TFormerItem>& Former);
+
   void CheckIndex(int Index) const;
   void ReadItems(const QString& Path);
   // Only over the version Expected stamps, when there is one.

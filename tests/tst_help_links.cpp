@@ -48,6 +48,7 @@ private slots:
     if (ToDoList)
       ToDoList->ClearItems();
     ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+    m_Main->FollowChanges();
     AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
   }
 

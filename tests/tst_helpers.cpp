@@ -172,21 +172,6 @@ private slots:
     QCOMPARE(Command.Taken, 5);
   }
 
-  void idleUpdaterEndsFailuresInTheErrorBox() {
-    TTestForm Form;
-    bool Failed = false;
-    AttachIdleUpdater(&Form, [&Failed] {
-      if (std::exchange(Failed, true))
-        return;
-      throw std::runtime_error("Unable to update");
-    });
-    QCOMPARE(FailureBoxText([&] {
-               Form.show();
-               RunLoopUntil([&Failed] { return Failed && !OpenMessageBox(); });
-             }),
-             QStringLiteral("Unable to update"));
-  }
-
   void activateOpenForm() {
     QVERIFY(!ActivateOpenForm<TTestForm>(true, WM_LISTCHANGED, 1));
     TOtherForm Other;
@@ -202,29 +187,6 @@ private slots:
     QCOMPARE(Form.Received.size(), 1);
     Form.close();
     QVERIFY(!ActivateOpenForm<TTestForm>(true, WM_CATEGCHANGED));
-  }
-
-  void idleUpdaterPausesUnderAModalBox() {
-    TTestForm Form;
-    int Runs = 0;
-    AttachIdleUpdater(&Form, [&Runs] { ++Runs; });
-    QCoreApplication::processEvents();
-    QCOMPARE(Runs, 0);  // hidden forms are not updated
-    Form.show();
-    QVERIFY(RunLoopUntil([&Runs] { return Runs > 0; }));
-    int RunsWhileModal = -1;
-    WhenModalShows([&](QWidget* Modal) {
-      const int Before = Runs;
-      QTimer::singleShot(100, Modal, [&, Before, Modal] {
-        RunsWhileModal = Runs - Before;
-        QTest::mouseClick(qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::No),
-                          Qt::LeftButton);
-      });
-    });
-    AskConfirmation(QStringLiteral("Modal?"));
-    QCOMPARE(RunsWhileModal, 0);
-    const int AfterModal = Runs;
-    QVERIFY(RunLoopUntil([&] { return Runs > AfterModal; }));
   }
 
   void clickIfEnabled() {

@@ -121,10 +121,8 @@ private slots:
       if (Tick) {
         QTest::mouseClick(Editor->ChkDeadline, Qt::LeftButton, {},
                           QPoint(6, Editor->ChkDeadline->height() / 2));
-        // The idle update follows the box.
-        QVERIFY(RunLoopUntil([Editor] {
-          return Editor->DeadlinePicker->isEnabled() == Editor->ChkDeadline->isChecked();
-        }));
+        // The picker follows the box at once.
+        QCOMPARE(Editor->DeadlinePicker->isEnabled(), Editor->ChkDeadline->isChecked());
       }
       ClickOk(Editor);
     }));

@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +56,7 @@ private slots:
     Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
     ToDoList->ClearItems();
     ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+    m_Main->FollowChanges();
     LastDay = Today;
     QFile Told(UserDir + NoTrayRecord);
     QVERIFY(Told.open(QIODevice::WriteOnly));
@@ -234,7 +236,10 @@ private slots:
           ++Pieces;
         });
     QCOMPARE(Answer.Status, int(TCommandAnswer::Done));
-    QCOMPARE(QString::fromUtf8(Printed), ApplyListCommand(Command).Answer.Output);
+    // The file holds no ids: those of the running program's items hold only while it runs.
+    static const QRegularExpression Id(QStringLiteral("\"id\":\"[-0-9a-f]{36}\""));
+    QCOMPARE(QString::fromUtf8(Printed),
+             ApplyListCommand(Command).Answer.Output.replace(Id, QStringLiteral("\"id\":null")));
     QVERIFY(Pieces > (Command.Category ? 0 : 1));
   }
 
@@ -304,7 +309,8 @@ private slots:
     QCOMPARE(m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("first")}).Status, 0);
     QCOMPARE(m_Main->RunCommand({QStringLiteral("add"), QStringLiteral("second")}).Status, 0);
     QCOMPARE(Form->LVModel->rowCount(), 2);
-    QCOMPARE(m_Desktop->Installs.size(), Installs + 2);
+    // One composition for the burst.
+    QTRY_COMPARE(m_Desktop->Installs.size(), Installs + 1);
     Form->LV->selectAll();
     QCOMPARE(m_Main->RunCommand({QStringLiteral("remove"), QStringLiteral("2")}).Status, 0);
     QCOMPARE(Form->LVModel->rowCount(), 1);
@@ -329,6 +335,45 @@ private slots:
     QCOMPARE(Answer.Error.trimmed(), u"There is no item 2: the list holds 1 items."_s);
     QCOMPARE(ToDoList->Count(), 1);
     QVERIFY(ToDoList->Item(0)->Show);
+  }
+
+  // An item named by its id or a unique start of it, however the list moved around it; an id
+  // that names no item or more than one changes nothing.
+  void itemsAreNamedByTheirIds_data() {
+    QTest::addColumn<QString>("Word");
+    QTest::addColumn<int>("Status");
+    QTest::addColumn<QString>("Done");  // the item done, if any
+    QTest::newRow("whole id") << u"aaaaaaaa-2222-4000-8000-000000000000"_s << 0 << u"second"_s;
+    QTest::newRow("unique start") << u"aaaaaaaa-2"_s << 0 << u"second"_s;
+    QTest::newRow("in other letter case") << u"AAAAAAAA-1"_s << 0 << u"first"_s;
+    QTest::newRow("ambiguous start") << u"aaaaaaaa"_s << 1 << QString();
+    QTest::newRow("unknown id") << u"cccccccc"_s << 1 << QString();
+    QTest::newRow("too short a start") << u"aaaa"_s << 2 << QString();
+  }
+  void itemsAreNamedByTheirIds() {
+    QFETCH(QString, Word);
+    for (const auto& [Text, Uid] :
+         {std::pair{u"first"_s, u"aaaaaaaa-1111-4000-8000-000000000000"_s},
+          std::pair{u"second"_s, u"aaaaaaaa-2222-4000-8000-000000000000"_s}}) {
+      auto* Item = new TToDoItem{Text, {}, true, false, 1, -1, -1};
+      Item->Uid = Uid;
+      ToDoList->Add(Item);
+    }
+    // The ids hold over a sort and an item put in before them.
+    ToDoList->Exchange(0, 1);
+    ToDoList->Insert(0, new TToDoItem{u"new"_s, {}, true, false, 1, -1, -1});
+    ToDoList->Save();
+    const QByteArray Before = FileText(ToDoList->FileName());
+    const TCommandAnswer Answer = m_Main->RunCommand({u"done"_s, Word});
+    QTEST(int(Answer.Status), "Status");
+    QFETCH(QString, Done);
+    QStringList Hidden;
+    for (int Index = 0; Index < ToDoList->Count(); ++Index)
+      if (!ToDoList->Item(Index)->Show)
+        Hidden << ToDoList->Item(Index)->Description;
+    QCOMPARE(Hidden, Done.isEmpty() ? QStringList() : QStringList{Done});
+    if (Done.isEmpty())
+      QCOMPARE(FileText(ToDoList->FileName()), Before);
   }
 
   // A list file that cannot be written makes the command a refused one, with the reason.

@@ -13,6 +13,7 @@
 #include "forms/ToDoListModel.h"
 #include "platform/FileWatch.h"
 #include "support/Files.h"
+#include "support/MainTick.h"
 #include "support/ModalAnswer.h"
 #include "support/ProgramApplication.h"
 #include "support/TourSeen.h"
@@ -91,6 +92,7 @@ private slots:
     ToDoList->ClearItems();
     ToDoList = std::make_unique<TToDoList>(ListPath());
     ToDoList->Load();
+    m_Main->FollowChanges();
     delete m_Main->DataReload;
     m_Main->DataReload = new TDataReload(m_Main.get());
   }

@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -453,6 +454,54 @@ private slots:
     QTEST(Found->isEnabled(), "Enabled");
   }
 
+  // The buttons follow the selection, the rows, the find and the undo stack as they change,
+  // with no pass of the event loop in between.
+  void enablingFollowsAtOnce_data() {
+    QTest::addColumn<int>("Items");
+    QTest::addColumn<QString>("Step");
+    QTest::addColumn<QString>("Button");
+    QTest::addColumn<bool>("Enabled");
+    QTest::newRow("one row selected") << 3 << u"select 1"_s << u"SpdBtnEdit"_s << true;
+    QTest::newRow("two rows selected") << 3 << u"select 0 1"_s << u"SpdBtnEdit"_s << false;
+    QTest::newRow("list emptied elsewhere")
+        << 3 << u"empty elsewhere"_s << u"SpdBtnEmpty"_s << false;
+    QTest::newRow("row moved up") << 3 << u"select 2, move up"_s << u"SpdBtnUp"_s << true;
+    QTest::newRow("find") << 3 << u"find"_s << u"SpdBtnEmpty"_s << false;
+    QTest::newRow("another writer's item") << 0 << u"add elsewhere"_s << u"SpdBtnExport"_s << true;
+    QTest::newRow("in-place edit") << 3 << u"edit in place"_s << u"SpdBtnUndo"_s << true;
+  }
+
+  void enablingFollowsAtOnce() {
+    QFETCH(int, Items);
+    QFETCH(QString, Step);
+    QFETCH(QString, Button);
+    F->AddItems(Items);
+    TFrmToDo* Form = F->Open();
+    QVERIFY(Form);
+    F->RunUntilIdle();
+    QItemSelectionModel* Selection = Form->LV->selectionModel();
+    const auto SelectRow = [Form, Selection](int Row) {
+      Selection->select(Form->LVModel->index(Row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    if (Step.startsWith(u"select"))
+      for (const QString& Row : Step.section(u',', 0, 0).split(u' ').mid(1))
+        SelectRow(Row.toInt());
+    if (Step == u"empty elsewhere")
+      ToDoList->ClearItems();
+    else if (Step.endsWith(u"move up"))
+      QTest::mouseClick(Form->SpdBtnUp, Qt::LeftButton);
+    else if (Step == u"find")
+      Form->EdtFind->setText(u"item 1"_s);
+    else if (Step == u"add elsewhere")
+      F->AddItem(u"elsewhere"_s);
+    else if (Step == u"edit in place")
+      Form->LVModel->setData(Form->LVModel->index(0, ClmDescription), u"edited"_s, Qt::EditRole);
+    auto* Found = Form->findChild<QToolButton*>(Button);
+    QVERIFY(Found);
+    QTEST(Found->isEnabled(), "Enabled");
+  }
+
   void moveExchangesAndMovesTheSelection() {
     F->AddItems(3);
     TFrmToDo* Form = F->Open();
@@ -800,13 +849,15 @@ private slots:
     QCOMPARE(Settings->ClmWidths(), Written);
   }
 
-  void closingSavesAndComposes() {
+  // The desktop follows the stored list; the composition is the shell's.
+  void closingStoresTheList() {
     F->AddItems(2);
     TFrmToDo* Form = F->Open();
     QVERIFY(Form);
+    QSignalSpy Stored(ToDoList.get(), &TToDoList::Stored);
     Form->close();
     QVERIFY(!Form->isVisible());
-    QTRY_COMPARE(F->Desktop->Installs.size(), 1);
+    QCOMPARE(Stored.size(), 1);
     TToDoList Saved(ToDoList->FileName());
     Saved.Load();
     QCOMPARE(Saved.Count(), 2);
@@ -822,7 +873,7 @@ private slots:
     TFrmToDo* Form = F->Open();
     QVERIFY(Form);
     F->AddItem(QStringLiteral("unsaved"));
-    Form->LVModel->SyncRowCount();
+    QSignalSpy Stored(ToDoList.get(), &TToDoList::Stored);
     QString Error;
     {
       const TFileSizeLimit FullDisk(8);
@@ -838,13 +889,13 @@ private slots:
     QVERIFY2(Error.contains(ToDoList->FileName()), qPrintable(Error));
     QVERIFY(F->Form && Form->isVisible());
     QCOMPARE(ToDoList->Count(), 3);
-    QVERIFY(F->Desktop->Installs.isEmpty());
+    QVERIFY(Stored.isEmpty());
     QVERIFY(!ReadBytes(ToDoList->FileName()).contains("unsaved"));
     // Asked for again, the window that holds the list comes to the front.
     QCOMPARE(ShowSingleForm<TFrmToDo>(), Form);
     QVERIFY(Form->close());
     QVERIFY(ReadBytes(ToDoList->FileName()).contains("unsaved"));
-    QTRY_COMPARE(F->Desktop->Installs.size(), 1);
+    QCOMPARE(Stored.size(), 1);
   }
 
   // A second start arriving while the window closes opens a new window only once the list is saved.
@@ -860,10 +911,11 @@ private slots:
           F->Form = ShowSingleForm<TFrmToDo>();
         },
         Qt::QueuedConnection);
+    QSignalSpy Stored(ToDoList.get(), &TToDoList::Stored);
     Form->close();
     QVERIFY(!SavedBefore.has_value());
+    QCOMPARE(Stored.size(), 1);
     QTRY_VERIFY(SavedBefore.has_value());
-    QTRY_COMPARE(F->Desktop->Installs.size(), 1);
     QVERIFY(*SavedBefore);
     QVERIFY(F->Form && F->Form != Form);
   }
@@ -880,6 +932,7 @@ private slots:
     Settings->SetDisplayList(false);
     TFrmToDo* Form = F->Open();
     QVERIFY(Form);
+    QSignalSpy Stored(ToDoList.get(), &TToDoList::Stored);
     QString Question;
     WhenModalShows([&Question, Yes](QWidget* Modal) {
       auto* Box = qobject_cast<QMessageBox*>(Modal);
@@ -891,7 +944,7 @@ private slots:
     QCOMPARE(Question, QStringLiteral("Previously, you chose not to display the to-do list on "
                                       "desktop.\n\nDo you want to display it now?"));
     QCOMPARE(Settings->DisplayList(), Yes);
-    QTRY_COMPARE(F->Desktop->Installs.size(), 1);
+    QCOMPARE(Stored.size(), 1);
     QVERIFY(QFile::exists(ToDoList->FileName()));
     QVERIFY(Form->isVisible());
   }
@@ -901,9 +954,12 @@ private slots:
     TFrmToDo* Form = F->Open();
     QVERIFY(Form);
     F->ClickRow(1);
+    // Another writer's item: the window follows without being told, and its rows shifted.
     F->AddItem(QStringLiteral("imported"));
-    QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 0));
     QCOMPARE(Form->LVModel->rowCount(), 3);
+    QVERIFY(F->SelectedRows().isEmpty());
+    F->ClickRow(1);
+    QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 0));
     QCOMPARE(F->SelectedRows(), QList<int>{1});
     QVERIFY(ActivateOpenForm<TFrmToDo>(false, WM_LISTCHANGED, 1));
     QVERIFY(F->SelectedRows().isEmpty());
@@ -1094,7 +1150,7 @@ private slots:
     if (Effect == u"redo"_s)
       Form->UndoStack()->undo();
     F->RunUntilIdle();
-    const qsizetype InstallsBefore = F->Desktop->Installs.size();
+    QSignalSpy Stored(ToDoList.get(), &TToDoList::Stored);
     QString Caption;
     if (Effect == u"add"_s)
       AnswerItemEditor(false, &Caption);
@@ -1106,7 +1162,7 @@ private slots:
     else if (Effect == u"delete"_s)
       QCOMPARE(ToDoList->Count(), 2);
     else if (Effect == u"apply"_s) {
-      QTRY_VERIFY(F->Desktop->Installs.size() > InstallsBefore);
+      QCOMPARE(Stored.size(), 1);
       QVERIFY(QFile::exists(ToDoList->FileName()));
     } else if (Effect == u"find"_s)
       QCOMPARE(Form->focusWidget(), Form->EdtFind);

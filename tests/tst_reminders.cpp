@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/DeadlineReminders.h"
@@ -11,10 +12,15 @@
 #include "common/Common.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListView.h"
+#include "platform/CommandAnswer.h"
 #include "support/Files.h"
+#include "support/MainTick.h"
+#include "support/ModalAnswer.h"
 #include "support/ProgramApplication.h"
 #include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -98,7 +104,7 @@ private slots:
   }
 
   void remindsDueAndOverdueItemsOnceADay() {
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Bodies, (QStringList{QStringLiteral("due today"), QStringLiteral("overdue")}));
     QCOMPARE(m_Fake.Summaries.constFirst(), QStringLiteral("Due today"));
@@ -110,14 +116,14 @@ private slots:
                                           QStringLiteral("tomorrow"), QStringLiteral("Tomorrow")}));
     QCOMPARE(Actions.constFirst(), QStringLiteral("default"));
 
-    m_Main->TimerTimer();  // the next tick: no new reason to remind
+    TickAndCompose(*m_Main);  // the next tick: no new reason to remind
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Bodies.size(), 2);
     // A new start the same day reminds of what it has not reminded of yet, and only that.
     m_Main.reset();
     StartProgram();
     AddItem("new today", LastDay);
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Bodies.mid(2), QStringList{QStringLiteral("new today")});
   }
@@ -127,7 +133,7 @@ private slots:
       AddItem(QStringLiteral("also due %1").arg(I).toUtf8().constData(), LastDay - I);
     ToDoList->Save();
     const int Due = TDeadlineReminders::MaxSingleNotices + 2;
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Summaries, QStringList{QStringLiteral("%1 to-do items are due").arg(Due)});
     const QStringList Lines = m_Fake.Bodies.constFirst().split(QLatin1Char('\n'));
@@ -143,9 +149,38 @@ private slots:
     CloseOpenForms(m_Main.get());
     m_Main.reset();  // every item counts as reminded of, after a new start too
     StartProgram();
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Summaries.size(), 1);
+  }
+
+  // A notice of an item that another writer marked done or removed is taken off the screen.
+  void aNoticeLeavesWithItsItem_data() {
+    QTest::addColumn<QString>("Writer");
+    QTest::newRow("command") << u"command"_s;
+    QTest::newRow("reload") << u"reload"_s;
+    QTest::newRow("Manage window") << u"Manage window"_s;
+  }
+  void aNoticeLeavesWithItsItem() {
+    QFETCH(QString, Writer);
+    TickAndCompose(*m_Main);
+    QVERIFY(Settled());
+    QCOMPARE(m_Fake.Bodies.value(1), u"overdue"_s);
+    if (Writer == u"command") {
+      QCOMPARE(m_Main->RunCommand({u"done"_s, u"2"_s}).Status, 0);
+    } else if (Writer == u"reload") {
+      TToDoList Other(ToDoList->FileName());
+      Other.Load();
+      Other.Item(1)->Show = false;
+      Other.Save();
+      ToDoList->Load();
+    } else {
+      TFrmToDo* Form = ShowSingleForm<TFrmToDo>();
+      Form->LV->selectRow(1);
+      WhenModalShows([](QWidget*) { ClickMessageBoxButton(QMessageBox::Yes); });
+      QTest::mouseClick(Form->SpdBtnDel, Qt::LeftButton);
+    }
+    QTRY_COMPARE(m_Fake.ClosedIds, QList<uint>{2});
   }
 
   void remindersCanBeTurnedOff() {
@@ -153,7 +188,7 @@ private slots:
       QSettings File(TDeadlineReminders::FileName(), QSettings::IniFormat);
       File.setValue(QStringLiteral("Reminders/Enabled"), false);
     }
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QVERIFY(m_Fake.Bodies.isEmpty());
     QVERIFY(!ReadBytes(UserDir + QStringLiteral("pref.cfg")).contains("Remind"));
@@ -169,7 +204,7 @@ private slots:
 
   void answers() {
     QFETCH(QString, Action);
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     QCOMPARE(m_Fake.Bodies.value(1), QStringLiteral("overdue"));
     const qsizetype InstallsBefore = m_Desktop->Installs.size();
@@ -189,7 +224,7 @@ private slots:
   }
 
   void clickOpensTheManageWindowAtTheItem() {
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     QVERIFY(Settled());
     m_Fake.Invoke(1, QStringLiteral("default"));
     QTRY_VERIFY(FindOpenForm<TFrmToDo>());
@@ -207,6 +242,7 @@ private:
     ToDoList->ClearItems();
     ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
     ToDoList->Load();
+    m_Main->FollowChanges();
     QFile Told(UserDir + QStringLiteral("notray.flag"));
     QVERIFY(Told.open(QIODevice::WriteOnly));
   }

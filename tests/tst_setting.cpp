@@ -208,6 +208,38 @@ private slots:
     QCOMPARE(Form->PanelScreen->Image1->size(), Preview);
   }
 
+  // A control that depends on another follows it as it changes, with no pass of the event loop.
+  void dependentControlsFollowAtOnce_data() {
+    QTest::addColumn<int>("Page");
+    QTest::addColumn<QString>("Control");  // ticked in turn, or a category row selected
+    QTest::addColumn<QString>("Follower");
+    QTest::newRow("due days") << int(TFrmSetting::PageMiscellaneous) << u"ChkAutoHighlight"_s
+                              << u"SpinDueDays"_s;
+    QTest::newRow("reminder time")
+        << int(TFrmSetting::PageMiscellaneous) << u"ChkReminders"_s << u"TimeEdtReminders"_s;
+    QTest::newRow("rename") << int(TFrmSetting::PageCategories) << u"LstBxCateg"_s << u"BtnRen"_s;
+    QTest::newRow("delete") << int(TFrmSetting::PageCategories) << u"LstBxCateg"_s << u"BtnDel"_s;
+  }
+  void dependentControlsFollowAtOnce() {
+    QFETCH(int, Page);
+    QFETCH(QString, Control);
+    QFETCH(QString, Follower);
+    Settings->SetCategories({u"Home"_s});
+    TFrmSetting* Form = Open(Page);
+    auto* Followed = Form->findChild<QWidget*>(Follower);
+    QVERIFY(Followed);
+    if (auto* Check = Form->findChild<QCheckBox*>(Control)) {
+      for (int Round = 0; Round < 2; ++Round) {
+        Check->toggle();
+        QCOMPARE(Followed->isEnabled(), Check->isChecked());
+      }
+    } else {
+      QVERIFY(!Followed->isEnabled());
+      SelectCategory(0);
+      QVERIFY(Followed->isEnabled());
+    }
+  }
+
   void applyStoresThePreviewPositionExactly_data() {
     QTest::addColumn<QPoint>("Position");
     QTest::addColumn<double>("X");
@@ -221,11 +253,14 @@ private slots:
     QFETCH(double, Y);
     TFrmSetting* Form = Open(TFrmSetting::PageListPosition);
     Form->PanelList->move(Position);
+    QSignalSpy Changed(Settings.get(), &TSettings::PropertyChanged);
     QTest::mouseClick(Form->BitBtnApply, Qt::LeftButton);
     QCOMPARE(Settings->X(), X);
     QCOMPARE(Settings->Y(), Y);
     QVERIFY(QFile::exists(UserDir + QStringLiteral("pref.cfg")));
-    QTRY_COMPARE(m_Fixture->Desktop->Installs.size(), 1);
+    // The desktop follows what was announced.
+    QVERIFY(Changed.contains(QVariantList{QStringLiteral("X")}));
+    QVERIFY(Changed.contains(QVariantList{QStringLiteral("Y")}));
   }
 
   void pressOnThePictureCentresAndDragMovesTheRectangle() {

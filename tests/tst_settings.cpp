@@ -49,8 +49,7 @@ QByteArray WithProperties(const QByteArray& Lines) {
 
 // Two versions of the settings that the killed child alternates between, large enough that the
 // child spends nearly all its time inside Save, where the kill then lands.
-TSettings SaveLoopVersion(const QString& Path, int Version) {
-  TSettings Settings(Path);
+void MakeSaveLoopVersion(TSettings& Settings, int Version) {
   QStringList Categories;
   for (int Index = 0; Index < 3000 + Version * 1000; ++Index)
     Categories += QStringLiteral("Version %1 category %2 with a name long enough to wrap")
@@ -58,11 +57,18 @@ TSettings SaveLoopVersion(const QString& Path, int Version) {
                       .arg(Index);
   Settings.SetCategories(Categories);
   Settings.SetListWidth(300 + Version);
-  return Settings;
+}
+
+QByteArray SaveLoopText(const QString& Path, int Version) {
+  TSettings Settings(Path);
+  MakeSaveLoopVersion(Settings, Version);
+  return Settings.SaveToText();
 }
 
 [[noreturn]] void SaveUntilKilled(const QString& Path) {
-  TSettings Versions[] = {SaveLoopVersion(Path, 0), SaveLoopVersion(Path, 1)};
+  TSettings Versions[] = {TSettings(Path), TSettings(Path)};
+  MakeSaveLoopVersion(Versions[0], 0);
+  MakeSaveLoopVersion(Versions[1], 1);
   for (int Round = 0;; ++Round) {
     Versions[Round % 2].Save();
     fputs("saved\n", stdout);
@@ -95,6 +101,7 @@ private slots:
   void stringLists();
   void notStoredValuesComeBackAsDefaults();
   void reloadKeepsOwnChangesTheFileDidNotMake();
+  void announcesEachPropertyThatChanged();
 
   void readerTolerance_data();
   void readerTolerance();
@@ -126,7 +133,7 @@ private:
     return m_Dir->filePath(Name);
   }
   // Saves Settings to its file and reads it into a fresh object, as a restart does.
-  TSettings Reloaded(TSettings& Settings) const;
+  std::unique_ptr<TSettings> Reloaded(TSettings& Settings) const;
 
   std::unique_ptr<QTemporaryDir> m_Home;  // made after the child check: a killed child leaves none
   std::unique_ptr<QTemporaryDir> m_Dir;
@@ -146,11 +153,43 @@ void TestSettings::init() {
   QVERIFY(m_Dir->isValid());
 }
 
-TSettings TestSettings::Reloaded(TSettings& Settings) const {
+std::unique_ptr<TSettings> TestSettings::Reloaded(TSettings& Settings) const {
   Settings.Save();
-  TSettings Fresh(Settings.FileName());
-  Fresh.Load();
+  auto Fresh = std::make_unique<TSettings>(Settings.FileName());
+  Fresh->Load();
   return Fresh;
+}
+
+// Each property that takes a new value is announced once, whoever set it: a setter, a reload of
+// what another program changed; a value set again is no news.
+void TestSettings::announcesEachPropertyThatChanged() {
+  TSettings Settings(Path());
+  QSignalSpy Changed(&Settings, &TSettings::PropertyChanged);
+  const auto Names = [&Changed] {
+    QStringList Found;
+    for (const QList<QVariant>& Signal : std::as_const(Changed))
+      Found << Signal.at(0).toString();
+    Changed.clear();
+    return Found;
+  };
+  Settings.SetListWidth(Settings.ListWidth());
+  Settings.SetTitleFont(Settings.TitleFont());
+  QCOMPARE(Names(), QStringList());
+  TFont Bigger = Settings.TitleFont();
+  Bigger.Height -= 2;
+  Settings.SetListWidth(300);
+  Settings.SetTitleFont(Bigger);
+  Settings.SetCategories({QStringLiteral("Home")});
+  QCOMPARE(Names(), (QStringList{QStringLiteral("ListWidth"), QStringLiteral("TitleFont"),
+                                 QStringLiteral("Categories")}));
+  Settings.Save();
+  TSettings Other(Path());
+  Other.Load();
+  Other.SetDueDays(9);
+  Other.Save();
+  Names();
+  Settings.Reload();
+  QCOMPARE(Names(), QStringList{QStringLiteral("DueDays")});
 }
 
 void TestSettings::defaultText() {
@@ -165,7 +204,7 @@ void TestSettings::twoCategoriesText() {
   Settings.SetCategories({QStringLiteral("Home"), QStringLiteral("Work")});
   Settings.Save();
   QCOMPARE(ReadBytes(Path()), Fixture("settings_two_categories.cfg"));
-  QCOMPARE(Reloaded(Settings).Categories(), Settings.Categories());
+  QCOMPARE(Reloaded(Settings)->Categories(), Settings.Categories());
 }
 
 // Distinct values everywhere, so a line wired to the wrong property cannot go unnoticed.
@@ -201,7 +240,8 @@ void TestSettings::everyPropertyRoundTrips() {
   Settings.SetWindowsBk(QStringLiteral("/home/ann/windows.png"));
   Settings.SetActiveBk(QStringLiteral("/home/ann/active.png"));
 
-  const TSettings Back = Reloaded(Settings);
+  const auto Stored = Reloaded(Settings);
+  const TSettings& Back = *Stored;
   QCOMPARE(Back.BorderColor(), 0x010203);
   QCOMPARE(Back.BkColor(), 0x040506);
   QCOMPARE(Back.HighlightColor(), 0x070809);
@@ -256,7 +296,8 @@ void TestSettings::colors() {
   TFont Font = Settings.ExtraFont();
   Font.Color = color;
   Settings.SetExtraFont(Font);
-  const TSettings Back = Reloaded(Settings);
+  const auto Stored = Reloaded(Settings);
+  const TSettings& Back = *Stored;
   QCOMPARE(StoredProperty(ReadBytes(Path()), "BkColor"), "BkColor = " + stored);
   QCOMPARE(StoredProperty(ReadBytes(Path()), "ExtraFont.Color"), "ExtraFont.Color = " + stored);
   QCOMPARE(Back.BkColor(), color);
@@ -283,7 +324,8 @@ void TestSettings::charsets() {
   TFont Font = Settings.TitleFont();
   Font.Charset = charset;
   Settings.SetTitleFont(Font);
-  const TSettings Back = Reloaded(Settings);
+  const auto Stored = Reloaded(Settings);
+  const TSettings& Back = *Stored;
   QCOMPARE(StoredProperty(ReadBytes(Path()), "TitleFont.Charset"), "TitleFont.Charset = " + stored);
   QCOMPARE(Back.TitleFont(), Font);
 }
@@ -315,7 +357,8 @@ void TestSettings::reals() {
   TSettings Settings(Path());
   Settings.SetX(value);
   Settings.SetY(-value);
-  const TSettings Back = Reloaded(Settings);
+  const auto Stored = Reloaded(Settings);
+  const TSettings& Back = *Stored;
   QCOMPARE(StoredProperty(ReadBytes(Path()), "X"), "X = " + stored);
   QCOMPARE(Back.X(), readBack);
   QCOMPARE(Back.Y(), -readBack);
@@ -352,7 +395,8 @@ void TestSettings::fonts() {
   TSettings Settings(Path());
   const TFont Font{QStringLiteral("DejaVu Sans Mono"), 14, 0x123456, style, 186, TFontPitch(pitch)};
   Settings.SetItemFont(Font);
-  const TSettings Back = Reloaded(Settings);
+  const auto Stored = Reloaded(Settings);
+  const TSettings& Back = *Stored;
   const QByteArray Text = ReadBytes(Path());
   const QByteArray Expected =
       "  ItemFont.Charset = BALTIC_CHARSET\r\n  ItemFont.Color = 1193046\r\n"
@@ -398,7 +442,8 @@ void TestSettings::strings() {
   TSettings Settings(Path());
   Settings.SetWindowsBk(value);
   Settings.SetActiveBk(value);
-  const TSettings Back = Reloaded(Settings);
+  const auto Stored = Reloaded(Settings);
+  const TSettings& Back = *Stored;
   const QByteArray Text = ReadBytes(Path());
   QCOMPARE(StoredProperty(Text, "WindowsBk"), "WindowsBk = " + stored);
   QCOMPARE(Back.WindowsBk(), value);
@@ -413,7 +458,8 @@ void TestSettings::stringLists() {
   const QStringList Categories{QStringLiteral("It's"), QStringLiteral("Café"), QString(70, u'x')};
   Settings.SetCategories(Categories);
   Settings.SetClmWidths({QStringLiteral("120"), QStringLiteral("80"), QString()});
-  const TSettings Back = Reloaded(Settings);
+  const auto Stored = Reloaded(Settings);
+  const TSettings& Back = *Stored;
   const QByteArray Text = ReadBytes(Path());
   // A long item opens a line of its own, one level deeper than the items.
   QCOMPARE(StoredProperty(Text, "Categories.Strings"),
@@ -427,7 +473,7 @@ void TestSettings::stringLists() {
   // Empty lists are left out, and an empty list read back is empty again.
   Settings.SetCategories({});
   Settings.SetClmWidths({});
-  QCOMPARE(Reloaded(Settings).Categories(), QStringList());
+  QCOMPARE(Reloaded(Settings)->Categories(), QStringList());
   QCOMPARE(ReadBytes(Path()), DefaultText());
 }
 
@@ -439,7 +485,8 @@ void TestSettings::notStoredValuesComeBackAsDefaults() {
   Settings.SetDateFormat(QString());
   Settings.SetWindowsBk(QString());
   Settings.SetActiveBk(QString());
-  const TSettings Back = Reloaded(Settings);
+  const auto Stored = Reloaded(Settings);
+  const TSettings& Back = *Stored;
   const QByteArray Text = ReadBytes(Path());
   for (const char* Name : {"X", "Y", "CurCategory", "DateFormat", "WindowsBk", "ActiveBk"})
     QCOMPARE(StoredProperty(Text, Name), QByteArray());
@@ -824,8 +871,7 @@ void TestSettings::saveFailure() {
 // The child saves two versions in turn until it is killed; whatever moment the kill hits, the
 // file holds one of the versions whole.
 void TestSettings::killedSaveLeavesAWholeFile() {
-  const QByteArray Versions[] = {SaveLoopVersion(Path(), 0).SaveToText(),
-                                 SaveLoopVersion(Path(), 1).SaveToText()};
+  const QByteArray Versions[] = {SaveLoopText(Path(), 0), SaveLoopText(Path(), 1)};
   for (int SavesBeforeKill : {1, 7, 30}) {
     QProcess Child;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();

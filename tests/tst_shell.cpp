@@ -21,6 +21,7 @@
 #include "platform/NoDesktop.h"
 #include "support/FakeNotifications.h"
 #include "support/Files.h"
+#include "support/MainTick.h"
 #include "support/ModalAnswer.h"
 #include "support/ProgramApplication.h"
 #include "support/StatusNotifierWatcher.h"
@@ -53,9 +54,6 @@ QAction* Entry(const TFrmMain& Main, const char* Name) {
 }
 
 // Visible message boxes of the program's caption whose text holds Words.
-// Lets every composition asked for so far reach the desktop, or fail.
-void Settle() { QTRY_VERIFY(!CompositionScheduler().IsBusy()); }
-
 QList<QMessageBox*> OpenBoxes(const QString& Words) {
   QList<QMessageBox*> Boxes;
   for (QWidget* Widget : QApplication::topLevelWidgets())
@@ -116,13 +114,14 @@ private slots:
     Settings = std::make_unique<TSettings>(UserDir + QStringLiteral("pref.cfg"));
     ToDoList->ClearItems();
     ToDoList = std::make_unique<TToDoList>(UserDir + QStringLiteral("list.cfg"));
+    m_Main->FollowChanges();
     // The offscreen platform has no tray: the user was told so on an earlier start.
     QFile Told(UserDir + NoTrayRecord);
     QVERIFY(Told.open(QIODevice::WriteOnly));
   }
 
   void cleanup() {
-    Settle();
+    WaitForComposition();
     m_Main.reset();
     SetDesktopBackend(nullptr);
   }
@@ -177,21 +176,20 @@ private slots:
     QImage(8, 8, QImage::Format_RGB32).save(Users);
     m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
     m_Main->WmWinIniChange();
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
     Entry(*m_Main, "PopupTray_RestoreWallpaper")->trigger();
-    Settle();
+    WaitForComposition();
     QCOMPARE(m_Desktop->Installs.constLast().Path, Users);
     QCOMPARE(Settings->DisplayList(), false);
     const qsizetype Given = m_Desktop->Installs.size();
     m_Main->WmWinIniChange();
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), Given);
     Entry(*m_Main, "PopupTray_DisplayList")->trigger();
-    Settle();
+    WaitForComposition();
     QCOMPARE(Settings->DisplayList(), true);
+    WaitForComposition();
     QCOMPARE(m_Desktop->Installs.constLast().Path, UserDir + QStringLiteral("tolistbk.bmp"));
   }
 
@@ -206,7 +204,7 @@ private slots:
     QVERIFY(Started.wait());
     // Nothing of ours is on the desktop yet: the user's own stays as it is.
     Entry(*m_Main, "PopupTray_RestoreWallpaper")->trigger();
-    Settle();
+    WaitForComposition();
     QVERIFY(m_Desktop->Installs.isEmpty());
   }
 
@@ -215,8 +213,7 @@ private slots:
     QImage(8, 8, QImage::Format_RGB32).save(Users);
     m_Desktop->Values.insert(QStringLiteral("Wallpaper"), Users);
     m_Main->WmWinIniChange();
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     const TCommandAnswer Answer = m_Main->RunCommand({QStringLiteral("restore-wallpaper")});
     QCOMPARE(Answer.Status, TCommandAnswer::Done);
     QCOMPARE(m_Desktop->Installs.constLast().Path, Users);
@@ -267,16 +264,15 @@ private slots:
     m_Main->PopupTrayPopup();
     auto* Categ = m_Main->PopupTray->findChild<QMenu*>(QStringLiteral("PopupTray_Categ"));
     Categ->actions().at(2)->trigger();
-    Settle();
     QCOMPARE(Settings->CurCategory(), QStringLiteral("R&D"));
     // A category named "(none)" selects the items without a category.
     Categ->actions().at(1)->trigger();
-    Settle();
     QCOMPARE(Settings->CurCategory(), QString());
     Categ->actions().last()->trigger();
-    Settle();
     QCOMPARE(Settings->CurCategory(), QStringLiteral(" "));
-    QCOMPARE(m_Desktop->Installs.size(), 3);
+    // One composition for the burst.
+    WaitForComposition();
+    QCOMPARE(m_Desktop->Installs.size(), 1);
   }
 
   void displayCommandsToggleAndMark() {
@@ -285,22 +281,20 @@ private slots:
     m_Main->PopupTrayPopup();
     QVERIFY(DisplayList->isChecked());
     DisplayList->trigger();
-    Settle();
     ExtraInfo->trigger();
-    Settle();
     QCOMPARE(Settings->DisplayList(), false);
     QCOMPARE(Settings->DisplayExtraInfo(), false);
     m_Main->PopupTrayPopup();
     QVERIFY(!DisplayList->isChecked());
     QVERIFY(!ExtraInfo->isChecked());
     DisplayList->trigger();
-    Settle();
     QCOMPARE(Settings->DisplayList(), true);
-    QCOMPARE(m_Desktop->Installs.size(), 3);
+    WaitForComposition();
+    QCOMPARE(m_Desktop->Installs.size(), 1);
   }
 
-  // A failing composition ends in the error box; the changed setting stays changed.
-  // Told in a box that waits for nobody; the menu serves the next click as before.
+  // A failing composition ends in the error box, which waits for nobody; the changed setting
+  // stays changed.
   void failedCompositionIsReported() {
     m_Main->Timer->stop();
     const QString Good = UserDir;
@@ -322,24 +316,19 @@ private slots:
   void timerComposesWhenPendingOrTheDayChanged() {
     const qint32 Today = qint32(CurrentDate());
     QCOMPARE(LastDay, Today);
-    m_Main->TimerTimer();  // the first tick after start-up
-    Settle();
+    TickAndCompose(*m_Main);  // the first tick after start-up
     QCOMPARE(m_Desktop->Installs.size(), 1);
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 1);
     m_Main->WmWinIniChange();
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 2);
     LastDay = Today - 1;  // midnight passed
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(LastDay, Today);
     QCOMPARE(m_Desktop->Installs.size(), 3);
     LastDay = Today + 1;  // the clock was set back
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(LastDay, Today);
     QCOMPARE(m_Desktop->Installs.size(), 4);
   }
@@ -348,17 +337,13 @@ private slots:
   // finds it ready, with no new reason to compose.
   void timerComposesOnceTheDesktopIsReady() {
     m_Desktop->Ready = false;
-    m_Main->TimerTimer();  // the first tick after start-up
-    Settle();
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);  // the first tick after start-up
+    TickAndCompose(*m_Main);
     QVERIFY(m_Desktop->Installs.isEmpty());
     m_Desktop->Ready = true;
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 1);
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 1);
   }
 
@@ -367,8 +352,7 @@ private slots:
   void withoutATrayTheUserIsToldOnceWithoutWaiting() {
     QVERIFY(QFile::remove(UserDir + NoTrayRecord));
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 1);
     QTRY_COMPARE(OpenBoxes(Notice).size(), 1);
     QMessageBox* Box = OpenBoxes(Notice).constFirst();
@@ -376,8 +360,7 @@ private slots:
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!QFile::exists(UserDir + NoTrayRecord));  // a kill now shows it again next time
     m_Main->WmWinIniChange();
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 2);
     QCoreApplication::processEvents();  // runs the queued notice, which is already under way
     QCOMPARE(OpenBoxes(Notice).size(), 1);
@@ -423,7 +406,7 @@ private slots:
     if (Service)
       QVERIFY(Fake.Register(Bus));
     QVERIFY(QFile::remove(UserDir + NoTrayRecord));
-    m_Main->TimerTimer();
+    TickAndCompose(*m_Main);
     if (Boxed) {
       QTRY_COMPARE(OpenBoxes(Notice).size(), 1);
       QVERIFY(!QFile::exists(UserDir + NoTrayRecord));
@@ -518,8 +501,7 @@ private slots:
     Entry(*m_Main, "PopupTray_DisplayList")->trigger();  // a box waited on here would hang the test
     m_Main->WmWinIniChange();
     m_Main->Timer->stop();
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCoreApplication::processEvents();
     QVERIFY(OpenBoxes(Refusal).isEmpty());
     QVERIFY(QFile::exists(UserDir + QStringLiteral("tolistbk.bmp")));
@@ -552,12 +534,10 @@ private slots:
   }
 
   void wallpaperChangedByTheUserArmsTheTimer() {
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     emit m_Desktop->WallpaperChanged();
     QCOMPARE(m_Desktop->Installs.size(), 1);
-    m_Main->TimerTimer();
-    Settle();
+    TickAndCompose(*m_Main);
     QCOMPARE(m_Desktop->Installs.size(), 2);
   }
 
@@ -622,7 +602,7 @@ private slots:
     const auto RestoreAppDir = qScopeGuard([&BuildDir] { AppDir = BuildDir; });
     Settings->SetAutoRun(true);
     m_Main->TimerTimer();
-    Settle();
+    WaitForComposition();
     const qsizetype Composed = m_Desktop->Installs.size();
     Entry(*m_Main, "PopupTray_ExtraInfo")->trigger();
     m_Main.reset();

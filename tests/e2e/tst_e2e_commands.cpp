@@ -136,7 +136,8 @@ private slots:
     }
   }
 
-  // Against the running program: the answer comes once the desktop shows the change.
+  // Against the running program: the answer comes once the change is saved, and the desktop
+  // shows it right after.
   void theRunningInstanceAppliesAndComposes() {
     StartProgram();
     const QImage Empty = m_X->RootPixels().copy(PanelRows);
@@ -148,14 +149,14 @@ private slots:
     QCOMPARE(Item[u"deadline"_s].toString(), QDate::currentDate().addDays(2).toString(Qt::ISODate));
     // Saved before the answer came back, and drawn onto the desktop.
     QVERIFY(ListFileText().contains("0.Description=Water the plants"));
-    QVERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
+    QTRY_VERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
     QCOMPARE(Command({u"list"_s}).Output.left(18), QByteArray("1. Water the plant"));
     // Done takes it off the desktop again; the list keeps it.
     QCOMPARE(Command({u"done"_s, u"1"_s}).Status, 0);
-    QCOMPARE(m_X->RootPixels().copy(PanelRows), Empty);
     QVERIFY(ListFileText().contains("0.Show=0"));
+    QTRY_COMPARE(m_X->RootPixels().copy(PanelRows), Empty);
     QCOMPARE(Command({u"undone"_s, u"1"_s}).Status, 0);
-    QVERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
+    QTRY_VERIFY(m_X->RootPixels().copy(PanelRows) != Empty);
   }
 
   // With none running, the command gives the user's own picture back from its own process and
@@ -265,16 +266,22 @@ private slots:
     QVERIFY2(Added.Output.contains("\\\"number\\\":1") || Added.Output.contains("\"number\":1"),
              Added.Output);
     QVERIFY(Changed.wait(5000));
-    QCOMPARE(Changed.constFirst().value(0).value<QDBusMessage>().signature(), u"asasas"_s);
+    const auto Signal = [&Changed](int Index) {
+      return Changed.at(Index).at(0).value<QDBusMessage>();
+    };
+    QCOMPARE(Signal(0).signature(), u"asasas"_s);
     QCOMPARE(Command({u"list"_s}).Output,
              QByteArray("1. Pay rent  (Home; due ") +
                  QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8() +
                  "; highlighted)\n");
+    const QStringList AddedIds = Signal(0).arguments().at(0).toStringList();
+    QCOMPARE(AddedIds.size(), 1);
     QCOMPARE(GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path, u"--method"_s,
                         Bus + u".Done"_s, u"1"_s})
                  .Status,
              0);
     QTRY_COMPARE(Changed.size(), 2);
+    QCOMPARE(Signal(1).arguments().at(1).toStringList(), AddedIds);
     // A refusal and a usage error come back as errors and change nothing.
     const TRun Missing = GdbusCall({u"call"_s, u"--dest"_s, Bus, u"--object-path"_s, Path,
                                     u"--method"_s, Bus + u".Remove"_s, u"7"_s});
