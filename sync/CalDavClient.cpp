@@ -26,34 +26,34 @@ QString ServerName(const QUrl& Url) {
 
 QString NetworkFailureText(QNetworkReply::NetworkError Error, const QUrl& Url) {
   switch (Error) {
-  case QNetworkReply::TimeoutError:
-  case QNetworkReply::OperationCanceledError:
-    return QStringLiteral("The server %1 did not answer in time.").arg(ServerName(Url));
-  case QNetworkReply::ConnectionRefusedError:
-    return QStringLiteral("The server %1 refused the connection.").arg(ServerName(Url));
-  case QNetworkReply::HostNotFoundError:
-    return QStringLiteral("The server %1 was not found.").arg(ServerName(Url));
-  case QNetworkReply::SslHandshakeFailedError:
-    return QStringLiteral("The server %1 could not prove its identity.").arg(ServerName(Url));
-  default:
-    return QStringLiteral("The connection to the server %1 failed.").arg(ServerName(Url));
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+      return QStringLiteral("The server %1 did not answer in time.").arg(ServerName(Url));
+    case QNetworkReply::ConnectionRefusedError:
+      return QStringLiteral("The server %1 refused the connection.").arg(ServerName(Url));
+    case QNetworkReply::HostNotFoundError:
+      return QStringLiteral("The server %1 was not found.").arg(ServerName(Url));
+    case QNetworkReply::SslHandshakeFailedError:
+      return QStringLiteral("The server %1 could not prove its identity.").arg(ServerName(Url));
+    default:
+      return QStringLiteral("The connection to the server %1 failed.").arg(ServerName(Url));
   }
 }
 
 QString StatusFailureText(int Status, const QUrl& Url) {
   switch (Status) {
-  case 401:
-    return QStringLiteral("The server %1 did not accept the user name or password.")
-        .arg(ServerName(Url));
-  case 403:
-    return QStringLiteral("The server %1 refused access to %2.").arg(ServerName(Url), Url.path());
-  case 404:
-    return QStringLiteral("The server %1 has nothing at %2.").arg(ServerName(Url), Url.path());
-  default:
-    return QStringLiteral("The server %1 answered %2 for %3.")
-        .arg(ServerName(Url))
-        .arg(Status)
-        .arg(Url.path());
+    case 401:
+      return QStringLiteral("The server %1 did not accept the user name or password.")
+          .arg(ServerName(Url));
+    case 403:
+      return QStringLiteral("The server %1 refused access to %2.").arg(ServerName(Url), Url.path());
+    case 404:
+      return QStringLiteral("The server %1 has nothing at %2.").arg(ServerName(Url), Url.path());
+    default:
+      return QStringLiteral("The server %1 answered %2 for %3.")
+          .arg(ServerName(Url))
+          .arg(Status)
+          .arg(Url.path());
   }
 }
 
@@ -124,9 +124,8 @@ bool IsCollection(const QString& Href) { return Href.endsWith(QLatin1Char('/'));
 
 // RFC 6578 lets a server refuse a token at any time; a client then lists everything afresh.
 bool IsTokenRefused(const TDavReply& Reply) {
-  return Reply.Status == 403 || Reply.Status == 409 || Reply.Status == 400 ||
-         Reply.Status == 405 || Reply.Status == 501 ||
-         (Reply.Status == 207 && !ParseMultiStatus(Reply.Body));
+  return Reply.Status == 403 || Reply.Status == 409 || Reply.Status == 400 || Reply.Status == 405 ||
+         Reply.Status == 501 || (Reply.Status == 207 && !ParseMultiStatus(Reply.Body));
 }
 
 TListing ListingOf(const TDavReply& Reply, bool Full) {
@@ -153,7 +152,7 @@ TListing ListingOf(const TDavReply& Reply, bool Full) {
   return Listing;
 }
 
-} // namespace
+}  // namespace
 
 TCalDavClient::TCalDavClient(QObject* Parent) : QObject(Parent) {}
 
@@ -172,8 +171,7 @@ void TCalDavClient::Send(const QByteArray& Verb, const QUrl& Url,
   // one blindly, and never keep its user information.
   Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::ManualRedirectPolicy);
-  Request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                       QNetworkRequest::AlwaysNetwork);
+  Request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   if (!m_Authorization.isEmpty())
     Request.setRawHeader("Authorization", m_Authorization);
   for (auto Header = Headers.cbegin(); Header != Headers.cend(); ++Header)
@@ -183,9 +181,11 @@ void TCalDavClient::Send(const QByteArray& Verb, const QUrl& Url,
     Reply->deleteLater();
     TDavReply Answer;
     Answer.Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    Answer.Body = Reply->readAll();
+    if (Reply->isOpen())
+      Answer.Body = Reply->readAll();
     Answer.ETag = Reply->rawHeader("ETag");
-    const QUrl Location = Reply->header(QNetworkRequest::LocationHeader).toUrl();
+    // Qt's parsed Location header drops a relative address, which servers send (Radicale).
+    const QUrl Location = QUrl::fromEncoded(Reply->rawHeader("Location"));
     if (Location.isValid())
       Answer.Location = WithoutUserInfo(Reply->url().resolved(Location));
     if (Answer.Status == 0)
@@ -204,28 +204,31 @@ void TCalDavClient::Propfind(const QUrl& Url, int Depth, const QByteArray& Body,
 }
 
 void TCalDavClient::Discover(const QUrl& Address, std::function<void(const TDiscovery&)> Done) {
-  FindPrincipal(WithoutUserInfo(Address), 5, std::move(Done));
+  FindPrincipal(WithoutUserInfo(Address), 5, Address.path() == WellKnownPath, std::move(Done));
 }
 
-void TCalDavClient::FindPrincipal(const QUrl& Url, int RedirectsLeft,
+// A server root may not answer for the user; the well-known address leads to the one that
+// does (RFC 6764), and is tried once unless the server refused the credentials.
+void TCalDavClient::FindPrincipal(const QUrl& Url, int RedirectsLeft, bool TriedWellKnown,
                                   std::function<void(const TDiscovery&)> Done) {
-  Propfind(Url, 0, PrincipalQuery, [this, Url, RedirectsLeft, Done](const TDavReply& Reply) {
+  Propfind(Url, 0, PrincipalQuery, [=, this](const TDavReply& Reply) {
     if (Reply.Status >= 300 && Reply.Status < 400 && RedirectsLeft > 0 && Reply.Location.isValid())
-      return FindPrincipal(Reply.Location, RedirectsLeft - 1, Done);
+      return FindPrincipal(Reply.Location, RedirectsLeft - 1, TriedWellKnown, Done);
     const std::optional<TMultiStatus> Answer =
         Reply.Succeeded() ? ParseMultiStatus(Reply.Body) : std::nullopt;
-    const TDavResource Found = Answer && !Answer->Resources.isEmpty() ? Answer->Resources.first()
-                                                                      : TDavResource();
+    const TDavResource Found =
+        Answer && !Answer->Resources.isEmpty() ? Answer->Resources.first() : TDavResource();
     if (HoldsTasks(Found))
       return Done({{{Url, Found.DisplayName}}, {}, {}});
     if (!Found.PrincipalHref.isEmpty())
       return FindHome(Url.resolved(QUrl(Found.PrincipalHref)), Done);
-    if (Url.path() != WellKnownPath)
-      return FindPrincipal(Url.resolved(QUrl(WellKnownPath)), RedirectsLeft, Done);
-    Done({{}, {},
-          Reply.Succeeded() ? QStringLiteral("The server %1 offers no CalDAV task lists.")
-                                  .arg(ServerName(Url))
-                            : Reply.Error});
+    if (!TriedWellKnown && Reply.Status != 401)
+      return FindPrincipal(Url.resolved(QUrl(WellKnownPath)), RedirectsLeft, true, Done);
+    Done({{},
+          {},
+          Reply.Succeeded()
+              ? QStringLiteral("The server %1 offers no CalDAV task lists.").arg(ServerName(Url))
+              : Reply.Error});
   });
 }
 
@@ -235,7 +238,8 @@ void TCalDavClient::FindHome(const QUrl& Principal, std::function<void(const TDi
         Reply.Succeeded() ? ParseMultiStatus(Reply.Body) : std::nullopt;
     if (!Answer || Answer->Resources.isEmpty() ||
         Answer->Resources.first().CalendarHomeHref.isEmpty())
-      return Done({{}, {},
+      return Done({{},
+                   {},
                    Reply.Succeeded() ? QStringLiteral("The server %1 names no calendars for "
                                                       "this user.")
                                            .arg(ServerName(Principal))
@@ -270,8 +274,7 @@ void TCalDavClient::MakeCalendar(const QUrl& Url, const QString& Name, TReplyHan
 
 void TCalDavClient::SyncCollection(const QUrl& Calendar, const QByteArray& Token,
                                    std::function<void(const TListing&)> Done) {
-  Send("REPORT", Calendar,
-       {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
+  Send("REPORT", Calendar, {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
        SyncCollectionQuery(Token), [Done = std::move(Done)](const TDavReply& Reply) {
          if (IsTokenRefused(Reply)) {
            TListing Refused;
@@ -291,16 +294,14 @@ void TCalDavClient::MultiGet(const QUrl& Calendar, const QStringList& Hrefs,
                              std::function<void(const TFetch&)> Done) {
   if (Hrefs.isEmpty())
     return Done({});
-  Send("REPORT", Calendar,
-       {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}},
+  Send("REPORT", Calendar, {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}},
        MultiGetQuery(Hrefs), [Done = std::move(Done)](const TDavReply& Reply) {
          TFetch Fetch;
          const std::optional<TMultiStatus> Answer =
              Reply.Succeeded() ? ParseMultiStatus(Reply.Body) : std::nullopt;
          if (!Answer) {
-           Fetch.Error = Reply.Succeeded()
-                             ? QStringLiteral("The server's tasks could not be read.")
-                             : Reply.Error;
+           Fetch.Error = Reply.Succeeded() ? QStringLiteral("The server's tasks could not be read.")
+                                           : Reply.Error;
            return Done(Fetch);
          }
          for (const TDavResource& Resource : Answer->Resources) {

@@ -11,10 +11,10 @@
 
 // What one request to the server came back with.
 struct TDavReply {
-  int Status = 0; // the HTTP status; 0 when no answer came
+  int Status = 0;  // the HTTP status; 0 when no answer came
   QByteArray Body;
   QByteArray ETag;
-  QUrl Location; // a redirect's target, without any user name or password it carried
+  QUrl Location;  // a redirect's target, without any user name or password it carried
   // Why the request failed, in words a user knows and without any password; empty when the
   // server answered with success.
   QString Error;
@@ -29,17 +29,17 @@ struct TCalendarInfo {
 
 struct TDiscovery {
   QList<TCalendarInfo> TaskLists;
-  QUrl CalendarHome; // where a new list can be made
+  QUrl CalendarHome;  // where a new list can be made
   QString Error;
 };
 
 // The members of a calendar that changed since a token, or all of them with Full.
 struct TListing {
-  QHash<QString, QByteArray> ETags; // href -> ETag
+  QHash<QString, QByteArray> ETags;  // href -> ETag
   QStringList Removed;
   QByteArray Token;
   bool Full = false;
-  bool TokenRefused = false; // the server asks for a full listing instead
+  bool TokenRefused = false;  // the server asks for a full listing instead
   QString Error;
 };
 
@@ -79,7 +79,7 @@ private:
   void Send(const QByteArray& Verb, const QUrl& Url, const QHash<QByteArray, QByteArray>& Headers,
             const QByteArray& Body, TReplyHandler Done);
   void Propfind(const QUrl& Url, int Depth, const QByteArray& Body, TReplyHandler Done);
-  void FindPrincipal(const QUrl& Url, int RedirectsLeft,
+  void FindPrincipal(const QUrl& Url, int RedirectsLeft, bool TriedWellKnown,
                      std::function<void(const TDiscovery&)> Done);
   void FindHome(const QUrl& Principal, std::function<void(const TDiscovery&)> Done);
   void FindTaskLists(const QUrl& Home, std::function<void(const TDiscovery&)> Done);

@@ -66,7 +66,8 @@ void ReadProp(QXmlStreamReader& Reader, TDavResource& Found) {
   }
 }
 
-template <class TValue> void TakeFound(TValue& Into, const TValue& Found) {
+template <class TValue>
+void TakeFound(TValue& Into, const TValue& Found) {
   if (!Found.isEmpty())
     Into = Found;
 }
@@ -111,7 +112,7 @@ TDavResource ReadResponse(QXmlStreamReader& Reader) {
   return Resource;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<TMultiStatus> ParseMultiStatus(const QByteArray& Body) {
   QXmlStreamReader Reader(Body);
@@ -131,6 +132,4 @@ std::optional<TMultiStatus> ParseMultiStatus(const QByteArray& Body) {
   return Answer;
 }
 
-QString NormalizedHref(const QString& Href) {
-  return QUrl(Href).path(QUrl::FullyDecoded);
-}
+QString NormalizedHref(const QString& Href) { return QUrl(Href).path(QUrl::FullyDecoded); }

@@ -8,7 +8,7 @@
 
 // One member of a WebDAV multi-status answer, with the properties this client asks for.
 struct TDavResource {
-  QString Href; // a path, decoded
+  QString Href;  // a path, decoded
   // The member's own status when the server gives one (404 for a removed member), else 200
   // when any property was found.
   int Status = 0;
@@ -18,7 +18,7 @@ struct TDavResource {
   QString PrincipalHref;
   QString CalendarHomeHref;
   bool IsCalendar = false;
-  QStringList Components; // the supported calendar component set, such as VTODO
+  QStringList Components;  // the supported calendar component set, such as VTODO
 };
 
 struct TMultiStatus {

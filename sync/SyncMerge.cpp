@@ -52,11 +52,10 @@ TItemPlan MergedPlan(const QString& Uid, const std::optional<TToDoItem>& Base,
   const bool ChangedHere = OwnFieldsDiffer(Merge.Fields, Local.Fields);
   if (!ChangedHere)
     Merge.Fields.Edited = Local.Fields.Edited;
-  TItemPlan Result =
-      Plan(ChangedHere ? TLocalAction::Change : TLocalAction::None,
-           OwnFieldsDiffer(Merge.Fields, Remote.Fields) ? TRemoteAction::Update
-                                                        : TRemoteAction::None,
-           Merge.Fields);
+  TItemPlan Result = Plan(
+      ChangedHere ? TLocalAction::Change : TLocalAction::None,
+      OwnFieldsDiffer(Merge.Fields, Remote.Fields) ? TRemoteAction::Update : TRemoteAction::None,
+      Merge.Fields);
   Result.Conflicts = std::move(Merge.Conflicts);
   return Result;
 }
@@ -82,7 +81,7 @@ TItemPlan PlanLocallyDeleted(const TToDoItem& Base, TRemoteChange Change,
   return Plan(TLocalAction::None, TRemoteAction::Delete, Base);
 }
 
-} // namespace
+}  // namespace
 
 TFieldMerge MergeFields(const QString& Uid, const std::optional<TToDoItem>& Base,
                         const TSideItem& Local, const TSideItem& Remote) {
@@ -112,15 +111,15 @@ TItemPlan PlanItem(const QString& Uid, const std::optional<TToDoItem>& Base,
     return PlanLocallyDeleted(*Base, Change, Remote);
   const bool LocalChanged = !(Local->Fields == *Base);
   switch (Change) {
-  case TRemoteChange::Deleted:
-    return LocalChanged ? Plan(TLocalAction::None, TRemoteAction::Create, Local->Fields)
-                        : Plan(TLocalAction::Remove, TRemoteAction::None, *Base);
-  case TRemoteChange::Changed:
-    if (Remote)
-      return MergedPlan(Uid, Base, *Local, *Remote);
-    [[fallthrough]];
-  case TRemoteChange::Unchanged:
-    break;
+    case TRemoteChange::Deleted:
+      return LocalChanged ? Plan(TLocalAction::None, TRemoteAction::Create, Local->Fields)
+                          : Plan(TLocalAction::Remove, TRemoteAction::None, *Base);
+    case TRemoteChange::Changed:
+      if (Remote)
+        return MergedPlan(Uid, Base, *Local, *Remote);
+      [[fallthrough]];
+    case TRemoteChange::Unchanged:
+      break;
   }
   return Plan(TLocalAction::None, LocalChanged ? TRemoteAction::Update : TRemoteAction::None,
               Local->Fields);

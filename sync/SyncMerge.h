@@ -35,8 +35,8 @@ struct TItemPlan {
   enum class TRemoteAction { None, Create, Update, Delete };
   TLocalAction Local = TLocalAction::None;
   TRemoteAction Remote = TRemoteAction::None;
-  bool Forget = false; // the item is gone from both sides
-  TToDoItem Fields;    // what both sides hold once the plan is carried out
+  bool Forget = false;  // the item is gone from both sides
+  TToDoItem Fields;     // what both sides hold once the plan is carried out
   QList<TSyncConflict> Conflicts;
 };
 

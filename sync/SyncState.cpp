@@ -88,7 +88,7 @@ TSyncState Deserialized(const QJsonObject& Object) {
   return State;
 }
 
-} // namespace
+}  // namespace
 
 QString TSyncState::UidOfHref(const QString& Href) const {
   for (auto Record = Records.cbegin(); Record != Records.cend(); ++Record)
@@ -116,18 +116,20 @@ TSyncState TSyncState::Load(const QString& Folder, QString& Error) {
   const QString Aside = Path + QStringLiteral(".damaged");
   QFile::remove(Aside);
   QFile::rename(Path, Aside);
-  Error = QStringLiteral("The sync state %1 could not be read; it was kept as %2 and the next "
-                         "sync starts afresh.")
+  Error = QStringLiteral(
+              "The sync state %1 could not be read; it was kept as %2 and the next "
+              "sync starts afresh.")
               .arg(Path, Aside);
   return {};
 }
 
 bool TSyncState::Save(const QString& Folder, QString& Error) const {
   QString SystemError;
-  if (QDir().mkpath(Folder) && WriteFileAtomically(FileName(Folder), Serialized(*this), SystemError))
+  if (QDir().mkpath(Folder) &&
+      WriteFileAtomically(FileName(Folder), Serialized(*this), SystemError))
     return true;
   Error = QStringLiteral("Unable to write the sync state to %1: %2")
-              .arg(FileName(Folder), SystemError.isEmpty() ? QStringLiteral("no such folder")
-                                                           : SystemError);
+              .arg(FileName(Folder),
+                   SystemError.isEmpty() ? QStringLiteral("no such folder") : SystemError);
   return false;
 }

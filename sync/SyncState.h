@@ -34,7 +34,7 @@ struct TSyncState {
   QUrl Calendar;
   QString User;
   QByteArray Token;
-  QHash<QString, TSyncRecord> Records; // by UID
+  QHash<QString, TSyncRecord> Records;  // by UID
   QList<TSyncConflict> Conflicts;
 
   QString UidOfHref(const QString& Href) const;

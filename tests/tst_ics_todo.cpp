@@ -1,6 +1,7 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include "support/IcsLines.h"
 #include "sync/IcsTodo.h"
 
 using namespace Qt::StringLiterals;
@@ -41,29 +42,6 @@ qint32 Day(int Year, int Month, int DayOfMonth) {
 }
 
 qint32 LocalDayOf(const QDateTime& Time) { return TIcsTodo::DayNumber(Time.toLocalTime().date()); }
-
-// The logical lines of a text (a folded line with its continuations), without those that name
-// one of Names; the lines another client owns, as this side must leave them.
-QList<QByteArray> LinesExcept(const QByteArray& Text, const QStringList& Names) {
-  QList<QByteArray> Lines;
-  for (const QByteArray& Raw : Text.split('\n')) {
-    if (Raw.isEmpty())
-      continue;
-    if ((Raw.startsWith(' ') || Raw.startsWith('\t')) && !Lines.isEmpty())
-      Lines.last() += '\n' + Raw;
-    else
-      Lines.append(Raw);
-  }
-  QList<QByteArray> Kept;
-  for (const QByteArray& Line : std::as_const(Lines)) {
-    qsizetype End = 0;
-    while (End < Line.size() && Line[End] != ':' && Line[End] != ';')
-      ++End;
-    if (!Names.contains(QString::fromUtf8(Line.left(End))))
-      Kept.append(Line);
-  }
-  return Kept;
-}
 
 // What another client writes: its alarm, recurrence, notes, links, time zone and properties.
 const QByteArray ForeignTodo =
@@ -222,7 +200,7 @@ private slots:
     Set[field]();
     const QByteArray Written = Todo.WithFields(Wanted, QDateTime::currentDateTimeUtc());
     replaced << u"LAST-MODIFIED"_s << u"DTSTAMP"_s;
-    QCOMPARE(LinesExcept(Written, replaced), LinesExcept(Text, replaced));
+    QCOMPARE(IcsLinesExcept(Written, replaced), IcsLinesExcept(Text, replaced));
     QVERIFY2(Written.contains(Alarm), Written);
     TToDoItem Read = Parsed(Written).Fields();
     QCOMPARE(FieldValue(Read, field), FieldValue(Wanted, field));
@@ -313,7 +291,7 @@ private slots:
     const QByteArray Written = Todo.WithSortOrder(12, QDateTime::currentDateTimeUtc());
     QCOMPARE(Parsed(Written).SortOrder(), std::optional<qint64>(12));
     const QStringList Replaced{u"X-APPLE-SORT-ORDER"_s, u"LAST-MODIFIED"_s, u"DTSTAMP"_s};
-    QCOMPARE(LinesExcept(Written, Replaced), LinesExcept(Text, Replaced));
+    QCOMPARE(IcsLinesExcept(Written, Replaced), IcsLinesExcept(Text, Replaced));
   }
 };
 

@@ -42,14 +42,16 @@ void SetField(TToDoItem& Item, const QString& Field, const QVariant& Value) {
 
 QVariant FieldOf(const TToDoItem& Item, const QString& Field) {
   TToDoItem Probe;
-  const QHash<QString, QVariant> Values{
-      {u"Description"_s, Item.Description}, {u"Category"_s, Item.Category},
-      {u"Show"_s, Item.Show},               {u"Highlight"_s, Item.Highlight},
-      {u"Created"_s, Item.Created},         {u"Deadline"_s, Item.Deadline}};
+  const QHash<QString, QVariant> Values{{u"Description"_s, Item.Description},
+                                        {u"Category"_s, Item.Category},
+                                        {u"Show"_s, Item.Show},
+                                        {u"Highlight"_s, Item.Highlight},
+                                        {u"Created"_s, Item.Created},
+                                        {u"Deadline"_s, Item.Deadline}};
   return Values.value(Field);
 }
 
-} // namespace
+}  // namespace
 
 class TstSyncMerge : public QObject {
   Q_OBJECT
@@ -57,12 +59,12 @@ class TstSyncMerge : public QObject {
 private slots:
   void fieldMerge_data() {
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QVariant>("base"); // none: both sides made the item
+    QTest::addColumn<QVariant>("base");  // none: both sides made the item
     QTest::addColumn<QVariant>("local");
     QTest::addColumn<QVariant>("remote");
     QTest::addColumn<bool>("localLater");
     QTest::addColumn<QVariant>("expected");
-    QTest::addColumn<QVariant>("losing"); // none: no conflict
+    QTest::addColumn<QVariant>("losing");  // none: no conflict
     const QVariant None;
     QTest::newRow("changed here") << u"Description"_s << QVariant(u"a"_s) << QVariant(u"b"_s)
                                   << QVariant(u"a"_s) << false << QVariant(u"b"_s) << None;
@@ -70,25 +72,25 @@ private slots:
                                    << QVariant(u"c"_s) << true << QVariant(u"c"_s) << None;
     QTest::newRow("changed alike") << u"Description"_s << QVariant(u"a"_s) << QVariant(u"b"_s)
                                    << QVariant(u"b"_s) << false << QVariant(u"b"_s) << None;
-    QTest::newRow("both, here later") << u"Description"_s << QVariant(u"a"_s) << QVariant(u"b"_s)
-                                      << QVariant(u"c"_s) << true << QVariant(u"b"_s)
-                                      << QVariant(u"c"_s);
-    QTest::newRow("both, there later") << u"Description"_s << QVariant(u"a"_s)
-                                       << QVariant(u"b"_s) << QVariant(u"c"_s) << false
-                                       << QVariant(u"c"_s) << QVariant(u"b"_s);
-    QTest::newRow("category both") << u"Category"_s << QVariant(u"Home"_s) << QVariant(u"Work"_s)
-                                   << QVariant(u"Shop"_s) << false << QVariant(u"Shop"_s)
-                                   << QVariant(u"Work"_s);
+    QTest::newRow("both, here later")
+        << u"Description"_s << QVariant(u"a"_s) << QVariant(u"b"_s) << QVariant(u"c"_s) << true
+        << QVariant(u"b"_s) << QVariant(u"c"_s);
+    QTest::newRow("both, there later")
+        << u"Description"_s << QVariant(u"a"_s) << QVariant(u"b"_s) << QVariant(u"c"_s) << false
+        << QVariant(u"c"_s) << QVariant(u"b"_s);
+    QTest::newRow("category both")
+        << u"Category"_s << QVariant(u"Home"_s) << QVariant(u"Work"_s) << QVariant(u"Shop"_s)
+        << false << QVariant(u"Shop"_s) << QVariant(u"Work"_s);
     QTest::newRow("done here") << u"Show"_s << QVariant(true) << QVariant(false) << QVariant(true)
                                << false << QVariant(false) << None;
     QTest::newRow("undone there") << u"Show"_s << QVariant(false) << QVariant(false)
                                   << QVariant(true) << true << QVariant(true) << None;
     QTest::newRow("highlight on both") << u"Highlight"_s << QVariant(false) << QVariant(true)
                                        << QVariant(true) << false << QVariant(true) << None;
-    QTest::newRow("deadline both") << u"Deadline"_s << QVariant(10) << QVariant(20)
-                                   << QVariant(30) << true << QVariant(20) << QVariant(30);
-    QTest::newRow("created there") << u"Created"_s << QVariant(5) << QVariant(5) << QVariant(4)
-                                   << true << QVariant(4) << None;
+    QTest::newRow("deadline both") << u"Deadline"_s << QVariant(10) << QVariant(20) << QVariant(30)
+                                   << true << QVariant(20) << QVariant(30);
+    QTest::newRow("created there")
+        << u"Created"_s << QVariant(5) << QVariant(5) << QVariant(4) << true << QVariant(4) << None;
     QTest::newRow("made on both, alike") << u"Description"_s << None << QVariant(u"x"_s)
                                          << QVariant(u"x"_s) << true << QVariant(u"x"_s) << None;
     QTest::newRow("made on both, there later")
@@ -139,9 +141,9 @@ private slots:
 
   void planOfOneItem_data() {
     QTest::addColumn<bool>("hasBase");
-    QTest::addColumn<int>("local"); // 0 none, 1 as the base, 2 edited here
+    QTest::addColumn<int>("local");  // 0 none, 1 as the base, 2 edited here
     QTest::addColumn<TRemoteChange>("change");
-    QTest::addColumn<int>("remote"); // 0 none, 1 as the base, 2 edited there
+    QTest::addColumn<int>("remote");  // 0 none, 1 as the base, 2 edited there
     QTest::addColumn<TLocalAction>("localAction");
     QTest::addColumn<TRemoteAction>("remoteAction");
     QTest::addColumn<bool>("forget");
@@ -160,26 +162,26 @@ private slots:
         << false << 1 << C::Changed << 1 << L::None << R::None << false << Base << Home;
     QTest::newRow("in step") << true << 1 << C::Unchanged << 0 << L::None << R::None << false
                              << Base << Home;
-    QTest::newRow("edited here") << true << 2 << C::Unchanged << 0 << L::None << R::Update
-                                 << false << Here << Home;
+    QTest::newRow("edited here") << true << 2 << C::Unchanged << 0 << L::None << R::Update << false
+                                 << Here << Home;
     QTest::newRow("edited there") << true << 1 << C::Changed << 2 << L::Change << R::None << false
                                   << Base << There;
     QTest::newRow("only its other properties edited there")
         << true << 1 << C::Changed << 1 << L::None << R::None << false << Base << Home;
-    QTest::newRow("edited on both") << true << 2 << C::Changed << 2 << L::Change << R::Update
-                                    << false << Here << There;
-    QTest::newRow("deleted here") << true << 0 << C::Unchanged << 0 << L::None << R::Delete
-                                  << false << Base << Home;
+    QTest::newRow("edited on both")
+        << true << 2 << C::Changed << 2 << L::Change << R::Update << false << Here << There;
+    QTest::newRow("deleted here") << true << 0 << C::Unchanged << 0 << L::None << R::Delete << false
+                                  << Base << Home;
     QTest::newRow("deleted here, edited there")
         << true << 0 << C::Changed << 2 << L::Add << R::None << false << Base << There;
     QTest::newRow("deleted here, restamped there")
         << true << 0 << C::Changed << 1 << L::None << R::Delete << false << Base << Home;
-    QTest::newRow("deleted there") << true << 1 << C::Deleted << 0 << L::Remove << R::None
-                                   << false << Base << Home;
+    QTest::newRow("deleted there")
+        << true << 1 << C::Deleted << 0 << L::Remove << R::None << false << Base << Home;
     QTest::newRow("deleted there, edited here")
         << true << 2 << C::Deleted << 0 << L::None << R::Create << false << Here << Home;
-    QTest::newRow("deleted on both") << true << 0 << C::Deleted << 0 << L::None << R::None
-                                     << true << QString() << QString();
+    QTest::newRow("deleted on both")
+        << true << 0 << C::Deleted << 0 << L::None << R::None << true << QString() << QString();
     QTest::newRow("never synced, deleted there")
         << false << 0 << C::Deleted << 0 << L::None << R::None << false << QString() << QString();
   }
@@ -203,7 +205,7 @@ private slots:
     std::optional<TSideItem> Remote;
     if (remote) {
       Remote = TSideItem{BaseItem(), Later};
-      Remote->Fields.Edited = 46030; // every server write stamps it
+      Remote->Fields.Edited = 46030;  // every server write stamps it
       if (remote == 2)
         Remote->Fields.Category = u"there"_s;
     }
