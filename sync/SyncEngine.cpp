@@ -44,8 +44,7 @@ void TSyncEngine::RunCycle(bool AllowMassDeletion) {
   m_ListEverything = false;
   m_Round = 0;
   m_Result = {};
-  QString Error;
-  m_State = TSyncState::Load(m_Folder, Error);
+  m_State = TSyncState::Load(m_Folder, m_Result.Notice);
   // A state kept for another list says nothing about this one.
   if (m_State.Calendar != m_Account.Calendar || m_State.User != m_Account.User)
     m_State = {m_Account.Calendar, m_Account.User, {}, {}, m_State.Conflicts};
@@ -94,8 +93,8 @@ void TSyncEngine::ReadChanges(const TListing& Listing) {
   });
 }
 
-void TSyncEngine::Merge(const TFetch& Fetch, const QStringList& Removed, const QByteArray& Token) {
-  QHash<QString, TSyncEngine::TRemoteItem> Remote;
+QHash<QString, TSyncEngine::TRemoteItem> TSyncEngine::RemoteItems(const TFetch& Fetch) const {
+  QHash<QString, TRemoteItem> Remote;
   for (const TDavResource& Resource : Fetch.Found) {
     QString Error;
     const std::optional<TIcsTodo> Todo = TIcsTodo::Parse(Resource.CalendarData, Error);
@@ -108,38 +107,55 @@ void TSyncEngine::Merge(const TFetch& Fetch, const QStringList& Removed, const Q
       continue;
     Remote.insert(Todo->Uid(), {Resource.Href, Resource.ETag, *Todo});
   }
+  return Remote;
+}
+
+QSet<QString> TSyncEngine::DeletedUids(const QStringList& Removed,
+                                       const QHash<QString, TRemoteItem>& Remote) const {
   QSet<QString> Deleted;
   for (const QString& Href : Removed) {
     const QString Uid = m_State.UidOfHref(Href);
     if (!Uid.isEmpty() && !Remote.contains(Uid))
       Deleted.insert(Uid);
   }
-  QHash<QString, TSideItem> Local;
-  for (const TLocalItem& Item : m_Local.Items())
-    Local.insert(Item.Uid, {Item.Fields, Item.ChangedAt});
+  return Deleted;
+}
 
+QHash<QString, TItemPlan> TSyncEngine::PlanAll(const QHash<QString, TSideItem>& Local,
+                                               const QHash<QString, TRemoteItem>& Remote,
+                                               const QSet<QString>& Deleted) const {
   QSet<QString> Uids(Local.keyBegin(), Local.keyEnd());
   for (auto Record = m_State.Records.keyBegin(); Record != m_State.Records.keyEnd(); ++Record)
     Uids.insert(*Record);
   for (auto Item = Remote.keyBegin(); Item != Remote.keyEnd(); ++Item)
     Uids.insert(*Item);
-
   QHash<QString, TItemPlan> Plans;
   for (const QString& Uid : std::as_const(Uids)) {
     const auto Record = m_State.Records.constFind(Uid);
-    const auto Fetched = Remote.constFind(Uid);
-    const TRemoteChange Change = Fetched != Remote.cend() ? TRemoteChange::Changed
-                                 : Deleted.contains(Uid)  ? TRemoteChange::Deleted
-                                                          : TRemoteChange::Unchanged;
+    const auto Here = Local.constFind(Uid);
+    const auto There = Remote.constFind(Uid);
+    const TRemoteChange Change = There != Remote.cend()  ? TRemoteChange::Changed
+                                 : Deleted.contains(Uid) ? TRemoteChange::Deleted
+                                                         : TRemoteChange::Unchanged;
     Plans.insert(
         Uid,
         PlanItem(Uid,
                  Record != m_State.Records.cend() ? std::optional(Record->Fields) : std::nullopt,
-                 Local.contains(Uid) ? std::optional(Local[Uid]) : std::nullopt, Change,
-                 Fetched != Remote.cend()
-                     ? std::optional(TSideItem{Fetched->Todo.Fields(), Fetched->Todo.ChangedAt()})
+                 Here != Local.cend() ? std::optional(*Here) : std::nullopt, Change,
+                 There != Remote.cend()
+                     ? std::optional(TSideItem{There->Todo.Fields(), There->Todo.ChangedAt()})
                      : std::nullopt));
   }
+  return Plans;
+}
+
+void TSyncEngine::Merge(const TFetch& Fetch, const QStringList& Removed, const QByteArray& Token) {
+  const QHash<QString, TRemoteItem> Remote = RemoteItems(Fetch);
+  QHash<QString, TSideItem> Local;
+  for (const TLocalItem& Item : m_Local.Items())
+    if (!Item.Uid.isEmpty())  // the list gives every item a UID before it syncs
+      Local.insert(Item.Uid, {Item.Fields, Item.ChangedAt});
+  const QHash<QString, TItemPlan> Plans = PlanAll(Local, Remote, DeletedUids(Removed, Remote));
 
   const int Deletions = DeletionsIn(Plans);
   const int Items = std::max<int>(Local.size(), m_State.Records.size());
@@ -153,11 +169,11 @@ void TSyncEngine::Merge(const TFetch& Fetch, const QStringList& Removed, const Q
 
   bool AllApplied = true;
   for (auto Plan = Plans.cbegin(); Plan != Plans.cend(); ++Plan) {
-    const auto Fetched = Remote.constFind(Plan.key());
     if (!ApplyHere(Plan.key(), Plan.value())) {
       AllApplied = false;
       continue;
     }
+    const auto Fetched = Remote.constFind(Plan.key());
     Settle(Plan.key(), Plan.value(), Fetched != Remote.cend() ? &Fetched.value() : nullptr);
     if (Plan->Remote != TRemoteAction::None)
       m_Pushes.append({Plan.key(), Plan.value()});

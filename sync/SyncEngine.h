@@ -6,6 +6,7 @@
 #include "sync/SyncMerge.h"
 
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 
 // The task list to keep in step with; the password stays in memory.
@@ -19,6 +20,7 @@ struct TSyncAccount {
 struct TCycleResult {
   bool InStep = false;       // both sides hold the same items
   QString Error;             // why not, in words a user knows
+  QString Notice;            // what the user should know although the cycle went through
   int HeldDeletions = 0;     // deletions not carried out until the user confirms them
   bool FullListing = false;  // the server refused the token and listed everything
   int Pushed = 0;
@@ -61,6 +63,12 @@ private:
 
   void Pull();
   void ReadChanges(const TListing& Listing);
+  QHash<QString, TRemoteItem> RemoteItems(const TFetch& Fetch) const;
+  QSet<QString> DeletedUids(const QStringList& Removed,
+                            const QHash<QString, TRemoteItem>& Remote) const;
+  QHash<QString, TItemPlan> PlanAll(const QHash<QString, TSideItem>& Local,
+                                    const QHash<QString, TRemoteItem>& Remote,
+                                    const QSet<QString>& Deleted) const;
   void Merge(const TFetch& Fetch, const QStringList& Removed, const QByteArray& Token);
   bool ApplyHere(const QString& Uid, const TItemPlan& Plan);
   void Settle(const QString& Uid, const TItemPlan& Plan, const TRemoteItem* Fetched);

@@ -124,9 +124,15 @@ TSyncState TSyncState::Load(const QString& Folder, QString& Error) {
 }
 
 bool TSyncState::Save(const QString& Folder, QString& Error) const {
+  const QByteArray Data = Serialized(*this);
+  const TContentWriter Write = [&Data](int Handle, QString& WriteError) {
+    return WriteAll(Handle, {{QByteArrayView(Data)}}, WriteError);
+  };
+  // Not forced to disk: a state lost in a crash of the machine only makes the next sync start
+  // from nothing, which matches items by their UIDs and deletes nothing.
   QString SystemError;
   if (QDir().mkpath(Folder) &&
-      WriteFileAtomically(FileName(Folder), Serialized(*this), SystemError))
+      WriteFileAtomically(FileName(Folder), Write, SystemError, TReplaceMode{.Sync = false}))
     return true;
   Error = QStringLiteral("Unable to write the sync state to %1: %2")
               .arg(FileName(Folder),

@@ -116,6 +116,8 @@ enum class TFault {
   ForeignProperties,
   ListRefusesTheChange,
   ManyDeletedThere,
+  DamagedState,
+  StateCannotBeWritten,
 };
 
 const QByteArray ForeignTask =
@@ -334,6 +336,8 @@ private slots:
     QTest::newRow("another client's properties") << TFault::ForeignProperties;
     QTest::newRow("the list refuses a change") << TFault::ListRefusesTheChange;
     QTest::newRow("most items deleted there") << TFault::ManyDeletedThere;
+    QTest::newRow("damaged state") << TFault::DamagedState;
+    QTest::newRow("state cannot be written") << TFault::StateCannotBeWritten;
   }
 
   void aFaultLosesNothing() {
@@ -468,6 +472,38 @@ private slots:
         QCOMPARE(List.Entries.size(), 2);
         QVERIFY(Cycle(*Engine, true).InStep);
         QVERIFY(List.Entries.isEmpty());
+        break;
+      }
+      case TFault::DamagedState: {
+        const QString StateFile = TSyncState::FileName(StateFolder(u"here"_s));
+        WriteBytes(StateFile, "{\"Records\": {\"cut");
+        Peer({u"edit"_s, Second, u"SUMMARY"_s, u"Call Ann back"_s});
+        const TCycleResult Result = Cycle(*Engine);
+        QVERIFY2(Result.InStep, qPrintable(Result.Error));
+        QVERIFY2(Result.Notice.contains(StateFile), qPrintable(Result.Notice));
+        QVERIFY(QFile::exists(StateFile + u".damaged"_s));
+        QCOMPARE(List.Entries.size(), 2);
+        // Without the state neither side's version is known to be the older one: the later
+        // wins, the other is kept.
+        const bool Kept = std::any_of(
+            Result.Conflicts.cbegin(), Result.Conflicts.cend(),
+            [](const TSyncConflict& Conflict) { return Conflict.LosingValue == u"Call Ann back"; });
+        QVERIFY(List.Find(Second)->Fields.Description == u"Call Ann back" || Kept);
+        break;
+      }
+      case TFault::StateCannotBeWritten: {
+        const QString Folder = StateFolder(u"here"_s);
+        QVERIFY(QDir(Folder).removeRecursively());
+        WriteBytes(Folder, "a file where the folder should be");
+        List.Edit(First, [](TToDoItem& Item) { Item.Description = u"Water the ferns"_s; });
+        const TCycleResult Failed = Cycle(*Engine);
+        QVERIFY(!Failed.InStep);
+        QVERIFY2(Failed.Error.contains(u"Unable to write the sync state"),
+                 qPrintable(Failed.Error));
+        QCOMPARE(List.Find(First)->Fields.Description, u"Water the ferns"_s);
+        QVERIFY(QFile::remove(Folder));
+        QVERIFY(Cycle(*Engine).InStep);
+        QCOMPARE(List.Find(First)->Fields.Description, u"Water the ferns"_s);
         break;
       }
     }
