@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -149,6 +152,22 @@ QHash<QString, TItemPlan> TSyncEngine::PlanAll(const QHash<QString, TSideItem>& 
   return Plans;
 }
 
+// Items new here join the list in the order other clients keep (X-APPLE-SORT-ORDER), then by
+// their day of creation; the rest keep their places whatever the order.
+QStringList TSyncEngine::InServerOrder(QStringList Uids,
+                                       const QHash<QString, TRemoteItem>& Remote) {
+  const auto Key = [&Remote](const QString& Uid) {
+    const auto Item = Remote.constFind(Uid);
+    if (Item == Remote.cend())
+      return std::tuple(std::numeric_limits<qint64>::max(), qint32(0), Uid);
+    return std::tuple(Item->Todo.SortOrder().value_or(std::numeric_limits<qint64>::max()),
+                      Item->Todo.Fields().Created, Uid);
+  };
+  std::sort(Uids.begin(), Uids.end(),
+            [&Key](const QString& One, const QString& Other) { return Key(One) < Key(Other); });
+  return Uids;
+}
+
 void TSyncEngine::Merge(const TFetch& Fetch, const QStringList& Removed, const QByteArray& Token) {
   const QHash<QString, TRemoteItem> Remote = RemoteItems(Fetch);
   QHash<QString, TSideItem> Local;
@@ -168,15 +187,16 @@ void TSyncEngine::Merge(const TFetch& Fetch, const QStringList& Removed, const Q
   }
 
   bool AllApplied = true;
-  for (auto Plan = Plans.cbegin(); Plan != Plans.cend(); ++Plan) {
-    if (!ApplyHere(Plan.key(), Plan.value())) {
+  for (const QString& Uid : InServerOrder(Plans.keys(), Remote)) {
+    const TItemPlan& Plan = Plans[Uid];
+    if (!ApplyHere(Uid, Plan)) {
       AllApplied = false;
       continue;
     }
-    const auto Fetched = Remote.constFind(Plan.key());
-    Settle(Plan.key(), Plan.value(), Fetched != Remote.cend() ? &Fetched.value() : nullptr);
-    if (Plan->Remote != TRemoteAction::None)
-      m_Pushes.append({Plan.key(), Plan.value()});
+    const auto Fetched = Remote.constFind(Uid);
+    Settle(Uid, Plan, Fetched != Remote.cend() ? &Fetched.value() : nullptr);
+    if (Plan.Remote != TRemoteAction::None)
+      m_Pushes.append({Uid, Plan});
   }
   // A change this side could not take is read again from the same token next time.
   if (AllApplied)

@@ -69,6 +69,7 @@ private:
   QHash<QString, TItemPlan> PlanAll(const QHash<QString, TSideItem>& Local,
                                     const QHash<QString, TRemoteItem>& Remote,
                                     const QSet<QString>& Deleted) const;
+  static QStringList InServerOrder(QStringList Uids, const QHash<QString, TRemoteItem>& Remote);
   void Merge(const TFetch& Fetch, const QStringList& Removed, const QByteArray& Token);
   bool ApplyHere(const QString& Uid, const TItemPlan& Plan);
   void Settle(const QString& Uid, const TItemPlan& Plan, const TRemoteItem* Fetched);

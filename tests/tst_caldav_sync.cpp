@@ -135,10 +135,11 @@ const QByteArray ForeignTask =
     "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
     "END:VTODO\r\nEND:VCALENDAR\r\n";
 
-QByteArray TaskWithUid(const QString& Uid, const QString& Summary) {
+QByteArray TaskWithUid(const QString& Uid, const QString& Summary,
+                       const QByteArray& MoreLines = {}) {
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Client//EN\r\nBEGIN:VTODO\r\nUID:" +
          Uid.toUtf8() + "\r\nDTSTAMP:20300101T000000Z\r\nLAST-MODIFIED:20300101T000000Z\r\n" +
-         "SUMMARY:" + Summary.toUtf8() + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+         "SUMMARY:" + Summary.toUtf8() + "\r\n" + MoreLines + "END:VTODO\r\nEND:VCALENDAR\r\n";
 }
 
 }  // namespace
@@ -322,6 +323,24 @@ private slots:
     QCOMPARE(Mine.Find(Uid)->Fields.Show, false);
     VerifyInStep(Mine);
     VerifyInStep(Theirs);
+  }
+
+  void newItemsJoinInTheOrderOthersKeep() {
+    const QList<std::pair<const char*, const char*>> Tasks{
+        {"third", "X-APPLE-SORT-ORDER:30\r\n"},
+        {"unordered", "CREATED:20261201T120000Z\r\n"},
+        {"first", "X-APPLE-SORT-ORDER:10\r\n"},
+        {"second", "X-APPLE-SORT-ORDER:20\r\n"}};
+    for (const auto& [Name, Lines] : Tasks)
+      QCOMPARE(Curl(u"PUT"_s, QString::fromLatin1(Name) + u".ics"_s,
+                    TaskWithUid(QString::fromLatin1(Name), QString::fromLatin1(Name), Lines)),
+               201);
+    TMemoryList List;
+    QVERIFY(Cycle(*NewEngine(List, u"here"_s)).InStep);
+    QStringList Order;
+    for (const TLocalItem& Item : List.Entries)
+      Order.append(Item.Fields.Description);
+    QCOMPARE(Order, (QStringList{u"first"_s, u"second"_s, u"third"_s, u"unordered"_s}));
   }
 
   void aFaultLosesNothing_data() {
