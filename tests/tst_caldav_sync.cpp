@@ -118,6 +118,9 @@ enum class TFault {
   ManyDeletedThere,
   DamagedState,
   StateCannotBeWritten,
+  DeletedHere,
+  DeletedHereEditedThere,
+  DeletedHereEditedThereBetweenReadAndWrite,
 };
 
 const QByteArray ForeignTask =
@@ -357,6 +360,10 @@ private slots:
     QTest::newRow("most items deleted there") << TFault::ManyDeletedThere;
     QTest::newRow("damaged state") << TFault::DamagedState;
     QTest::newRow("state cannot be written") << TFault::StateCannotBeWritten;
+    QTest::newRow("deleted here") << TFault::DeletedHere;
+    QTest::newRow("deleted here, edited there") << TFault::DeletedHereEditedThere;
+    QTest::newRow("deleted here, edited there between read and write")
+        << TFault::DeletedHereEditedThereBetweenReadAndWrite;
   }
 
   void aFaultLosesNothing() {
@@ -522,6 +529,27 @@ private slots:
         QCOMPARE(List.Find(First)->Fields.Description, u"Water the ferns"_s);
         QVERIFY(QFile::remove(Folder));
         QVERIFY(Cycle(*Engine).InStep);
+        QCOMPARE(List.Find(First)->Fields.Description, u"Water the ferns"_s);
+        break;
+      }
+      case TFault::DeletedHere:
+        List.Entries.removeFirst();
+        QVERIFY(Cycle(*Engine).InStep);
+        QCOMPARE(PeerTasks().size(), 1);
+        break;
+      case TFault::DeletedHereEditedThere:
+        List.Entries.removeFirst();
+        Peer({u"edit"_s, First, u"SUMMARY"_s, u"Water the ferns"_s});
+        QVERIFY(Cycle(*Engine).InStep);
+        QCOMPARE(List.Find(First)->Fields.Description, u"Water the ferns"_s);
+        break;
+      case TFault::DeletedHereEditedThereBetweenReadAndWrite: {
+        List.Entries.removeFirst();
+        BetweenReadAndWrite(*Engine, [&] {
+          Peer({u"edit"_s, First, u"SUMMARY"_s, u"Water the ferns"_s});
+        });
+        const TCycleResult Result = Cycle(*Engine);
+        QVERIFY2(Result.InStep, qPrintable(Result.Error));
         QCOMPARE(List.Find(First)->Fields.Description, u"Water the ferns"_s);
         break;
       }
