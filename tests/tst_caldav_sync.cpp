@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
@@ -63,10 +64,16 @@ public:
   }
 
   TLocalItem* Find(const QString& Uid) {
-    for (TLocalItem& Item : Entries)
-      if (Item.Uid == Uid)
-        return &Item;
+    if (TLocalItem* Item = Lookup(Uid))
+      return Item;
     qFatal("no item %s", qPrintable(Uid));
+  }
+
+  // None when the list has no item of that UID.
+  TLocalItem* Lookup(const QString& Uid) {
+    const auto Item = std::find_if(Entries.begin(), Entries.end(),
+                                   [&](const TLocalItem& Entry) { return Entry.Uid == Uid; });
+    return Item == Entries.end() ? nullptr : &*Item;
   }
 
 private:
@@ -560,6 +567,75 @@ private slots:
     QCOMPARE(Quiet.Pushed, 0);
     QCOMPARE(Quiet.Applied, 0);
     VerifyInStep(List);
+  }
+
+  // Two machines edit, tick, add and delete at random, one sync each after the other, the
+  // server sometimes stopped mid-way; after each round every change made in it is on both
+  // machines or kept as a conflict's losing value, and no item is there twice.
+  void randomRoundsLoseNothing() {
+    TMemoryList Lists[2];
+    std::unique_ptr<TSyncEngine> Engines[2] = {NewEngine(Lists[0], u"a"_s),
+                                               NewEngine(Lists[1], u"b"_s)};
+    for (int Item = 0; Item < 4; ++Item)
+      Lists[0].AddNew(u"start %1"_s.arg(Item));
+    QVERIFY(Cycle(*Engines[0]).InStep);
+    QVERIFY(Cycle(*Engines[1]).InStep);
+    QRandomGenerator Random(20270103);
+    QList<TSyncConflict> Conflicts;
+    for (int Round = 0; Round < 40; ++Round) {
+      QList<std::pair<QString, QString>> Written;  // UID and description of this round's edits
+      const int Deleter = Random.bounded(2);       // one machine at most deletes
+      for (int Machine = 0; Machine < 2; ++Machine) {
+        TMemoryList& List = Lists[Machine];
+        const QString Value = u"round %1 machine %2"_s.arg(Round).arg(Machine);
+        // Mostly the first two items, so that both machines often change the same one.
+        const int Pool = Random.bounded(4) ? 2 : int(List.Entries.size());
+        const QString Uid = List.Entries[Random.bounded(Pool)].Uid;
+        switch (Random.bounded(4)) {
+          case 0:
+            Written.append({List.AddNew(Value), Value});
+            break;
+          case 1:
+            List.Edit(Uid, [&](TToDoItem& Item) { Item.Description = Value; });
+            Written.append({Uid, Value});
+            break;
+          case 2:
+            List.Edit(Uid, [](TToDoItem& Item) { Item.Show = !Item.Show; });
+            break;
+          default:
+            if (Deleter == Machine && List.Entries.size() > 3)
+              List.Entries.removeIf([&](const TLocalItem& Item) { return Item.Uid == Uid; });
+        }
+      }
+      if (Round % 10 == 5) {
+        Engines[0]->SetTimeout(1s);
+        Server.Pause();
+        QVERIFY(!Cycle(*Engines[0]).InStep);
+        Server.Resume();
+        Engines[0]->SetTimeout(2s);
+      }
+      const int First = Random.bounded(2);
+      for (int Turn = 0; Turn < 4; ++Turn) {
+        const TCycleResult Result = Cycle(*Engines[(First + Turn) % 2]);
+        QVERIFY2(Result.InStep, qPrintable(u"round %1: %2"_s.arg(Round).arg(Result.Error)));
+        Conflicts += Result.Conflicts;
+      }
+      QCOMPARE(Lists[1].Entries.size(), Lists[0].Entries.size());
+      for (const TLocalItem& Item : std::as_const(Lists[0].Entries)) {
+        const TLocalItem* Other = Lists[1].Lookup(Item.Uid);
+        QVERIFY2(Other && !OwnFieldsDiffer(Other->Fields, Item.Fields), qPrintable(Item.Uid));
+      }
+      for (const auto& [Uid, Value] : std::as_const(Written)) {
+        const bool Lost = std::any_of(Conflicts.cbegin(), Conflicts.cend(), [&](const auto& C) {
+          return C.Uid == Uid && C.LosingValue == Value;
+        });
+        const TLocalItem* Item = Lists[0].Lookup(Uid);
+        QVERIFY2((Item && Item->Fields.Description == Value) || Lost,
+                 qPrintable(u"round %1 lost %2"_s.arg(Round).arg(Value)));
+      }
+      if (Round % 10 == 9)
+        VerifyInStep(Lists[0]);
+    }
   }
 
   void theStateHoldsNoPassword() {
