@@ -96,13 +96,16 @@ void TSyncEngine::ReadChanges(const TListing& Listing) {
   });
 }
 
-QHash<QString, TSyncEngine::TRemoteItem> TSyncEngine::RemoteItems(const TFetch& Fetch) const {
+QHash<QString, TSyncEngine::TRemoteItem> TSyncEngine::RemoteItems(const TFetch& Fetch,
+                                                                  QStringList& Unreadable) const {
   QHash<QString, TRemoteItem> Remote;
   for (const TDavResource& Resource : Fetch.Found) {
     QString Error;
     const std::optional<TIcsTodo> Todo = TIcsTodo::Parse(Resource.CalendarData, Error);
-    if (!Todo)
-      continue;  // an item that is no task, or damaged: left alone on the server, and here
+    if (!Todo) {
+      Unreadable.append(Resource.Href);
+      continue;
+    }
     // Two hrefs with one UID: the one already synced stays the item, the other is left alone.
     const auto Known = m_State.Records.constFind(Todo->Uid());
     if (Remote.contains(Todo->Uid()) &&
@@ -169,12 +172,14 @@ QStringList TSyncEngine::InServerOrder(QStringList Uids,
 }
 
 void TSyncEngine::Merge(const TFetch& Fetch, const QStringList& Removed, const QByteArray& Token) {
-  const QHash<QString, TRemoteItem> Remote = RemoteItems(Fetch);
+  QStringList Unreadable;
+  const QHash<QString, TRemoteItem> Remote = RemoteItems(Fetch, Unreadable);
   QHash<QString, TSideItem> Local;
   for (const TLocalItem& Item : m_Local.Items())
     if (!Item.Uid.isEmpty())  // the list gives every item a UID before it syncs
       Local.insert(Item.Uid, {Item.Fields, Item.ChangedAt});
-  const QHash<QString, TItemPlan> Plans = PlanAll(Local, Remote, DeletedUids(Removed, Remote));
+  QHash<QString, TItemPlan> Plans = PlanAll(Local, Remote, DeletedUids(Removed, Remote));
+  const bool LeftAlone = LeaveAlone(Unreadable, Plans);
 
   const int Deletions = DeletionsIn(Plans);
   const int Items = std::max<int>(Local.size(), m_State.Records.size());
@@ -186,7 +191,7 @@ void TSyncEngine::Merge(const TFetch& Fetch, const QStringList& Removed, const Q
                       .arg(Items));
   }
 
-  bool AllApplied = true;
+  bool AllApplied = !LeftAlone;
   for (const QString& Uid : InServerOrder(Plans.keys(), Remote)) {
     const TItemPlan& Plan = Plans[Uid];
     if (!ApplyHere(Uid, Plan)) {
@@ -198,13 +203,32 @@ void TSyncEngine::Merge(const TFetch& Fetch, const QStringList& Removed, const Q
     if (Plan.Remote != TRemoteAction::None)
       m_Pushes.append({Uid, Plan});
   }
-  // A change this side could not take is read again from the same token next time.
+  // A change this side could not take, or left alone, is read again from the same token.
   if (AllApplied)
     m_State.Token = Token;
   if (!SaveState())
     return;
   emit ServerRead();
   PushNext();
+}
+
+// A synced task that another client made into something else (an event, a text without a UID)
+// is neither deleted nor written over: both sides keep what they have, and the user is told.
+// True when any was.
+bool TSyncEngine::LeaveAlone(const QStringList& Unreadable, QHash<QString, TItemPlan>& Plans) {
+  bool Any = false;
+  for (const QString& Href : Unreadable) {
+    const QString Uid = m_State.UidOfHref(Href);
+    if (Uid.isEmpty())
+      continue;
+    Plans.remove(Uid);
+    Any = true;
+    m_Result.Error = QStringLiteral(
+                         "The server's item %1 is no task that Tasklume can read; it "
+                         "and the list's item are left as they are.")
+                         .arg(Href);
+  }
+  return Any;
 }
 
 bool TSyncEngine::ApplyHere(const QString& Uid, const TItemPlan& Plan) {

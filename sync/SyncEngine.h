@@ -63,7 +63,7 @@ private:
 
   void Pull();
   void ReadChanges(const TListing& Listing);
-  QHash<QString, TRemoteItem> RemoteItems(const TFetch& Fetch) const;
+  QHash<QString, TRemoteItem> RemoteItems(const TFetch& Fetch, QStringList& Unreadable) const;
   QSet<QString> DeletedUids(const QStringList& Removed,
                             const QHash<QString, TRemoteItem>& Remote) const;
   QHash<QString, TItemPlan> PlanAll(const QHash<QString, TSideItem>& Local,
@@ -71,6 +71,7 @@ private:
                                     const QSet<QString>& Deleted) const;
   static QStringList InServerOrder(QStringList Uids, const QHash<QString, TRemoteItem>& Remote);
   void Merge(const TFetch& Fetch, const QStringList& Removed, const QByteArray& Token);
+  bool LeaveAlone(const QStringList& Unreadable, QHash<QString, TItemPlan>& Plans);
   bool ApplyHere(const QString& Uid, const TItemPlan& Plan);
   void Settle(const QString& Uid, const TItemPlan& Plan, const TRemoteItem* Fetched);
   void PushNext();

@@ -569,6 +569,33 @@ private slots:
     VerifyInStep(List);
   }
 
+  void aTaskMadeIntoSomethingElseThereIsLeftAlone() {
+    TMemoryList List;
+    const auto Engine = NewEngine(List, u"here"_s);
+    const QString First = List.AddNew(u"Water the plants"_s);
+    const QString Second = List.AddNew(u"Call Ann"_s);
+    QVERIFY(Cycle(*Engine).InStep);
+    const QByteArray Event =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Client//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:" +
+        First.toUtf8() +
+        "\r\nDTSTAMP:20270101T080000Z\r\nDTSTART:20270110T100000Z\r\n"
+        "SUMMARY:Garden party\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    QCOMPARE(Curl(u"PUT"_s, First + u".ics"_s, Event), 201);
+    Peer({u"edit"_s, Second, u"SUMMARY"_s, u"Call Ann back"_s});
+    List.Edit(First, [](TToDoItem& Item) { Item.Description = u"Water the ferns"_s; });
+    for (int Cycles = 0; Cycles < 2; ++Cycles) {
+      const TCycleResult Result = Cycle(*Engine);
+      QVERIFY(!Result.InStep);
+      QVERIFY2(Result.Error.contains(First + u".ics"_s), qPrintable(Result.Error));
+    }
+    QCOMPARE(List.Find(First)->Fields.Description, u"Water the ferns"_s);
+    QCOMPARE(List.Find(Second)->Fields.Description, u"Call Ann back"_s);
+    QByteArray There;
+    QCOMPARE(Curl(u"GET"_s, First + u".ics"_s, {}, &There), 200);
+    QVERIFY2(There.contains("Garden party") && There.contains("VEVENT"), There);
+  }
+
   // Two machines edit, tick, add and delete at random, one sync each after the other, the
   // server sometimes stopped mid-way; after each round every change made in it is on both
   // machines or kept as a conflict's losing value, and no item is there twice.
