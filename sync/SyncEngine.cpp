@@ -73,21 +73,21 @@ void TSyncEngine::Pull() {
 
 void TSyncEngine::ReadChanges(const TListing& Listing) {
   m_Result.FullListing = m_Result.FullListing || Listing.Full;
-  QSet<QString> Recorded;
+  QHash<QString, QByteArray> Recorded;  // href -> ETag
   for (const TSyncRecord& Record : std::as_const(m_State.Records))
-    Recorded.insert(Record.Href);
+    Recorded.insert(Record.Href, Record.ETag);
   QStringList Changed;
   for (auto Entry = Listing.ETags.cbegin(); Entry != Listing.ETags.cend(); ++Entry) {
-    const QString Uid = m_State.UidOfHref(Entry.key());
     // What this side wrote itself comes back with the ETag it already keeps.
-    if (Uid.isEmpty() || m_State.Records[Uid].ETag != Entry.value())
+    const auto Known = Recorded.constFind(Entry.key());
+    if (Known == Recorded.cend() || *Known != Entry.value())
       Changed.append(Entry.key());
   }
   QStringList Removed = Listing.Removed;
   if (Listing.Full)
-    for (const QString& Href : std::as_const(Recorded))
-      if (!Listing.ETags.contains(Href))
-        Removed.append(Href);
+    for (auto Known = Recorded.keyBegin(); Known != Recorded.keyEnd(); ++Known)
+      if (!Listing.ETags.contains(*Known))
+        Removed.append(*Known);
   const QByteArray Token = Listing.Token;
   m_Client.MultiGet(m_Account.Calendar, Changed, [this, Removed, Token](const TFetch& Fetch) {
     if (!Fetch.Error.isEmpty())
