@@ -652,13 +652,13 @@ private slots:
         const TLocalItem* Other = Lists[1].Lookup(Item.Uid);
         QVERIFY2(Other && !OwnFieldsDiffer(Other->Fields, Item.Fields), qPrintable(Item.Uid));
       }
-      for (const auto& [Uid, Value] : std::as_const(Written)) {
+      for (const auto& Edit : std::as_const(Written)) {
         const bool Lost = std::any_of(Conflicts.cbegin(), Conflicts.cend(), [&](const auto& C) {
-          return C.Uid == Uid && C.LosingValue == Value;
+          return C.Uid == Edit.first && C.LosingValue == Edit.second;
         });
-        const TLocalItem* Item = Lists[0].Lookup(Uid);
-        QVERIFY2((Item && Item->Fields.Description == Value) || Lost,
-                 qPrintable(u"round %1 lost %2"_s.arg(Round).arg(Value)));
+        const TLocalItem* Item = Lists[0].Lookup(Edit.first);
+        QVERIFY2((Item && Item->Fields.Description == Edit.second) || Lost,
+                 qPrintable(u"round %1 lost %2"_s.arg(Round).arg(Edit.second)));
       }
       if (Round % 10 == 9)
         VerifyInStep(Lists[0]);
