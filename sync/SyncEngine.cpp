@@ -300,7 +300,7 @@ void TSyncEngine::Push(const TPush& Next) {
   const bool Create = Next.Plan.Remote == TRemoteAction::Create || !Recorded;
   if (!Create && Text == Record->Text) {
     m_State.Records[Next.Uid].Fields = Next.Plan.Fields;
-    if (SaveState())
+    if (SavePushes())
       PushNext();
     return;
   }
@@ -322,7 +322,7 @@ void TSyncEngine::Pushed(const TPush& Done, const QString& Href, const QByteArra
   else
     m_State.Records.insert(Done.Uid, {Href, Reply.ETag, Text, Done.Plan.Fields});
   ++m_Result.Pushed;
-  if (SaveState())
+  if (SavePushes())
     PushNext();
 }
 
@@ -340,16 +340,34 @@ void TSyncEngine::Retry(int Status) {
 
 bool TSyncEngine::SaveState() {
   QString Error;
-  if (m_State.Save(m_Folder, Error))
+  if (m_State.Save(m_Folder, Error)) {
+    m_Unsaved = false;
+    m_SinceSave.start();
     return true;
+  }
   Finish(Error);
   return false;
 }
 
+// Writing the whole state after each of a thousand pushes would cost more than the pushes: it
+// is written at most once a second while they go on, and when they end. A cycle cut off in
+// between repeats the unrecorded pushes, which find their own writes and change nothing.
+bool TSyncEngine::SavePushes() {
+  if (!m_Pushes.isEmpty() && m_SinceSave.isValid() && !m_SinceSave.hasExpired(1000)) {
+    m_Unsaved = true;
+    return true;
+  }
+  return SaveState();
+}
+
 void TSyncEngine::Finish(const QString& Error) {
   m_Pushes.clear();
+  QString SaveError;
+  if (m_Unsaved)
+    m_State.Save(m_Folder, SaveError);
+  m_Unsaved = false;
   m_Running = false;
-  m_Result.Error = Error;
+  m_Result.Error = Error.isEmpty() ? SaveError : Error;
   m_Result.InStep = Error.isEmpty();
   emit CycleFinished(m_Result);
 }

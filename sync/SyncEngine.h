@@ -5,6 +5,7 @@
 #include "sync/SyncLocalSide.h"
 #include "sync/SyncMerge.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QUrl>
@@ -80,6 +81,7 @@ private:
               const TDavReply& Reply);
   void Retry(int Status);
   bool SaveState();
+  bool SavePushes();
   void Finish(const QString& Error = {});
   QString NewHref(const QString& Uid) const;
   QUrl UrlOf(const QString& Href) const;
@@ -95,4 +97,6 @@ private:
   bool m_AllowMassDeletion = false;
   bool m_ListEverything = false;
   int m_Round = 0;
+  bool m_Unsaved = false;
+  QElapsedTimer m_SinceSave;
 };
