@@ -154,6 +154,16 @@ TListing ListingOf(const TDavReply& Reply, bool Full) {
 
 }  // namespace
 
+bool IsSafeRedirect(const QUrl& From, const QUrl& To) {
+  if (!To.isValid() || To.host().isEmpty())
+    return false;
+  const QString Https = QStringLiteral("https");
+  if (To.scheme() == Https)
+    return true;
+  return To.scheme() == From.scheme() && From.scheme() != Https && To.host() == From.host() &&
+         To.port() == From.port();
+}
+
 TCalDavClient::TCalDavClient(QObject* Parent) : QObject(Parent) {}
 
 void TCalDavClient::SetCredentials(const QString& User, const QString& Password) {
@@ -212,7 +222,8 @@ void TCalDavClient::Discover(const QUrl& Address, std::function<void(const TDisc
 void TCalDavClient::FindPrincipal(const QUrl& Url, int RedirectsLeft, bool TriedWellKnown,
                                   std::function<void(const TDiscovery&)> Done) {
   Propfind(Url, 0, PrincipalQuery, [=, this](const TDavReply& Reply) {
-    if (Reply.Status >= 300 && Reply.Status < 400 && RedirectsLeft > 0 && Reply.Location.isValid())
+    if (Reply.Status >= 300 && Reply.Status < 400 && RedirectsLeft > 0 &&
+        IsSafeRedirect(Url, Reply.Location))
       return FindPrincipal(Reply.Location, RedirectsLeft - 1, TriedWellKnown, Done);
     const std::optional<TMultiStatus> Answer =
         Reply.Succeeded() ? ParseMultiStatus(Reply.Body) : std::nullopt;

@@ -50,6 +50,10 @@ struct TFetch {
   QString Error;
 };
 
+// Whether discovery may follow a redirect, sending the credentials along: to any address over
+// HTTPS, and over plain HTTP only to the same server; never from HTTPS down to HTTP.
+bool IsSafeRedirect(const QUrl& From, const QUrl& To);
+
 // The CalDAV requests sync needs, each asynchronous with a time limit. The password stays in
 // memory and goes only into the requests' Authorization header.
 class TCalDavClient : public QObject {

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "sync/CalDavClient.h"
 #include "sync/MultiStatus.h"
 
 using namespace Qt::StringLiterals;
@@ -20,7 +21,7 @@ QByteArray Response(const QByteArray& Href, const QByteArray& Props,
 
 }  // namespace
 
-class TstMultiStatus : public QObject {
+class TstDavProtocol : public QObject {
   Q_OBJECT
 
 private slots:
@@ -119,7 +120,35 @@ private slots:
     QFETCH(QByteArray, body);
     QVERIFY(!ParseMultiStatus(body));
   }
+
+  void redirectsKeepTheCredentialsSafe_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("same plain server")
+        << u"http://127.0.0.1:5232/.well-known/caldav"_s << u"http://127.0.0.1:5232/"_s << true;
+    QTest::newRow("to another server over HTTPS")
+        << u"https://example.org/.well-known/caldav"_s << u"https://dav.example.net/"_s << true;
+    QTest::newRow("from plain up to HTTPS")
+        << u"http://example.org/.well-known/caldav"_s << u"https://example.org/dav/"_s << true;
+    QTest::newRow("down from HTTPS")
+        << u"https://example.org/.well-known/caldav"_s << u"http://example.org/dav/"_s << false;
+    QTest::newRow("to another plain server")
+        << u"http://127.0.0.1:5232/"_s << u"http://192.0.2.7/"_s << false;
+    QTest::newRow("to another plain port")
+        << u"http://127.0.0.1:5232/"_s << u"http://127.0.0.1:8080/"_s << false;
+    QTest::newRow("no address") << u"https://example.org/"_s << QString() << false;
+    QTest::newRow("another scheme")
+        << u"https://example.org/"_s << u"file:///etc/passwd"_s << false;
+  }
+
+  void redirectsKeepTheCredentialsSafe() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, followed);
+    QCOMPARE(IsSafeRedirect(QUrl(from), QUrl(to)), followed);
+  }
 };
 
-QTEST_GUILESS_MAIN(TstMultiStatus)
-#include "tst_multi_status.moc"
+QTEST_GUILESS_MAIN(TstDavProtocol)
+#include "tst_dav_protocol.moc"
