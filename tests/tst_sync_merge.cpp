@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "sync/SyncMerge.h"
+#include "sync/UidMatch.h"
 
 using namespace Qt::StringLiterals;
 
@@ -238,6 +239,51 @@ private slots:
     QFETCH(int, items);
     QFETCH(bool, stops);
     QCOMPARE(IsMassDeletion(deletions, items), stops);
+  }
+
+  void itemsWithoutUidsTakeTheirSyncedOnes_data() {
+    QTest::addColumn<QStringList>("unnamed");   // descriptions of the items without a UID
+    QTest::addColumn<QStringList>("taken");     // UIDs other items of the list carry
+    QTest::addColumn<QStringList>("expected");  // a record's UID, or "new"
+    const QString New = u"new"_s;
+    QTest::newRow("each its own") << QStringList{u"Water"_s, u"Call"_s} << QStringList()
+                                  << QStringList{u"u-water"_s, u"u-call"_s};
+    QTest::newRow("unknown fields") << QStringList{u"Post"_s} << QStringList() << QStringList{New};
+    QTest::newRow("two alike, one synced")
+        << QStringList{u"Water"_s, u"Water"_s} << QStringList() << QStringList{u"u-water"_s, New};
+    QTest::newRow("held by a named item")
+        << QStringList{u"Water"_s} << QStringList{u"u-water"_s} << QStringList{New};
+    QTest::newRow("none") << QStringList() << QStringList() << QStringList();
+  }
+
+  void itemsWithoutUidsTakeTheirSyncedOnes() {
+    QFETCH(QStringList, unnamed);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, expected);
+    TSyncState State;
+    for (const QString& Description : {u"Water"_s, u"Call"_s}) {
+      TToDoItem Fields = BaseItem();
+      Fields.Description = Description;
+      State.Records.insert(u"u-"_s + Description.toLower(), {{}, {}, {}, Fields});
+    }
+    QList<TToDoItem> Items;
+    for (const QString& Description : std::as_const(unnamed)) {
+      Items.append(BaseItem());
+      Items.last().Description = Description;
+      Items.last().Edited = 46999;  // rewritten by the older copy on another day
+    }
+    const QStringList Uids =
+        UidsForUnnamedItems(Items, State, QSet<QString>(taken.cbegin(), taken.cend()));
+    QCOMPARE(Uids.size(), expected.size());
+    for (qsizetype Index = 0; Index < Uids.size(); ++Index) {
+      if (expected[Index] != u"new") {
+        QCOMPARE(Uids[Index], expected[Index]);
+        continue;
+      }
+      QVERIFY(!State.Records.contains(Uids[Index]));
+      QVERIFY(!QUuid::fromString(Uids[Index]).isNull());
+    }
+    QCOMPARE(QSet<QString>(Uids.cbegin(), Uids.cend()).size(), Uids.size());
   }
 };
 
