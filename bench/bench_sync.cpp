@@ -33,7 +33,8 @@ struct TTimes {
   double CpuMs = 0;
 };
 
-template <class TRun> TTimes Timed(TRun&& Run) {
+template <class TRun>
+TTimes Timed(TRun&& Run) {
   QElapsedTimer Wall;
   const std::clock_t Cpu = std::clock();
   Wall.start();
@@ -95,8 +96,8 @@ double BarePutsMs(TCalDavClient& Client, const TRadicaleServer& Server, const TM
            for (const TLocalItem& Item : List.Entries)
              Await([&](auto Done) {
                Client.Put(Calendar.resolved(QUrl(Item.Uid + QStringLiteral(".ics"))),
-                            TIcsTodo::NewText(Item.Uid, Item.Fields, Now), {},
-                            [Done](const TDavReply&) { Done(); });
+                          TIcsTodo::NewText(Item.Uid, Item.Fields, Now), {},
+                          [Done](const TDavReply&) { Done(); });
              });
          })
       .WallMs;
@@ -106,12 +107,12 @@ double BarePutsMs(TCalDavClient& Client, const TRadicaleServer& Server, const TM
 
 int main(int argc, char** argv) {
   QCoreApplication Application(argc, argv);
-  const QString Missing = TRadicaleServer::MissingPart();
+  TRadicaleServer Server;
+  const QString Missing = Server.MissingPart();
   if (!Missing.isEmpty()) {
     std::printf("skipped: %s\n", qPrintable(Missing));
     return 0;
   }
-  TRadicaleServer Server;
   QString Error;
   if (!Server.Start(Error)) {
     std::fprintf(stderr, "%s\n", qPrintable(Error));
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
   Client.SetCredentials(TRadicaleServer::User(), TRadicaleServer::Password());
   if (!Await([&](auto Done) {
         Client.MakeCalendar(Calendar, QStringLiteral("Bench"),
-                              [Done](const TDavReply&) { Done(); });
+                            [Done](const TDavReply&) { Done(); });
       }))
     return 1;
 
@@ -153,14 +154,17 @@ int main(int argc, char** argv) {
 
   std::printf("%d items (%lld on the reader's list)\n", ItemCount,
               static_cast<long long>(Reader.Entries.size()));
-  std::printf("  first push      %9.1f ms wall   the same items by bare PUTs       %9.1f ms  "
-              "(x%.2f), %.1f ms CPU\n",
-              Push.WallMs, BarePush, Push.WallMs / BarePush, Push.CpuMs);
-  std::printf("  first pull      %9.1f ms wall   python3-caldav fetch of the same  %9.1f ms  "
-              "(x%.2f)\n",
-              Pull.WallMs, PeerPull, Pull.WallMs / PeerPull);
-  std::printf("  quiet cycle     %9.1f ms wall   one bare sync-collection request  %9.1f ms  "
-              "(x%.2f), %.1f ms CPU\n",
-              Quiet.WallMs, Bare, Quiet.WallMs / Bare, Quiet.CpuMs);
+  std::printf(
+      "  first push      %9.1f ms wall   the same items by bare PUTs       %9.1f ms  "
+      "(x%.2f), %.1f ms CPU\n",
+      Push.WallMs, BarePush, Push.WallMs / BarePush, Push.CpuMs);
+  std::printf(
+      "  first pull      %9.1f ms wall   python3-caldav fetch of the same  %9.1f ms  "
+      "(x%.2f)\n",
+      Pull.WallMs, PeerPull, Pull.WallMs / PeerPull);
+  std::printf(
+      "  quiet cycle     %9.1f ms wall   one bare sync-collection request  %9.1f ms  "
+      "(x%.2f), %.1f ms CPU\n",
+      Quiet.WallMs, Bare, Quiet.WallMs / Bare, Quiet.CpuMs);
   return 0;
 }

@@ -179,7 +179,7 @@ class TstCalDavSync : public QObject {
 
 private slots:
   void initTestCase() {
-    const QString Missing = TRadicaleServer::MissingPart();
+    const QString Missing = Server.MissingPart();
     if (!Missing.isEmpty())
       QSKIP(qPrintable(Missing));
     QString Error;

@@ -20,9 +20,13 @@ public:
 
   // Why this machine cannot run one (Debian's radicale, and htpasswd for the user); empty when
   // it can.
-  static QString MissingPart() {
-    if (QProcess::execute(QString::fromLatin1(Python),
-                          {QStringLiteral("-c"), QStringLiteral("import radicale, bcrypt")}))
+  QString MissingPart() const {
+    QProcess Probe;
+    Probe.setProcessEnvironment(PrivateEnvironment());
+    Probe.start(QString::fromLatin1(Python),
+                {QStringLiteral("-c"), QStringLiteral("import radicale, bcrypt")});
+    if (!Probe.waitForFinished(20000) || Probe.exitStatus() != QProcess::NormalExit ||
+        Probe.exitCode() != 0)
       return QStringLiteral("Radicale or python3-bcrypt is not installed");
     if (QStandardPaths::findExecutable(QStringLiteral("htpasswd")).isEmpty())
       return QStringLiteral("htpasswd (apache2-utils) is not installed");
