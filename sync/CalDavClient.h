@@ -88,7 +88,7 @@ private:
   void FindHome(const QUrl& Principal, std::function<void(const TDiscovery&)> Done);
   void FindTaskLists(const QUrl& Home, std::function<void(const TDiscovery&)> Done);
 
-  QNetworkAccessManager m_Network;
+  QNetworkAccessManager m_Network{this};  // a child, so that it moves to this one's thread
   QByteArray m_Authorization;
   std::chrono::milliseconds m_Timeout{30000};
 };

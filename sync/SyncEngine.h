@@ -88,7 +88,7 @@ private:
 
   TSyncLocalSide& m_Local;
   QString m_Folder;
-  TCalDavClient m_Client;
+  TCalDavClient m_Client{this};  // a child, so that the engine moves to a thread whole
   TSyncAccount m_Account;
   TSyncState m_State;
   TCycleResult m_Result;

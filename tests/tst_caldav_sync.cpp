@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <QtTest>
 
@@ -287,6 +288,28 @@ private slots:
     for (const TLocalItem& Item : List.Entries)
       Order.append(Item.Fields.Description);
     QCOMPARE(Order, (QStringList{u"first"_s, u"second"_s, u"third"_s, u"unordered"_s}));
+  }
+
+  // The program runs its cycles off the interface thread.
+  void aCycleRunsOnAThreadOfItsOwn() {
+    TMemoryList List;
+    List.AddNew(u"Water the plants"_s);
+    QTest::failOnWarning(QRegularExpression(u"thread"_s));
+    auto Engine = NewEngine(List, u"here"_s);
+    QThread Worker;
+    Engine->moveToThread(&Worker);
+    Worker.start();
+    std::optional<TCycleResult> Result;
+    connect(Engine.get(), &TSyncEngine::CycleFinished, this,
+            [&](const TCycleResult& Done) { Result = Done; });
+    QMetaObject::invokeMethod(Engine.get(), [&] { Engine->RunCycle(); });
+    QTRY_VERIFY_WITH_TIMEOUT(Result.has_value(), 30000);
+    QVERIFY2(Result->InStep, qPrintable(Result->Error));
+    QMetaObject::invokeMethod(
+        Engine.get(), [&] { Engine.reset(); }, Qt::BlockingQueuedConnection);
+    Worker.quit();
+    Worker.wait();
+    VerifyInStep(List);
   }
 
   void aFaultLosesNothing_data() {
