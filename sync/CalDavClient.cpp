@@ -1,5 +1,6 @@
 #include "sync/CalDavClient.h"
 
+#include <QHostAddress>
 #include <QNetworkReply>
 #include <QXmlStreamWriter>
 
@@ -172,9 +173,29 @@ void TCalDavClient::SetCredentials(const QString& User, const QString& Password)
 
 void TCalDavClient::SetTimeout(std::chrono::milliseconds Timeout) { m_Timeout = Timeout; }
 
+void TCalDavClient::SetPlainHttpConfirmed(bool Confirmed) { m_PlainHttpConfirmed = Confirmed; }
+
+bool SendsCredentialsInTheClear(const QUrl& Url) {
+  if (Url.scheme() != QStringLiteral("http"))
+    return false;
+  const QString Host = Url.host();
+  return Host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0 &&
+         !QHostAddress(Host).isLoopback();
+}
+
 void TCalDavClient::Send(const QByteArray& Verb, const QUrl& Url,
                          const QHash<QByteArray, QByteArray>& Headers, const QByteArray& Body,
                          TReplyHandler Done) {
+  if (SendsCredentialsInTheClear(Url) && !m_PlainHttpConfirmed) {
+    TDavReply Refused;
+    Refused.Error = QStringLiteral(
+                        "The address of %1 starts with http://, which would send the "
+                        "password readable to anyone on the way; use https://.")
+                        .arg(ServerName(Url));
+    QMetaObject::invokeMethod(
+        this, [Refused, Done = std::move(Done)] { Done(Refused); }, Qt::QueuedConnection);
+    return;
+  }
   QNetworkRequest Request(WithoutUserInfo(Url));
   Request.setTransferTimeout(int(m_Timeout.count()));
   // A redirect may carry the credentials in its address (Radicale echoes them): never follow

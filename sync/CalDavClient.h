@@ -54,6 +54,10 @@ struct TFetch {
 // HTTPS, and over plain HTTP only to the same server; never from HTTPS down to HTTP.
 bool IsSafeRedirect(const QUrl& From, const QUrl& To);
 
+// Whether a request to Url would carry the password readable to anyone on the way: plain HTTP
+// to another machine than this one.
+bool SendsCredentialsInTheClear(const QUrl& Url);
+
 // The CalDAV requests sync needs, each asynchronous with a time limit. The password stays in
 // memory and goes only into the requests' Authorization header.
 class TCalDavClient : public QObject {
@@ -66,6 +70,9 @@ public:
 
   void SetCredentials(const QString& User, const QString& Password);
   void SetTimeout(std::chrono::milliseconds Timeout);
+  // Plain HTTP to another machine only once the user said so; until then such a request fails
+  // before anything is sent.
+  void SetPlainHttpConfirmed(bool Confirmed);
 
   void Discover(const QUrl& Address, std::function<void(const TDiscovery&)> Done);
   void MakeCalendar(const QUrl& Url, const QString& Name, TReplyHandler Done);
@@ -91,4 +98,5 @@ private:
   QNetworkAccessManager m_Network{this};  // a child, so that it moves to this one's thread
   QByteArray m_Authorization;
   std::chrono::milliseconds m_Timeout{30000};
+  bool m_PlainHttpConfirmed = false;
 };

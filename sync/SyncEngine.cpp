@@ -35,6 +35,7 @@ TSyncEngine::TSyncEngine(TSyncLocalSide& Local, const QString& StateFolder, QObj
 void TSyncEngine::SetAccount(const TSyncAccount& Account) {
   m_Account = Account;
   m_Client.SetCredentials(Account.User, Account.Password);
+  m_Client.SetPlainHttpConfirmed(Account.PlainHttpConfirmed);
 }
 
 void TSyncEngine::SetTimeout(std::chrono::milliseconds Timeout) { m_Client.SetTimeout(Timeout); }

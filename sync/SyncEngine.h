@@ -15,6 +15,7 @@ struct TSyncAccount {
   QUrl Calendar;
   QString User;
   QString Password;
+  bool PlainHttpConfirmed = false;  // the user chose plain HTTP to another machine
 };
 
 // How one cycle ended.

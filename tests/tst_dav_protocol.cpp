@@ -148,6 +148,35 @@ private slots:
     QFETCH(bool, followed);
     QCOMPARE(IsSafeRedirect(QUrl(from), QUrl(to)), followed);
   }
+
+  void plainHttpOnlyToThisMachine_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("inTheClear");
+    QTest::newRow("another machine") << u"http://dav.example.org/alice/tasks/"_s << true;
+    QTest::newRow("an address on the network") << u"http://192.168.1.20:5232/"_s << true;
+    QTest::newRow("HTTPS") << u"https://dav.example.org/"_s << false;
+    QTest::newRow("loopback") << u"http://127.0.0.1:5232/"_s << false;
+    QTest::newRow("loopback, IPv6") << u"http://[::1]:5232/"_s << false;
+    QTest::newRow("localhost") << u"http://LocalHost:5232/"_s << false;
+  }
+
+  void plainHttpOnlyToThisMachine() {
+    QFETCH(QString, address);
+    QFETCH(bool, inTheClear);
+    QCOMPARE(SendsCredentialsInTheClear(QUrl(address)), inTheClear);
+  }
+
+  void aPlainRequestToAnotherMachineIsNotSent() {
+    TCalDavClient Client;
+    Client.SetCredentials(u"alice"_s, u"s3cret"_s);
+    std::optional<TListing> Listing;
+    Client.ListETags(QUrl(u"http://dav.example.org/alice/tasks/"_s),
+                     [&](const TListing& Answer) { Listing = Answer; });
+    QVERIFY(!Listing);  // told later, as any answer is
+    QTRY_VERIFY(Listing.has_value());
+    QVERIFY2(Listing->Error.contains(u"https://"), qPrintable(Listing->Error));
+    QVERIFY(!Listing->Error.contains(u"s3cret"));
+  }
 };
 
 QTEST_GUILESS_MAIN(TstDavProtocol)
