@@ -11,6 +11,8 @@ packages=(
   desktop-file-utils iproute2 locales strace
   dpkg-dev fakeroot lintian appstream
   xfconf libxfconf-0-3 qt6ct
+  libical-dev qtkeychain-qt6-dev libsecret-1-0
+  radicale apache2-utils python3-bcrypt python3-caldav curl
 )
 
 sudo=()
