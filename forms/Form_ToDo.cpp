@@ -12,8 +12,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "common/Common.h"
+#include "common/DesktopPicture.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
+#include "common/Messages.h"
 #include "common/Pictures.h"
+#include "common/Shell.h"
 #include "forms/FormLayout.h"
 #include "forms/TipsFile.h"
 #include "forms/ToDoListModel.h"

@@ -3,8 +3,10 @@
 #include <QPixmap>
 #include <algorithm>
 
-#include "common/Common.h"
+#include "common/Dates.h"
+#include "common/Globals.h"
 #include "common/Pictures.h"
+#include "common/Text.h"
 
 namespace {
 
