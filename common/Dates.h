@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 // Dates as the program shows them (FormatDay.cpp, Text.cpp).
+
 // With the date pattern in use (DateFormatInUse).
 QString FormatDay(qint32 Day);
 QString FormatDayWith(qint32 Day, const QString& Pattern);

@@ -4,6 +4,7 @@ class QImage;
 
 // The desktop picture: the list panel on the user's wallpaper, installed on the desktop
 // (Composer.cpp; its steps are in Composer.h).
+
 int BlendChannel(int ListValue, int BackgroundValue, int Alpha);
 void BlendList(const QImage& List, QImage& Target);
 void CenterPicture(const QImage& Source, QImage& Target);

@@ -10,6 +10,7 @@ class QFontMetrics;
 class QImage;
 
 // The list panel that the desktop picture shows (ListRenderer.cpp).
+
 QString ListTitle();
 bool IsItemListed(int Index);
 void ExtraInfoLines(int Index, QStringList& Lines);

@@ -8,9 +8,8 @@
 #include <functional>
 #include <type_traits>
 
-class QWidget;
-
 // Message boxes and the standard error box (Messages.cpp).
+
 QWidget* DialogOwnerHandle();
 void ShowError(const QString& Format, const QVariantList& Args = {});
 bool AskConfirmation(const QString& Format, const QVariantList& Args = {});

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 // Pixels from fractions, and the screen the list goes on (Metrics.cpp).
+
 // Nearest integer, exact halves to the even neighbour (the default floating-point rounding
 // mode); values outside int, NaN included, are held at the nearest end.
 int RoundHalfEven(double Value);

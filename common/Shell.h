@@ -3,6 +3,7 @@
 #include <QString>
 
 // The manual and the shell (Shell.cpp).
+
 // Opens a file, folder, web address or "mailto:" link with the desktop's program for it, and
 // says so when the desktop has none.
 void OpenDocument(const QString& Target);

@@ -3,6 +3,7 @@
 #include <QString>
 
 // Start-up paths and today (StartUp.cpp).
+
 double CurrentDate();
 QString UserFolderName();
 // Beside the program when no other user can write there, else the XDG data home.

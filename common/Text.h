@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 // Texts as the program shows and compares them (Text.cpp).
+
 inline const QString NoCategoryCaption = QStringLiteral("(none)");  // the category named by none
 QString MenuText(const QString& Caption);  // shown as typed, "&" being no shortcut marker
 QString CategoryFromCaption(const QString& Caption);
