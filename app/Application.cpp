@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "common/Common.h"
+#include "common/Messages.h"
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
   try {

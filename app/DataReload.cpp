@@ -6,8 +6,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "common/Common.h"
-#include "common/CompositionScheduler.h"
+#include "common/DesktopPicture.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
+#include "common/Messages.h"
 #include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListView.h"

@@ -6,8 +6,12 @@
 #include <QtEndian>
 #include <optional>
 
-#include "common/Common.h"
-#include "common/CompositionScheduler.h"
+#include "common/Dates.h"
+#include "common/DesktopPicture.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
+#include "common/ListChange.h"
+#include "common/Messages.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"

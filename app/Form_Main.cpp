@@ -18,10 +18,16 @@
 #include <memory>
 #include <optional>
 
-#include "common/Common.h"
 #include "common/CompositionScheduler.h"
+#include "common/DesktopPicture.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
 #include "common/ListCommands.h"
+#include "common/Messages.h"
 #include "common/Pictures.h"
+#include "common/Shell.h"
+#include "common/StartUp.h"
+#include "common/Text.h"
 #include "forms/Form_About.h"
 #include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"

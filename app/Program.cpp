@@ -4,8 +4,10 @@
 #include "app/CommandLine.h"
 #include "app/Form_Main.h"
 #include "app/ProgramModule.h"
-#include "common/Common.h"
+#include "common/DesktopPicture.h"
+#include "common/Globals.h"
 #include "common/Pictures.h"
+#include "common/StartUp.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 

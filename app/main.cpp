@@ -8,8 +8,9 @@
 
 #include "app/CommandLine.h"
 #include "app/ProgramModule.h"
-#include "common/Common.h"
+#include "common/Globals.h"
 #include "common/ListCommands.h"
+#include "common/StartUp.h"
 #include "platform/SingleInstance.h"
 
 // This part runs on Qt Core alone and opens no display; the program module is loaded only when

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/Common.h"
+#include "common/DesktopPicture.h"
+#include "common/Globals.h"
+#include "common/StartUp.h"
 #include "e2e/E2eHarness.h"
 #include "platform/LoginName.h"
 

@@ -17,7 +17,9 @@
 #include <functional>
 
 #include "common/BitmapFile.h"
-#include "common/Common.h"
+#include "common/DesktopPicture.h"
+#include "common/Globals.h"
+#include "common/ListRenderer.h"
 #include "e2e/E2eHarness.h"
 #include "platform/X11Desktop.h"
 #include "support/WindowsValuesDesktop.h"

@@ -31,8 +31,9 @@
 #include <numeric>
 #include <optional>
 
-#include "common/Common.h"
 #include "common/Composer.h"
+#include "common/DesktopPicture.h"
+#include "common/Globals.h"
 #include "e2e/E2eHarness.h"
 #include "support/PrivateSessionBus.h"
 

@@ -14,8 +14,9 @@
 #include <functional>
 #include <memory>
 
-#include "common/Common.h"
 #include "common/CompositionScheduler.h"
+#include "common/DesktopPicture.h"
+#include "common/Globals.h"
 #include "platform/DesktopTool.h"
 #include "support/HangingToolDesktop.h"
 #include "support/InterfaceAnswers.h"

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/Common.h"
+#include "common/Globals.h"
 #include "forms/Form_Item.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "BenchItems.h"
-#include "common/Common.h"
+#include "common/Globals.h"
 #include "forms/Form_Export.h"
 #include "forms/Form_Import.h"
 

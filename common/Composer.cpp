@@ -11,9 +11,12 @@
 #include <stdexcept>
 
 #include "common/BitmapFile.h"
-#include "common/Common.h"
 #include "common/Composer.h"
+#include "common/DesktopPicture.h"
 #include "common/FontsAndColors.h"
+#include "common/Globals.h"
+#include "common/ListRenderer.h"
+#include "common/Metrics.h"
 #include "model/FileReading.h"
 #include "platform/DesktopBackend.h"
 #include "platform/FreeMemory.h"

@@ -11,8 +11,10 @@
 #include "common/BitmapFile.h"
 #include "platform/DesktopBackend.h"
 
-// The wallpaper composer's steps below ComposeDesktop (declared in Common.h), for the windows
-// that show the desktop and for tests.
+class QImage;
+
+// The wallpaper composer's steps below ComposeDesktop (declared in DesktopPicture.h), for the
+// windows that show the desktop and for tests.
 bool IsActiveDesktopOn();
 TWallpaper ReadWallpaper(bool ActiveDesktop);
 // True when Path holds a picture Qt can decode within a sane size; Bitmap then holds it. Given

@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "common/Common.h"
+#include "common/DesktopPicture.h"
+#include "common/Globals.h"
+#include "common/Messages.h"
 
 TCompositionScheduler::TCompositionScheduler(QObject* Parent) : QObject(Parent) {
   // Every request made in one pass of the event loop is one composition.

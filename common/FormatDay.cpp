@@ -1,7 +1,8 @@
 // Day numbers written with the user's date pattern. The pattern language is the one the
 // settings file has always stored (d, m, y runs, quoted text, time elements), so patterns typed
 // by users keep their meaning; names and separators come from the system locale.
-#include "common/Common.h"
+#include "common/Dates.h"
+#include "common/Globals.h"
 
 #include <QDate>
 #include <QFileInfo>

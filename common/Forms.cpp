@@ -1,4 +1,5 @@
-#include "common/Common.h"
+#include "common/Forms.h"
+#include "common/Messages.h"
 #include "platform/FreeMemory.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "common/Common.h"
+#include "common/Globals.h"
 
 QString AppDir;
 QString UserDir;

@@ -1,4 +1,5 @@
-#include "common/Common.h"
+#include "common/ListChange.h"
+#include "common/Globals.h"
 
 #include <stdexcept>
 

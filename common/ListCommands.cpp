@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/Common.h"
+#include "common/Globals.h"
+#include "common/ListChange.h"
+#include "common/Text.h"
 #include "model/ProfileFile.h"
 
 namespace {

@@ -6,8 +6,11 @@
 #include <limits>
 #include <stdexcept>
 
-#include "common/Common.h"
+#include "common/Dates.h"
 #include "common/FontsAndColors.h"
+#include "common/Globals.h"
+#include "common/ListRenderer.h"
+#include "common/Metrics.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "common/Common.h"
+#include "common/Messages.h"
+#include "common/Globals.h"
+#include "common/Text.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -6,8 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "common/Common.h"
 #include "common/Composer.h"
+#include "common/Metrics.h"
 #include "platform/DesktopBackend.h"
 
 int RoundHalfEven(double Value) {

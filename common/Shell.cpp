@@ -1,4 +1,7 @@
-#include "common/Common.h"
+#include "common/Shell.h"
+#include "common/BuildAddresses.h"
+#include "common/Globals.h"
+#include "common/Messages.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,5 @@
-#include "common/Common.h"
+#include "common/StartUp.h"
+#include "common/Globals.h"
 
 #include <QCoreApplication>
 #include <QDate>

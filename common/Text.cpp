@@ -1,4 +1,6 @@
-#include "common/Common.h"
+#include "common/Text.h"
+#include "common/Dates.h"
+#include "common/Globals.h"
 
 QString CategoryFromCaption(const QString& Caption) {
   return Caption == NoCategoryCaption ? QString() : Caption;

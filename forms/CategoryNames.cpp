@@ -1,6 +1,6 @@
 #include "forms/CategoryNames.h"
 
-#include "common/Common.h"
+#include "common/Text.h"
 #include "forms/Form_Input.h"
 
 QString AskNewCategory() {

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <functional>
 
-#include "common/Common.h"
+#include "common/Messages.h"
 
 namespace {
 

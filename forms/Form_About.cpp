@@ -3,8 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "common/Common.h"
+#include "common/BuildAddresses.h"
 #include "common/Pictures.h"
+#include "common/Shell.h"
+#include "common/Text.h"
 #include "forms/FormLayout.h"
 
 namespace {

@@ -13,7 +13,12 @@
 #include <stdexcept>
 
 #include "common/BitmapFile.h"
-#include "common/Common.h"
+#include "common/Dates.h"
+#include "common/Globals.h"
+#include "common/ListRenderer.h"
+#include "common/Messages.h"
+#include "common/Shell.h"
+#include "common/Text.h"
 #include "forms/FormLayout.h"
 #include "model/AtomicFile.h"
 

@@ -8,7 +8,11 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 
-#include "common/Common.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
+#include "common/Messages.h"
+#include "common/Shell.h"
+#include "common/Text.h"
 #include "forms/CategoryNames.h"
 #include "forms/Form_ToDo.h"
 

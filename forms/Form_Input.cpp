@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "common/Common.h"
+#include "common/Messages.h"
+#include "common/Text.h"
 #include "forms/FormLayout.h"
 
 TFrmInput::TFrmInput(QWidget* Parent) : QDialog(Parent, DialogWindowFlags) {

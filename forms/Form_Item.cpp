@@ -10,8 +10,12 @@
 #include <QShortcut>
 #include <QStyle>
 
-#include "common/Common.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
+#include "common/Messages.h"
 #include "common/Pictures.h"
+#include "common/Shell.h"
+#include "common/Text.h"
 #include "forms/CategoryNames.h"
 #include "forms/FormLayout.h"
 

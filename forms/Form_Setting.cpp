@@ -10,9 +10,17 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 
-#include "common/Common.h"
-#include "common/CompositionScheduler.h"
+#include "common/Dates.h"
+#include "common/DesktopPicture.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
+#include "common/ListRenderer.h"
+#include "common/Messages.h"
+#include "common/Metrics.h"
 #include "common/Pictures.h"
+#include "common/Shell.h"
+#include "common/StartUp.h"
+#include "common/Text.h"
 #include "forms/CategoryNames.h"
 #include "forms/FormLayout.h"
 #include "forms/Form_Input.h"

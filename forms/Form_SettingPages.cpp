@@ -10,7 +10,7 @@
 #include <QTimeEdit>
 #include <algorithm>
 
-#include "common/Common.h"
+#include "common/Messages.h"
 #include "forms/FormLayout.h"
 #include "forms/Form_Setting.h"
 #include "forms/ListPositionPreview.h"

@@ -13,9 +13,12 @@
 #include <optional>
 #include <utility>
 
-#include "common/Common.h"
-#include "common/CompositionScheduler.h"
+#include "common/DesktopPicture.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
+#include "common/Messages.h"
 #include "common/Pictures.h"
+#include "common/Shell.h"
 #include "forms/FormLayout.h"
 #include "forms/TipsFile.h"
 #include "forms/ToDoListModel.h"

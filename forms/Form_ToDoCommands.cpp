@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <numeric>
 
-#include "common/Common.h"
+#include "common/Globals.h"
+#include "common/Messages.h"
+#include "common/Shell.h"
+#include "common/Text.h"
 #include "forms/CategoryNames.h"
 #include "forms/Form_Export.h"
 #include "forms/Form_Import.h"

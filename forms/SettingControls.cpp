@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "common/Common.h"
 #include "common/FontsAndColors.h"
+#include "common/Globals.h"
 
 TColorShape::TColorShape(QWidget* Parent) : QFrame(Parent) {
   setFrameShape(QFrame::Box);

@@ -4,8 +4,10 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 
-#include "common/Common.h"
+#include "common/Dates.h"
+#include "common/Globals.h"
 #include "common/Pictures.h"
+#include "common/Text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numeric>
 
-#include "common/Common.h"
+#include "common/Globals.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/Common.h"
+#include "common/Globals.h"
 #include "forms/ToDoListModel.h"
 
 TItemsChange::TItemsChange(TToDoListModel* Model, const QString& Text, QList<int> Rows,

@@ -8,8 +8,10 @@
 #include <QStackedWidget>
 #include <QStyle>
 
-#include "common/Common.h"
+#include "common/Forms.h"
+#include "common/Messages.h"
 #include "common/Pictures.h"
+#include "common/Text.h"
 #include "forms/FormLayout.h"
 
 namespace {

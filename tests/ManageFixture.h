@@ -10,7 +10,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "common/Common.h"
+#include "common/Globals.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"
 #include "forms/ToDoListView.h"

@@ -6,8 +6,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "common/Common.h"
 #include "common/FontsAndColors.h"
+#include "common/Globals.h"
 
 // The globals the desktop picture reads, set up afresh in a private folder for every test.
 class TPictureFixture {

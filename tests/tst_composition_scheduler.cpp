@@ -4,6 +4,7 @@
 
 #include "PictureFixture.h"
 #include "common/CompositionScheduler.h"
+#include "common/DesktopPicture.h"
 #include "support/Files.h"
 #include "support/WindowsValuesDesktop.h"
 

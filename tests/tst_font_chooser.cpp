@@ -7,6 +7,7 @@
 
 #include "ManageFixture.h"
 #include "common/FontsAndColors.h"
+#include "common/Globals.h"
 #include "forms/Form_Setting.h"
 #include "forms/SettingControls.h"
 

@@ -5,6 +5,8 @@
 
 #include "PictureFixture.h"
 #include "common/BitmapFile.h"
+#include "common/DesktopPicture.h"
+#include "common/Globals.h"
 #include "platform/DesktopBackendChoice.h"
 #include "platform/GnomeDesktop.h"
 

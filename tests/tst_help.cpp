@@ -9,7 +9,8 @@
 #include <QTextTable>
 #include <QtTest>
 
-#include "common/Common.h"
+#include "common/Globals.h"
+#include "common/Shell.h"
 #include "support/HelpWindow.h"
 #include "support/ModalAnswer.h"
 

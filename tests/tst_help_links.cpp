@@ -7,7 +7,8 @@
 #include <QtTest>
 
 #include "app/Form_Main.h"
-#include "common/Common.h"
+#include "common/BuildAddresses.h"
+#include "common/Globals.h"
 #include "forms/Form_About.h"
 #include "support/HelpWindow.h"
 #include "support/ModalAnswer.h"

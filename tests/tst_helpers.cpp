@@ -7,7 +7,11 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-#include "common/Common.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
+#include "common/Messages.h"
+#include "common/Shell.h"
+#include "common/Text.h"
 #include "support/HelpWindow.h"
 #include "support/ModalAnswer.h"
 

@@ -9,8 +9,9 @@
 #include <memory>
 
 #include "app/Form_Main.h"
-#include "common/Common.h"
 #include "common/CompositionScheduler.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
 #include "forms/Form_ToDo.h"
 #include "platform/DesktopTool.h"
 #include "support/HangingToolDesktop.h"

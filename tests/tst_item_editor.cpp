@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ManageFixture.h"
+#include "common/Globals.h"
 #include "forms/Form_Input.h"
 #include "forms/Form_Item.h"
 

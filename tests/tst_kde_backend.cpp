@@ -6,6 +6,8 @@
 
 #include "PictureFixture.h"
 #include "common/Composer.h"
+#include "common/DesktopPicture.h"
+#include "common/Globals.h"
 #include "platform/DesktopTool.h"
 #include "platform/KdeDesktop.h"
 #include "support/DesktopToolFixture.h"

@@ -8,7 +8,8 @@
 #include <QtTest>
 
 #include "app/Form_Main.h"
-#include "common/Common.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
 #include "common/ListCommands.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"

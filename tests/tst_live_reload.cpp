@@ -7,7 +7,8 @@
 
 #include "app/DataReload.h"
 #include "app/Form_Main.h"
-#include "common/Common.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
 #include "forms/Form_Setting.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListModel.h"

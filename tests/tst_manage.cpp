@@ -14,6 +14,10 @@
 #include <optional>
 
 #include "ManageFixture.h"
+#include "common/Dates.h"
+#include "common/DesktopPicture.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
 #include "common/Pictures.h"
 #include "forms/Form_Input.h"
 #include "forms/Form_Item.h"

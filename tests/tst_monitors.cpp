@@ -9,6 +9,10 @@ using namespace Qt::StringLiterals;
 
 #include "PictureFixture.h"
 #include "common/Composer.h"
+#include "common/DesktopPicture.h"
+#include "common/Globals.h"
+#include "common/ListRenderer.h"
+#include "common/Metrics.h"
 #include "platform/KdeDesktop.h"
 #include "platform/MutterDisplayConfig.h"
 #include "support/WindowsValuesDesktop.h"

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ManageFixture.h"
+#include "common/Globals.h"
 #include "common/ListCommands.h"
 #include "support/Files.h"
 

@@ -9,7 +9,9 @@
 
 #include "app/DeadlineReminders.h"
 #include "app/Form_Main.h"
-#include "common/Common.h"
+#include "common/Dates.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
 #include "forms/Form_ToDo.h"
 #include "forms/ToDoListView.h"
 #include "platform/CommandAnswer.h"

@@ -6,6 +6,10 @@
 #include <optional>
 
 #include "PictureFixture.h"
+#include "common/Dates.h"
+#include "common/Globals.h"
+#include "common/ListRenderer.h"
+#include "common/Metrics.h"
 
 namespace {
 constexpr TColor Navy = 0x800000;

@@ -14,6 +14,12 @@
 #include <QToolButton>
 
 #include "ManageFixture.h"
+#include "common/Dates.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
+#include "common/ListRenderer.h"
+#include "common/Metrics.h"
+#include "common/StartUp.h"
 #include "forms/Form_Input.h"
 #include "forms/Form_Setting.h"
 #include "forms/ListPositionPreview.h"

@@ -12,8 +12,11 @@
 #include <QtTest>
 
 #include "app/Form_Main.h"
-#include "common/Common.h"
 #include "common/CompositionScheduler.h"
+#include "common/DesktopPicture.h"
+#include "common/Forms.h"
+#include "common/Globals.h"
+#include "common/StartUp.h"
 #include "forms/Form_About.h"
 #include "forms/Form_ToDo.h"
 #include "platform/AutoRun.h"

@@ -4,7 +4,8 @@
 #include <QtTest>
 #include <csignal>
 
-#include "common/Common.h"
+#include "common/Globals.h"
+#include "common/StartUp.h"
 #include "platform/AutoRun.h"
 #include "platform/LoginName.h"
 #include "platform/TerminationSignals.h"

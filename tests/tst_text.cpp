@@ -1,7 +1,9 @@
 #include <QtTest>
 #include <clocale>
 
-#include "common/Common.h"
+#include "common/Dates.h"
+#include "common/Globals.h"
+#include "common/Text.h"
 
 namespace {
 // 31 December 2005, a Saturday.

@@ -1,8 +1,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include "common/Common.h"
 #include "forms/ToDoSort.h"
+#include "model/Class_ToDoList.h"
 #include "support/ReferenceSelectionSort.h"
 
 // The fast sort against the plain selection sort, on lists where equal keys abound.

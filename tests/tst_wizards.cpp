@@ -12,6 +12,9 @@
 #include <QToolButton>
 
 #include "ManageFixture.h"
+#include "common/Globals.h"
+#include "common/ListRenderer.h"
+#include "common/Shell.h"
 #include "forms/Form_Export.h"
 #include "forms/Form_Import.h"
 #include "support/Unprivileged.h"

@@ -7,7 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/Common.h"
+#include "common/DesktopPicture.h"
+#include "common/Globals.h"
 
 namespace {
 void FillList(int Count) {

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include "common/Common.h"
+#include "common/StartUp.h"
 
 // The real tour lies beside the tests, and a first start of the hidden main object would start
 // it; on the offscreen platform it would never close and would hold the test run open. Recording

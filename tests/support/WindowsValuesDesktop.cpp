@@ -1,6 +1,6 @@
 #include "support/WindowsValuesDesktop.h"
 
-#include "common/Common.h"
+#include "common/Text.h"
 
 bool TWindowsValuesDesktop::IsAvailable() const { return true; }
 
