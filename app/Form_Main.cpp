@@ -531,7 +531,14 @@ void TFrmMain::echnicalSupport1Click() { OpenSupportMail(); }
 
 void TFrmMain::PopupTray_AboutClick() { ShowSingleForm<TFrmAbout>(); }
 
-void TFrmMain::PopupTray_RestoreWallpaperClick() { RestoreMyWallpaper(); }
+// A desktop that refuses is told here, not left to unwind through the menu's click handling.
+void TFrmMain::PopupTray_RestoreWallpaperClick() {
+  try {
+    RestoreMyWallpaper();
+  } catch (const std::exception& Failure) {
+    ShowFailureWithoutWaiting(Failure);
+  }
+}
 
 // A window whose unsaved work could not be saved stays open, and the program with it.
 void TFrmMain::PopupTray_ExitClick() {

@@ -499,7 +499,13 @@ void TFrmToDo::SpdBtnApplyClick() {
           QStringLiteral("Previously, you chose not to display the to-do list on desktop.\r\r"
                          "Do you want to display it now?")))
     Settings->SetDisplayList(true);
-  SaveListAsked();
+  // A failed save is an everyday event (a full or read-only disk): told here, so that it does
+  // not unwind through the button's own click handling, which Qt builds without clean-up.
+  try {
+    SaveListAsked();
+  } catch (const std::exception& Failure) {
+    ShowFailureWithoutWaiting(Failure);
+  }
 }
 
 void TFrmToDo::LVColumnClick(int Column) {

@@ -12,9 +12,10 @@ std::unique_ptr<TDesktopBackend>& CurrentBackend() {
 
 bool TDesktopBackend::IsStarting() const { return !m_StartWait.hasExpired() && !IsReady(); }
 
-void TDesktopBackend::InstallComposedWallpaperLater(const QString& Path, const QImage& Picture,
-                                                    const QString& UsersPicture, bool ActiveDesktop,
-                                                    TInstallDone Done) {
+void TDesktopBackend::InstallComposedWallpaperLater(
+    const QString& Path, const QImage& Picture, const QString& UsersPicture, bool ActiveDesktop,
+    // By value: an override keeps it for an answer that comes later.
+    TInstallDone Done) {  // NOLINT(performance-unnecessary-value-param)
   InstallComposedWallpaper(Path, Picture, UsersPicture, ActiveDesktop);
   Done({});
 }

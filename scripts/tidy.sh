@@ -7,7 +7,7 @@ dir=$1
 jobs=${2:-$(nproc)}
 # The project's folders, not the build's generated files; the root's path is taken literally.
 literal_root=$(printf '%s' "$root" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
-own="^$literal_root/(app|bench|common|forms|model|platform|tests|tools|tour)/"
+own="^$literal_root/(app|bench|common|forms|model|platform|sync|tests|tools|tour)/"
 # Each file's command line and clang's count of the warnings it hid say nothing; findings stay.
 run-clang-tidy -p "$dir" -j "$jobs" -quiet -header-filter="$own" "$own" 2>&1 |
   sed -E '/^clang-tidy(-[0-9]+)? |^(\x1b\[[0-9;]*m)*[0-9]+ warnings? generated\.$/d'

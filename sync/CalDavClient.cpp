@@ -234,14 +234,15 @@ void TCalDavClient::Propfind(const QUrl& Url, int Depth, const QByteArray& Body,
        Body, std::move(Done));
 }
 
-void TCalDavClient::Discover(const QUrl& Address, std::function<void(const TDiscovery&)> Done) {
-  FindPrincipal(WithoutUserInfo(Address), 5, Address.path() == WellKnownPath, std::move(Done));
+void TCalDavClient::Discover(const QUrl& Address,
+                             const std::function<void(const TDiscovery&)>& Done) {
+  FindPrincipal(WithoutUserInfo(Address), 5, Address.path() == WellKnownPath, Done);
 }
 
 // A server root may not answer for the user; the well-known address leads to the one that
 // does (RFC 6764), and is tried once unless the server refused the credentials.
 void TCalDavClient::FindPrincipal(const QUrl& Url, int RedirectsLeft, bool TriedWellKnown,
-                                  std::function<void(const TDiscovery&)> Done) {
+                                  const std::function<void(const TDiscovery&)>& Done) {
   Propfind(Url, 0, PrincipalQuery, [=, this](const TDavReply& Reply) {
     if (Reply.Status >= 300 && Reply.Status < 400 && RedirectsLeft > 0 &&
         IsSafeRedirect(Url, Reply.Location))
@@ -264,7 +265,8 @@ void TCalDavClient::FindPrincipal(const QUrl& Url, int RedirectsLeft, bool Tried
   });
 }
 
-void TCalDavClient::FindHome(const QUrl& Principal, std::function<void(const TDiscovery&)> Done) {
+void TCalDavClient::FindHome(const QUrl& Principal,
+                             const std::function<void(const TDiscovery&)>& Done) {
   Propfind(Principal, 0, HomeQuery, [this, Principal, Done](const TDavReply& Reply) {
     const std::optional<TMultiStatus> Answer =
         Reply.Succeeded() ? ParseMultiStatus(Reply.Body) : std::nullopt;
@@ -280,7 +282,8 @@ void TCalDavClient::FindHome(const QUrl& Principal, std::function<void(const TDi
   });
 }
 
-void TCalDavClient::FindTaskLists(const QUrl& Home, std::function<void(const TDiscovery&)> Done) {
+void TCalDavClient::FindTaskLists(const QUrl& Home,
+                                  const std::function<void(const TDiscovery&)>& Done) {
   Propfind(Home, 1, PrincipalQuery, [Home, Done](const TDavReply& Reply) {
     TDiscovery Discovery;
     Discovery.CalendarHome = Home;

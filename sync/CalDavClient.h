@@ -74,7 +74,7 @@ public:
   // before anything is sent.
   void SetPlainHttpConfirmed(bool Confirmed);
 
-  void Discover(const QUrl& Address, std::function<void(const TDiscovery&)> Done);
+  void Discover(const QUrl& Address, const std::function<void(const TDiscovery&)>& Done);
   void MakeCalendar(const QUrl& Url, const QString& Name, TReplyHandler Done);
   // A token of none asks for every member.
   void SyncCollection(const QUrl& Calendar, const QByteArray& Token,
@@ -91,9 +91,9 @@ private:
             const QByteArray& Body, TReplyHandler Done);
   void Propfind(const QUrl& Url, int Depth, const QByteArray& Body, TReplyHandler Done);
   void FindPrincipal(const QUrl& Url, int RedirectsLeft, bool TriedWellKnown,
-                     std::function<void(const TDiscovery&)> Done);
-  void FindHome(const QUrl& Principal, std::function<void(const TDiscovery&)> Done);
-  void FindTaskLists(const QUrl& Home, std::function<void(const TDiscovery&)> Done);
+                     const std::function<void(const TDiscovery&)>& Done);
+  void FindHome(const QUrl& Principal, const std::function<void(const TDiscovery&)>& Done);
+  void FindTaskLists(const QUrl& Home, const std::function<void(const TDiscovery&)>& Done);
 
   QNetworkAccessManager m_Network{this};  // a child, so that it moves to this one's thread
   QByteArray m_Authorization;

@@ -83,7 +83,7 @@ TSyncState Deserialized(const QJsonObject& Object) {
   const QJsonObject Records = Object.value(QStringLiteral("Records")).toObject();
   for (auto Record = Records.begin(); Record != Records.end(); ++Record)
     State.Records.insert(Record.key(), RecordOf(Record.value().toObject()));
-  for (const QJsonValue& Conflict : Object.value(QStringLiteral("Conflicts")).toArray())
+  for (const QJsonValue Conflict : Object.value(QStringLiteral("Conflicts")).toArray())
     State.Conflicts.append(ConflictOf(Conflict.toObject()));
   return State;
 }

@@ -162,7 +162,7 @@ class TstCalDavSync : public QObject {
   void VerifyInStep(const TMemoryList& List) {
     const QJsonArray Tasks = PeerTasks();
     QStringList ServerUids;
-    for (const QJsonValue& Task : Tasks)
+    for (const QJsonValue Task : Tasks)
       ServerUids.append(Task[u"uid"].toString());
     QStringList LocalUids;
     for (const TLocalItem& Item : List.Entries)
@@ -171,7 +171,7 @@ class TstCalDavSync : public QObject {
     LocalUids.sort();
     QCOMPARE(ServerUids, LocalUids);
     QCOMPARE(QSet<QString>(LocalUids.cbegin(), LocalUids.cend()).size(), LocalUids.size());
-    for (const QJsonValue& Task : Tasks) {
+    for (const QJsonValue Task : Tasks) {
       const TLocalItem* Item = const_cast<TMemoryList&>(List).Find(Task[u"uid"].toString());
       QCOMPARE(Task[u"summary"].toString(), Item->Fields.Description);
       QCOMPARE(Task[u"done"].toBool(), !Item->Fields.Show);
@@ -385,7 +385,7 @@ private slots:
         QVERIFY2(Result.InStep, qPrintable(Result.Error));
         QCOMPARE(List.Find(First)->Fields.Category, u"Garden"_s);
         QCOMPARE(List.Find(First)->Fields.Description, u"Water the ferns"_s);
-        for (const QJsonValue& Task : PeerTasks())
+        for (const QJsonValue Task : PeerTasks())
           if (Task[u"uid"].toString() == First)
             QCOMPARE(Task[u"categories"].toArray(), QJsonArray{u"Garden"_s});
         break;
