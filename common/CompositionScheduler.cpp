@@ -40,6 +40,7 @@ bool TCompositionScheduler::IsBusy() const { return m_Requested || m_Composing; 
 void TCompositionScheduler::ComposeAskedNow() {
   if (!IsBusy())
     return;
+  disconnect(std::exchange(m_ReadingDesktop, {}));
   m_Coalesce.stop();
   m_Drawing.waitForFinished();
   m_Requested = false;
@@ -67,6 +68,28 @@ void TCompositionScheduler::Start() {
   m_Composing = true;
   m_Answering.append(std::exchange(m_Asking, {}));
   m_PlainAnswering = m_PlainAnswering || std::exchange(m_PlainAsked, false);
+  TDesktopBackend& Backend = DesktopBackend();
+  m_ReadingDesktop =
+      connect(&Backend, &QObject::destroyed, this, &TCompositionScheduler::DesktopGone);
+  const QPointer<TCompositionScheduler> Alive(this);
+  Backend.ReadDesktopLater([this, Alive] {
+    if (Alive)
+      DesktopRead();
+  });
+}
+
+// The new backend reads its desktop instead, for the same askers.
+void TCompositionScheduler::DesktopGone() {
+  m_ReadingDesktop = {};
+  m_Composing = false;
+  m_Requested = true;
+  m_Coalesce.start();
+}
+
+void TCompositionScheduler::DesktopRead() {
+  // Not waited for any more: the program's end composed at once.
+  if (!disconnect(std::exchange(m_ReadingDesktop, {})))
+    return;
   try {
     m_Plan = PlanComposition();
   } catch (const std::exception& Failure) {

@@ -10,10 +10,10 @@
 
 #include "common/Composer.h"
 
-// Composes the desktop picture off the user-interface thread. The plan is taken on this thread,
-// the picture drawn and saved on a worker, and installed from this thread again. A burst of
-// requests makes one composition; one overtaken by a newer request is dropped, never installed
-// after it.
+// Composes the desktop picture off the user-interface thread. The plan is taken on this thread
+// once the desktop backend has read the desktop without waiting, the picture drawn and saved on
+// a worker, and installed from this thread again. A burst of requests makes one composition; one
+// overtaken by a newer request is dropped, never installed after it.
 class TCompositionScheduler : public QObject {
   Q_OBJECT
 public:
@@ -47,6 +47,8 @@ private:
   };
   static TDrawn Draw(const TCompositionPlan& Plan);
   void Start();
+  void DesktopRead();
+  void DesktopGone();
   void DrawingEnded();
   void Finish(const QString& Failure);
   void Install(const QImage& Picture);
@@ -61,7 +63,9 @@ private:
   QList<TAnswer> m_Answering;
   bool m_PlainAsked = false;
   bool m_PlainAnswering = false;
-  bool m_Composing = false;  // from the plan until the install's outcome
+  bool m_Composing = false;  // from the desktop's read until the install's outcome
+  // While the desktop is read: a backend replaced meanwhile never answers.
+  QMetaObject::Connection m_ReadingDesktop;
 };
 
 // The program's scheduler, made on first use as a child of the application object; its

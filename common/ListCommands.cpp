@@ -523,6 +523,9 @@ void AddOptions(QCommandLineParser& Parser, const TCommandInfo& Info) {
          QStringLiteral("DATE")});
     Parser.addOption({QStringLiteral("highlight"), QStringLiteral("Always highlight the item.")});
   }
+  if (!Info.Argument.isEmpty())
+    Parser.addOption({QStringLiteral("id"), QStringLiteral("Take the argument for an id, or the "
+                                                           "start of one, even if all digits.")});
   if (Info.Kind != TKind::Show && Info.Kind != TKind::RestoreWallpaper)
     Parser.addOption({QStringLiteral("json"), QStringLiteral("Answer in JSON.")});
 }
@@ -562,13 +565,14 @@ std::optional<TCommandAnswer> TooLongForTheList(const TListCommand& Command,
                           : std::nullopt;
 }
 
-// A word of digits only is an item's number; any other word its id or the start of it.
-bool NameItem(const QString& Word, TListCommand& Command) {
+// A word of digits only is an item's number, unless taken for an id; any other word its id or
+// the start of it.
+bool NameItem(const QString& Word, bool TakenForId, TListCommand& Command) {
   const bool AllDigits =
       !Word.isEmpty() && std::all_of(Word.cbegin(), Word.cend(), [](QChar Character) {
         return Character >= u'0' && Character <= u'9';
       });
-  if (!AllDigits) {
+  if (TakenForId || !AllDigits) {
     Command.Id = Word;
     return Word.size() >= MinimumIdPrefix;
   }
@@ -600,7 +604,7 @@ std::variant<TListCommand, TCommandAnswer> CommandOf(const QCommandLineParser& P
   } else if (!Info.Argument.isEmpty()) {
     if (Words.size() != 1)
       return UsageError(QStringLiteral("Give one item number or id, as list prints it."), Info);
-    if (!NameItem(Words.constFirst(), Command))
+    if (!NameItem(Words.constFirst(), Parser.isSet(QStringLiteral("id")), Command))
       return UsageError(
           FormatText(QStringLiteral("Give one item number (from 1), or at least the first %d "
                                     "characters of its id, as list prints them."),

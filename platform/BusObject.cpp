@@ -36,10 +36,21 @@ QString TBusObject::Undone(int Number) { return RunOnItem(QStringLiteral("undone
 
 QString TBusObject::Remove(int Number) { return RunOnItem(QStringLiteral("remove"), Number); }
 
+QString TBusObject::DoneItem(const QString& Id) { return RunOnId(QStringLiteral("done"), Id); }
+
+QString TBusObject::UndoneItem(const QString& Id) { return RunOnId(QStringLiteral("undone"), Id); }
+
+QString TBusObject::RemoveItem(const QString& Id) { return RunOnId(QStringLiteral("remove"), Id); }
+
 void TBusObject::Show() { Run({QStringLiteral("show")}); }
 
 QString TBusObject::RunOnItem(const QString& Name, int Number) {
   return Run({Name, QStringLiteral("--json"), QString::number(Number)});
+}
+
+// An id is never read as an item's number or as an option, whatever its characters.
+QString TBusObject::RunOnId(const QString& Name, const QString& Id) {
+  return Run({Name, QStringLiteral("--json"), QStringLiteral("--id"), QStringLiteral("--"), Id});
 }
 
 QString TBusObject::Run(const QStringList& Words) {

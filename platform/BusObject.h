@@ -19,6 +19,9 @@ public:
   QString Done(int Number);
   QString Undone(int Number);
   QString Remove(int Number);
+  QString DoneItem(const QString& Id);
+  QString UndoneItem(const QString& Id);
+  QString RemoveItem(const QString& Id);
   void Show();
 
 signals:
@@ -27,6 +30,7 @@ signals:
 
 private:
   QString RunOnItem(const QString& Name, int Number);
+  QString RunOnId(const QString& Name, const QString& Id);
   QString Run(const QStringList& Words);
 
   TCommandHandler m_Handler;

@@ -85,6 +85,11 @@ public:
   bool IsStarting() const;
   // Only the Windows-values test desktop knows an Active Desktop; all others report false.
   virtual bool IsActiveDesktopOn() const { return false; }
+  // Brings what a composition reads of the desktop (IsReady, ReadWallpaper, BackgroundColor and
+  // the install's own look) up to date without waiting for the desktop, so that those answer at
+  // once; Ready hears on this thread when they do. A desktop that gives no answer in time counts
+  // as one that cannot be asked, until the next read. The default is ready at once.
+  virtual void ReadDesktopLater(std::function<void()> Ready) { Ready(); }
   // Never fails outward: a failure gives what was read so far (empty path, style stretch).
   virtual TWallpaper ReadWallpaper(bool ActiveDesktop) const = 0;
   // Throws std::runtime_error with a message for the user when the desktop refuses.

@@ -383,28 +383,54 @@ const TSwayOutputs& TSwayDesktop::LastLook() const {
   return m_Shown;
 }
 
+TSwayDesktop::TPrimaryScreen TSwayDesktop::PrimaryScreen() {
+  const QScreen* Screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+  TPrimaryScreen Primary{Screen ? Screen->name() : QString(),
+                         Screen ? Screen->geometry().topLeft() : QPoint(), QString()};
+  Primary.Key = QStringLiteral("%1@%2,%3/%4")
+                    .arg(Primary.Name)
+                    .arg(Primary.Origin.x())
+                    .arg(Primary.Origin.y())
+                    .arg(qGuiApp ? QGuiApplication::screens().size() : 0);
+  return Primary;
+}
+
 // The screen Qt calls primary, as sway names it: on Wayland Qt takes sway's names, through
 // Xwayland its positions. sway is asked again only when that screen or their number changed.
 QString TSwayDesktop::PrimaryOutput() const {
-  const QScreen* Screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
-  const QString Name = Screen ? Screen->name() : QString();
-  const QPoint Origin = Screen ? Screen->geometry().topLeft() : QPoint();
-  const QString For = QStringLiteral("%1@%2,%3/%4")
-                          .arg(Name)
-                          .arg(Origin.x())
-                          .arg(Origin.y())
-                          .arg(qGuiApp ? QGuiApplication::screens().size() : 0);
-  if (For != m_PrimaryFor) {
-    const TSwayReply Outputs =
-        m_Owner == TSwaybgOwner::Sway ? AskSway(TSwayRequest::GetOutputs) : TSwayReply();
-    m_Primary = ChooseSwayOutput(Outputs.Payload, Name, Origin);
-    if (m_Primary.isEmpty())
-      m_Primary = Name;
-    // A sway that did not answer is asked on the next look.
-    if (Outputs.Ok || m_Owner == TSwaybgOwner::Session)
-      m_PrimaryFor = For;
-  }
+  const TPrimaryScreen Screen = PrimaryScreen();
+  if (Screen.Key != m_PrimaryFor && Screen.Key != m_UnansweredFor)
+    TakeOutputs(m_Owner == TSwaybgOwner::Sway ? AskSway(TSwayRequest::GetOutputs) : TSwayReply(),
+                Screen);
   return m_Primary.isEmpty() ? EveryOutput : m_Primary;
+}
+
+// A sway that did not answer is asked again before the next composition, not at every look.
+void TSwayDesktop::TakeOutputs(const TSwayReply& Outputs, const TPrimaryScreen& Screen) const {
+  m_Primary = ChooseSwayOutput(Outputs.Payload, Screen.Name, Screen.Origin);
+  if (m_Primary.isEmpty())
+    m_Primary = Screen.Name;
+  const bool Known = Outputs.Ok || m_Owner == TSwaybgOwner::Session;
+  m_PrimaryFor = Known ? Screen.Key : QString();
+  m_UnansweredFor = Known ? QString() : Screen.Key;
+}
+
+// Only the outputs come over the socket, one question at a time; the rest is read from this
+// machine's processes.
+void TSwayDesktop::ReadDesktopLater(std::function<void()> Ready) {
+  const TPrimaryScreen Screen = PrimaryScreen();
+  if (m_Owner != TSwaybgOwner::Sway || Screen.Key == m_PrimaryFor) {
+    Ready();
+    return;
+  }
+  m_WaitingForOutputs.append(std::move(Ready));
+  if (m_WaitingForOutputs.size() > 1)
+    return;
+  AskSwayLater(TSwayRequest::GetOutputs, {}, this, [this, Screen](const TSwayReply& Outputs) {
+    TakeOutputs(Outputs, Screen);
+    for (const std::function<void()>& Waiting : std::exchange(m_WaitingForOutputs, {}))
+      Waiting();
+  });
 }
 
 // sway starts swaybg a moment after itself; its background may come from a configuration file
@@ -614,10 +640,15 @@ void TSwayDesktop::ConfigChanged() {
 // A background the user set with swaymsg shows only in the swaybg sway started for it; a
 // swaybg a running program turned into is seen here too.
 void TSwayDesktop::ShownChanged() {
-  const TSwayOutputs Shown = Scan();
+  Scan();
   if (!m_ShownPid)
     return;
-  const QString Now = Described(BackgroundOf(Shown, PrimaryOutput()));
+  // sway is not waited for: where the primary output is not known yet, its answer comes first.
+  ReadDesktopLater([this] { CompareShown(); });
+}
+
+void TSwayDesktop::CompareShown() {
+  const QString Now = Described(BackgroundOf(m_Shown, PrimaryOutput()));
   if (Now == m_KnownShown)
     return;
   m_KnownShown = Now;

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/DesktopBackend.h"
+#include "platform/SwayIpc.h"
 
 // One output's background as sway hands it to swaybg.
 struct TSwayBackground {
@@ -52,6 +53,7 @@ public:
 
   bool IsAvailable() const override;
   bool IsReady() const override;
+  void ReadDesktopLater(std::function<void()> Ready) override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
@@ -76,6 +78,14 @@ private:
   TSwayOutputs Scan() const;
   const TSwayOutputs& LastLook() const;
   QString PrimaryOutput() const;
+  // The screen Qt calls primary, and what the primary output is found for.
+  struct TPrimaryScreen {
+    QString Name;
+    QPoint Origin;
+    QString Key;
+  };
+  static TPrimaryScreen PrimaryScreen();
+  void TakeOutputs(const TSwayReply& Outputs, const TPrimaryScreen& Screen) const;
   // What installing a composed picture changes, the outputs as they were, and ours.
   struct TComposedInstall {
     TSwayOutputs Changes;
@@ -90,6 +100,7 @@ private:
                               const QString& Picture, const TSwayBackground& Users) const;
   void ConfigChanged();
   void ShownChanged();
+  void CompareShown();
 
   TSwaybgOwner m_Owner;
   QString m_Known;       // the configured background, last seen
@@ -103,6 +114,8 @@ private:
   // The primary output, found for the screen Qt called primary as m_PrimaryFor describes it.
   mutable QString m_Primary;
   mutable QString m_PrimaryFor;
-  QHash<QString, TSwayBackground> m_Own;  // each output's own background, as last seen
-  QString m_RecordPath;                   // where m_Own was read from and is kept
+  mutable QString m_UnansweredFor;  // sway gave no outputs for this screen: not asked again here
+  QList<std::function<void()>> m_WaitingForOutputs;  // told once sway's outputs came
+  QHash<QString, TSwayBackground> m_Own;             // each output's own background, as last seen
+  QString m_RecordPath;                              // where m_Own was read from and is kept
 };

@@ -111,6 +111,12 @@ public:
     connect(&m_Limit, &QTimer::timeout, this, [this] { Report({}, NoAnswerInTime()); });
   }
 
+  // Ended with its context before sway answered: the socket, which closes after this body,
+  // reports to no one.
+  ~TSwayExchange() override { m_Socket.disconnect(this); }
+  TSwayExchange(const TSwayExchange&) = delete;
+  TSwayExchange& operator=(const TSwayExchange&) = delete;
+
   void Start(const QString& Path, const QByteArray& Message) {
     m_Path = Path;
     m_Message = Message;

@@ -172,6 +172,23 @@ bool TXfceDesktop::IsReady() const {
   return Backdrop(Properties) && !PicturePrefixes(Properties).isEmpty();
 }
 
+// xfconfd is asked without waiting; one that has never answered is not asked here at all.
+void TXfceDesktop::ReadDesktopLater(std::function<void()> Ready) {
+  if (!m_Answered) {
+    Ready();
+    return;
+  }
+  auto* Call = new QDBusPendingCallWatcher(
+      QDBusConnection::sessionBus().asyncCall(BackdropCall(), DesktopToolTimeoutMs), this);
+  connect(Call, &QDBusPendingCallWatcher::finished, this, [this, Call, Ready = std::move(Ready)] {
+    Call->deleteLater();
+    TReadAhead Read;
+    Read.Answered = ReadBackdrop(Call->reply(), Read.Properties);
+    m_ReadAhead = std::move(Read);
+    Ready();
+  });
+}
+
 TWallpaper TXfceDesktop::ReadWallpaper(bool) const {
   TWallpaper Wallpaper;
   QVariantMap Properties;
@@ -211,7 +228,20 @@ void TXfceDesktop::InstallComposedWallpaper(const QString& Path, const QImage&,
 void TXfceDesktop::InstallComposedWallpaperLater(const QString& Path, const QImage&,
                                                  const QString& UsersPicture, bool,
                                                  TInstallDone Done) {
-  const QList<TPropertySet> Sets = PlannedSets(Path, UsersPicture);
+  // What shows may have changed since the plan read it; xfconfd is not waited for.
+  ReadDesktopLater([this, Path, UsersPicture, Done = std::move(Done)] {
+    QList<TPropertySet> Sets;
+    try {
+      Sets = PlannedSets(Path, UsersPicture);
+    } catch (const std::runtime_error& Refused) {
+      Done(QString::fromUtf8(Refused.what()));
+      return;
+    }
+    SendProperties(Sets, Done);
+  });
+}
+
+void TXfceDesktop::SendProperties(const QList<TPropertySet>& Sets, TInstallDone Done) {
   if (Sets.isEmpty()) {
     Done({});
     return;
@@ -219,7 +249,7 @@ void TXfceDesktop::InstallComposedWallpaperLater(const QString& Path, const QIma
   auto Left = std::make_shared<qsizetype>(Sets.size());
   auto Failure = std::make_shared<QString>();
   for (const TPropertySet& Set : Sets) {
-    m_Known.insert(Set.Property, Text(Set.Value));
+    RecordSet(Set);
     auto* Answer = new QDBusPendingCallWatcher(
         QDBusConnection::sessionBus().asyncCall(SetCall(Set), DesktopToolTimeoutMs), this);
     connect(Answer, &QDBusPendingCallWatcher::finished, this, [Answer, Set, Left, Failure, Done] {
@@ -292,6 +322,10 @@ TMonitorLayout TXfceDesktop::MonitorLayout(quint8 Style) const {
 
 // Until xfconfd has answered, it is not waited for here: false at once.
 bool TXfceDesktop::Backdrop(QVariantMap& Properties) const {
+  if (m_ReadAhead) {
+    Properties = m_ReadAhead->Properties;
+    return m_ReadAhead->Answered;
+  }
   return m_Answered && AskForBackdrop(Properties);
 }
 
@@ -321,11 +355,19 @@ void TXfceDesktop::Answered(const QVariantMap& Properties) {
 }
 
 void TXfceDesktop::SetProperty(const TPropertySet& Set) {
-  m_Known.insert(Set.Property, Text(Set.Value));
+  RecordSet(Set);
   const QDBusMessage Reply =
       QDBusConnection::sessionBus().call(SetCall(Set), QDBus::Block, DesktopToolTimeoutMs);
   if (Reply.type() == QDBusMessage::ErrorMessage)
     ThrowNotSet(Desktop, Refusal(Set, Reply));
+}
+
+// What we write is known without asking; a refused write reports no change, and the next read
+// ahead finds the value xfconfd kept.
+void TXfceDesktop::RecordSet(const TPropertySet& Set) {
+  m_Known.insert(Set.Property, Text(Set.Value));
+  if (m_ReadAhead && m_ReadAhead->Answered)
+    m_ReadAhead->Properties.insert(Set.Property, Set.Value);
 }
 
 void TXfceDesktop::WatchChannel() {
@@ -360,6 +402,8 @@ void TXfceDesktop::MonitorOutput() {
       Changed = true;
     }
   }
-  if (Changed)
-    emit WallpaperChanged();
+  if (!Changed)
+    return;
+  m_ReadAhead.reset();
+  emit WallpaperChanged();
 }

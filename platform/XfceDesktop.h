@@ -31,6 +31,7 @@ public:
 
   bool IsAvailable() const override;
   bool IsReady() const override;
+  void ReadDesktopLater(std::function<void()> Ready) override;
   TWallpaper ReadWallpaper(bool ActiveDesktop) const override;
   void InstallWallpaper(const QString& Path, bool ActiveDesktop) override;
   void InstallComposedWallpaper(const QString& Path, const QImage& Picture,
@@ -48,13 +49,22 @@ private:
   bool Backdrop(QVariantMap& Properties) const;
   void AskInBackground();
   void Answered(const QVariantMap& Properties);
+  void SendProperties(const QList<TPropertySet>& Sets, TInstallDone Done);
   void SetProperty(const TPropertySet& Set);
+  void RecordSet(const TPropertySet& Set);
   void WatchChannel();
   void MonitorOutput();
 
   bool m_Available = false;         // xfconf-query is installed
   bool m_Answered = false;          // xfconfd has answered once: it is asked directly from then on
   QHash<QString, QString> m_Known;  // picture and style properties, last seen or written
+  // The channel as the last read ahead found it, with our writes since; it serves instead of
+  // asking xfconfd until the monitor reports a change. Unanswered: that read had no answer.
+  struct TReadAhead {
+    bool Answered = false;
+    QVariantMap Properties;
+  };
+  std::optional<TReadAhead> m_ReadAhead;
   QProcess* m_Monitor = nullptr;
   mutable bool m_ForeignReported = false;  // the user was told that no picture is named
 };

@@ -28,6 +28,8 @@
 #include "support/TourSeen.h"
 #include "support/WindowsValuesDesktop.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString NoTrayRecord = QStringLiteral("notray.flag");
@@ -118,6 +120,35 @@ private slots:
     QVERIFY(Monitor.waitForFinished());
   }
 
+  // A client names an item by its id, whole or a unique start of it, as the command line does;
+  // an id that no item has is refused and changes nothing.
+  void busNamesItemsByTheirIds_data() {
+    QTest::addColumn<QString>("Method");
+    QTest::addColumn<int>("IdLength");  // of the first item's id; 0: an id no item has
+    QTest::addColumn<QString>("Error");
+    QTest::addColumn<QString>("After");  // the first item: shown, done or removed
+    const QString Refused = QStringLiteral("org.tasklume.Tasklume.Error.Refused");
+    QTest::newRow("done by the whole id") << u"DoneItem"_s << 36 << QString() << u"done"_s;
+    QTest::newRow("done by a unique start") << u"DoneItem"_s << 8 << QString() << u"done"_s;
+    QTest::newRow("undone by a unique start") << u"UndoneItem"_s << 9 << QString() << u"shown"_s;
+    QTest::newRow("removed by the whole id") << u"RemoveItem"_s << 36 << QString() << u"removed"_s;
+    QTest::newRow("done by an unknown id") << u"DoneItem"_s << 0 << Refused << u"shown"_s;
+    QTest::newRow("removed by an unknown id") << u"RemoveItem"_s << 0 << Refused << u"shown"_s;
+  }
+  void busNamesItemsByTheirIds() {
+    QFETCH(QString, Method);
+    QFETCH(int, IdLength);
+    QFETCH(QString, Error);
+    if (Method == u"UndoneItem") {
+      ToDoList->Item(0)->Show = false;
+      ToDoList->Save();
+    }
+    const QString Id = IdLength ? m_FirstId.left(IdLength)
+                                : QStringLiteral("ffffffff-ffff-4fff-bfff-ffffffffffff");
+    CallOnTheBus(Method, {u'\'' + Id + u'\''}, Error);
+    QTEST(FirstItemState(), "After");
+  }
+
   void desktopFollows_data() { Writers(); }
   void desktopFollows() {
     QFETCH(QString, Writer);
@@ -205,8 +236,9 @@ private:
     QTest::mouseClick(Form->SpdBtnApply, Qt::LeftButton);
   }
 
-  // As a client does, from a program of its own.
-  void CallOnTheBus(const QString& Method, const QStringList& Arguments) {
+  // As a client does, from a program of its own; the call fails with Error where one is given.
+  void CallOnTheBus(const QString& Method, const QStringList& Arguments,
+                    const QString& Error = QString()) {
     QProcess Client;
     Client.start(QStringLiteral("gdbus"),
                  QStringList{QStringLiteral("call"), QStringLiteral("--session"),
@@ -216,7 +248,19 @@ private:
                      Arguments);
     // The program answers from this event loop, so the client is not waited for blocking it.
     QTRY_COMPARE(Client.state(), QProcess::NotRunning);
-    QCOMPARE(Client.exitCode(), 0);
+    if (Error.isEmpty()) {
+      QCOMPARE(Client.exitCode(), 0);
+      return;
+    }
+    const QString Told = QString::fromUtf8(Client.readAllStandardError());
+    QVERIFY2(Client.exitCode() != 0 && Told.contains(Error), qPrintable(Told));
+  }
+
+  QString FirstItemState() const {
+    for (int Index = 0; Index < ToDoList->Count(); ++Index)
+      if (ToDoList->Item(Index)->Uid == m_FirstId)
+        return ToDoList->Item(Index)->Show ? QStringLiteral("shown") : QStringLiteral("done");
+    return QStringLiteral("removed");
   }
 
   void ChangeTheFileElsewhere() {

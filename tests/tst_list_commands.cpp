@@ -341,21 +341,26 @@ private slots:
   // An item named by its id or a unique start of it, however the list moved around it; an id
   // that names no item or more than one changes nothing.
   void itemsAreNamedByTheirIds_data() {
-    QTest::addColumn<QString>("Word");
+    QTest::addColumn<QStringList>("Words");
     QTest::addColumn<int>("Status");
     QTest::addColumn<QString>("Done");  // the item done, if any
-    QTest::newRow("whole id") << u"aaaaaaaa-2222-4000-8000-000000000000"_s << 0 << u"second"_s;
-    QTest::newRow("unique start") << u"aaaaaaaa-2"_s << 0 << u"second"_s;
-    QTest::newRow("in other letter case") << u"AAAAAAAA-1"_s << 0 << u"first"_s;
-    QTest::newRow("ambiguous start") << u"aaaaaaaa"_s << 1 << QString();
-    QTest::newRow("unknown id") << u"cccccccc"_s << 1 << QString();
-    QTest::newRow("too short a start") << u"aaaa"_s << 2 << QString();
+    QTest::newRow("whole id") << QStringList{u"aaaaaaaa-2222-4000-8000-000000000000"_s} << 0
+                              << u"second"_s;
+    QTest::newRow("unique start") << QStringList{u"aaaaaaaa-2"_s} << 0 << u"second"_s;
+    QTest::newRow("in other letter case") << QStringList{u"AAAAAAAA-1"_s} << 0 << u"first"_s;
+    QTest::newRow("ambiguous start") << QStringList{u"aaaaaaaa"_s} << 1 << QString();
+    QTest::newRow("unknown id") << QStringList{u"cccccccc"_s} << 1 << QString();
+    QTest::newRow("too short a start") << QStringList{u"aaaa"_s} << 2 << QString();
+    QTest::newRow("digits taken for an id")
+        << QStringList{u"--id"_s, u"12345678"_s} << 0 << u"third"_s;
+    QTest::newRow("digits alone are a number") << QStringList{u"12345678"_s} << 1 << QString();
   }
   void itemsAreNamedByTheirIds() {
-    QFETCH(QString, Word);
+    QFETCH(QStringList, Words);
     for (const auto& [Text, Uid] :
          {std::pair{u"first"_s, u"aaaaaaaa-1111-4000-8000-000000000000"_s},
-          std::pair{u"second"_s, u"aaaaaaaa-2222-4000-8000-000000000000"_s}}) {
+          std::pair{u"second"_s, u"aaaaaaaa-2222-4000-8000-000000000000"_s},
+          std::pair{u"third"_s, u"12345678-3333-4000-8000-000000000000"_s}}) {
       auto* Item = new TToDoItem{Text, {}, true, false, 1, -1, -1};
       Item->Uid = Uid;
       ToDoList->Add(Item);
@@ -365,7 +370,7 @@ private slots:
     ToDoList->Insert(0, new TToDoItem{u"new"_s, {}, true, false, 1, -1, -1});
     ToDoList->Save();
     const QByteArray Before = FileText(ToDoList->FileName());
-    const TCommandAnswer Answer = m_Main->RunCommand({u"done"_s, Word});
+    const TCommandAnswer Answer = m_Main->RunCommand(QStringList{u"done"_s} + Words);
     QTEST(int(Answer.Status), "Status");
     QFETCH(QString, Done);
     QStringList Hidden;

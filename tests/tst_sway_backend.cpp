@@ -4,6 +4,8 @@
 #include <QtTest>
 #include <optional>
 
+#include "PictureFixture.h"
+#include "common/CompositionScheduler.h"
 #include "platform/DesktopTool.h"
 #include "platform/SwayDesktop.h"
 #include "support/DesktopToolFixture.h"
@@ -38,6 +40,8 @@ private slots:
   void endedSwaybgIsNoLongerRead();
   void reportsBackgroundsSetWithSwaymsg();
   void backgroundShownAfterStartIsWaitedFor();
+  void aSilentSwayHoldsUpNoOne_data();
+  void aSilentSwayHoldsUpNoOne();
   void cleanup();
 
 private:
@@ -498,6 +502,49 @@ void TestSwayBackend::backgroundShownAfterStartIsWaitedFor() {
   QVERIFY(StartSwaybg({u"-o"_s, u"*"_s, u"-i"_s, u"/w/a.png"_s, u"-m"_s, u"fit"_s}, OwnSocket()));
   QVERIFY(!Desktop.IsStarting());
   QCOMPARE(Desktop.ReadWallpaper(false).Path, u"/w/a.png"_s);
+}
+
+// A sway that is slow to answer over its socket, or never answers, holds nothing up: the event
+// loop turns while a composition waits for its outputs, and the composition is installed once
+// it answers, or told as not set once its time is up.
+void TestSwayBackend::aSilentSwayHoldsUpNoOne_data() {
+  QTest::addColumn<bool>("Answers");
+  QTest::newRow("answers late") << true;
+  QTest::newRow("never answers") << false;
+}
+
+void TestSwayBackend::aSilentSwayHoldsUpNoOne() {
+  QFETCH(bool, Answers);
+  TPictureFixture Fixture;
+  TPictureFixture::AddItem(u"Water the plants"_s);
+  const QString Users = Fixture.FilePath(u"users.png"_s);
+  QImage Picture(16, 16, QImage::Format_RGB32);
+  Picture.fill(Qt::darkCyan);
+  QVERIFY(Picture.save(Users));
+  m_Sway->SetOutputs(TwoOutputs);
+  SetDesktopBackend(std::make_unique<TSwayDesktop>());
+  m_Sway->HoldOutputs();
+  QVERIFY(StartSwaybg({u"-o"_s, u"*"_s, u"-i"_s, Users, u"-m"_s, u"fill"_s}, OwnSocket()));
+  std::optional<TCompositionScheduler> Scheduler(std::in_place);
+  std::optional<QString> Outcome;
+  Scheduler->Request([&Outcome](const QString& Failure) { Outcome = Failure; });
+  QTRY_COMPARE(m_Sway->HeldOutputs(), 1);
+  int Turns = 0;
+  QTimer Turn;
+  connect(&Turn, &QTimer::timeout, this, [&Turns] { ++Turns; });
+  Turn.start(0);
+  QTRY_VERIFY(Turns >= 3);
+  QVERIFY(!Outcome);
+  if (Answers)
+    m_Sway->AnswerOutputs();
+  QTRY_VERIFY_WITH_TIMEOUT(Outcome, 3 * DesktopToolTimeoutMs);
+  if (Answers)
+    QCOMPARE(*Outcome, QString());
+  else
+    QVERIFY2(Outcome->contains(u"sway"_s), qPrintable(*Outcome));
+  QCOMPARE(m_Sway->Commands().size(), Answers ? 1 : 0);
+  Scheduler.reset();
+  SetDesktopBackend(nullptr);
 }
 
 QTEST_MAIN(TestSwayBackend)

@@ -3,9 +3,12 @@
 #include <QtTest>
 #include <optional>
 
+#include "PictureFixture.h"
+#include "common/CompositionScheduler.h"
 #include "platform/DesktopTool.h"
 #include "platform/XfceDesktop.h"
 #include "support/SessionBackend.h"
+#include "support/XfconfdStandIn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +32,8 @@ private slots:
   void installsOursOnThePrimaryMonitorOnly();
   void backgroundColor();
   void reportsUserChangesOnly();
+  void aSilentXfconfdHoldsUpNoOne_data();
+  void aSilentXfconfdHoldsUpNoOne();
   void cleanupTestCase();
 
 private:
@@ -337,6 +342,51 @@ void TestXfceBackend::xfconfdThatComesAfterStartIsWaitedFor() {
   Backend->InstallWallpaper(Picture, false);
   QCOMPARE(Get(Primary() + u"/workspace0/last-image"_s),
            m_Folder.filePath(u"data/tolistbk-a.bmp"_s));
+}
+
+// An xfconfd that is slow to answer, or never answers, holds nothing up: the event loop turns
+// while a composition waits for it, and the composition comes once it answers, or ends with
+// nothing installed once its time is up.
+void TestXfceBackend::aSilentXfconfdHoldsUpNoOne_data() {
+  QTest::addColumn<bool>("Answers");
+  QTest::newRow("answers late") << true;
+  QTest::newRow("never answers") << false;
+}
+
+void TestXfceBackend::aSilentXfconfdHoldsUpNoOne() {
+  QFETCH(bool, Answers);
+  StopXfconfd();
+  const QByteArray Home = qgetenv("HOME");
+  std::optional<TPictureFixture> Fixture(std::in_place);
+  TPictureFixture::AddItem(u"Water the plants"_s);
+  const QString Users = Fixture->FilePath(u"users.png"_s);
+  QImage Picture(16, 16, QImage::Format_RGB32);
+  Picture.fill(Qt::darkCyan);
+  QVERIFY(Picture.save(Users));
+  const QString Shown = Primary() + u"/workspace0"_s;
+  TXfconfdStandIn StandIn({{Shown + u"/last-image"_s, Users}, {Shown + u"/image-style"_s, 5}});
+  SetDesktopBackend(std::make_unique<TXfceDesktop>());
+  QVERIFY(!DesktopBackend().IsStarting());
+  StandIn.Hold();
+  std::optional<TCompositionScheduler> Scheduler(std::in_place);
+  std::optional<QString> Outcome;
+  Scheduler->Request([&Outcome](const QString& Failure) { Outcome = Failure; });
+  QTRY_COMPARE(StandIn.HeldReadsOf(QDBusConnection::sessionBus().baseService()), 1);
+  int Turns = 0;
+  QTimer Turn;
+  connect(&Turn, &QTimer::timeout, this, [&Turns] { ++Turns; });
+  Turn.start(0);
+  QTRY_VERIFY(Turns >= 3);
+  QVERIFY(!Outcome);
+  if (Answers)
+    StandIn.Answer();
+  QTRY_VERIFY_WITH_TIMEOUT(Outcome, 3 * DesktopToolTimeoutMs);
+  QCOMPARE(*Outcome, QString());
+  QCOMPARE(StandIn.SetProperties().contains(Shown + u"/last-image"_s), Answers);
+  Scheduler.reset();
+  SetDesktopBackend(nullptr);
+  Fixture.reset();
+  qputenv("HOME", Home);
 }
 
 QTEST_MAIN(TestXfceBackend)

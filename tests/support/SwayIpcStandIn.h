@@ -7,13 +7,15 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 // Stands in for sway's IPC socket where sway cannot run (it refuses root, as CI runs): answers
 // each request in sway's binary protocol with what the test set, and keeps the commands it was
-// given. Its own thread answers, as the backend waits for the answer on the test's.
+// given; get_outputs may be held unanswered. Its own thread answers, as the backend waits for the
+// answer on the test's.
 class TSwayIpcStandIn {
 public:
   explicit TSwayIpcStandIn(const QString& Path) : m_Listener(socket(AF_UNIX, SOCK_STREAM, 0)) {
@@ -27,6 +29,7 @@ public:
       m_Thread = std::thread([this] { Serve(); });
   }
   ~TSwayIpcStandIn() {
+    AnswerOutputs();
     // Wakes the thread's accept, which then fails and ends the loop.
     shutdown(m_Listener, SHUT_RDWR);
     if (m_Thread.joinable())
@@ -39,6 +42,23 @@ public:
   // The answer to get_outputs, and to every command.
   void SetOutputs(const QByteArray& Json) { Set(m_Outputs, Json); }
   void SetCommandResult(const QByteArray& Json) { Set(m_CommandResult, Json); }
+  // From now on get_outputs is answered only once AnswerOutputs is called.
+  void HoldOutputs() {
+    const std::lock_guard Lock(m_Mutex);
+    m_Holding = true;
+  }
+  void AnswerOutputs() {
+    {
+      const std::lock_guard Lock(m_Mutex);
+      m_Holding = false;
+    }
+    m_Released.notify_all();
+  }
+  // The get_outputs requests held now.
+  int HeldOutputs() const {
+    const std::lock_guard Lock(m_Mutex);
+    return m_HeldOutputs;
+  }
   // Each command line given, in order.
   QList<QByteArray> Commands() const {
     const std::lock_guard Lock(m_Mutex);
@@ -87,7 +107,12 @@ private:
       return false;
     QByteArray Answer;
     {
-      const std::lock_guard Lock(m_Mutex);
+      std::unique_lock Lock(m_Mutex);
+      if (Type == GetOutputs && m_Holding) {
+        ++m_HeldOutputs;
+        m_Released.wait(Lock, [this] { return !m_Holding; });
+        --m_HeldOutputs;
+      }
       if (Type == RunCommand)
         m_Commands << Payload;
       Answer = Type == GetOutputs ? m_Outputs : Type == RunCommand ? m_CommandResult : "{}";
@@ -96,12 +121,17 @@ private:
     const QByteArray Reply = QByteArray("i3-ipc") +
                              QByteArray(reinterpret_cast<const char*>(&Length), 4) +
                              QByteArray(reinterpret_cast<const char*>(&Type), 4) + Answer;
-    return write(Client, Reply.constData(), static_cast<size_t>(Reply.size())) == Reply.size();
+    // A caller that gave up on a held answer has gone: no SIGPIPE for the answer.
+    return send(Client, Reply.constData(), static_cast<size_t>(Reply.size()), MSG_NOSIGNAL) ==
+           Reply.size();
   }
 
   int m_Listener;
   std::thread m_Thread;
   mutable std::mutex m_Mutex;
+  std::condition_variable m_Released;
+  bool m_Holding = false;
+  int m_HeldOutputs = 0;
   QByteArray m_Outputs = "[]";
   QByteArray m_CommandResult = R"([{"success":true}])";
   QList<QByteArray> m_Commands;
