@@ -364,14 +364,10 @@ std::optional<QString> FailureOf(const std::function<void()>& Save) {
 // when the change was made and saved.
 bool ChangeAndSave(TListCommandResult& Result, const std::function<bool()>& Change,
                    const std::function<void()>& Undo) {
-  TSavedChange Done;
-  if (const std::optional<QString> Failure = FailureOf([&] { SaveListChange(Change, Done); })) {
-    if (Done.Made)
-      Undo();
-    Done.Made = false;
+  bool Made = false;
+  if (const std::optional<QString> Failure = SaveListChangeOrUndo(Change, Undo, Made))
     Result.Answer = Refusal(*Failure);
-  }
-  return Done.Made;
+  return Made;
 }
 
 TListCommandResult AddItem(const TListCommand& Command, TSettingsSave SettingsSave) {
