@@ -480,10 +480,10 @@ std::variant<int, TCommandAnswer> IndexOfId(const QString& Id) {
     Found = Index;
   }
   if (Found < 0)
-    return Refusal(
-        FormatText(QStringLiteral("No item has the id \"%s\"; nothing was changed. Ids hold while "
-                                  "Tasklume runs: see them with \"tasklume list --json\"."),
-                   {Id}));
+    return Refusal(FormatText(
+        QStringLiteral("No item has the id \"%s\"; nothing was changed. See the ids with "
+                       "\"tasklume list --json\"."),
+        {Id}));
   return Found;
 }
 

@@ -31,7 +31,8 @@ struct TTask {
 };
 
 char* ToString(const TTask& Task) {
-  return QTest::toString(u"%1 \"%2\"%3"_s.arg(Task.Uid, Task.Summary, Task.Done ? u" done"_s : QString()));
+  return QTest::toString(
+      u"%1 \"%2\"%3"_s.arg(Task.Uid, Task.Summary, Task.Done ? u" done"_s : QString()));
 }
 
 QList<TTask> TasksOf(const TToDoList& List) {
@@ -111,7 +112,8 @@ class TestListSyncSide : public QObject {
         RunCalDavPeer(m_Server, m_Calendar, {u"add"_s, PeerUid(), u"Buy milk"_s});
         break;
       case TStep::EditedThere:
-        RunCalDavPeer(m_Server, m_Calendar, {u"edit"_s, Uid, u"SUMMARY"_s, u"Call the bank at 9"_s});
+        RunCalDavPeer(m_Server, m_Calendar,
+                      {u"edit"_s, Uid, u"SUMMARY"_s, u"Call the bank at 9"_s});
         break;
       case TStep::DeletedThere:
         RunCalDavPeer(m_Server, m_Calendar, {u"delete"_s, Uid});

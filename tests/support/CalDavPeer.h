@@ -14,10 +14,10 @@ inline QByteArray RunCalDavPeer(const TRadicaleServer& Server, const QUrl& Calen
   QProcessEnvironment Environment = Server.PrivateEnvironment();
   Environment.insert(QStringLiteral("PEER_PASSWORD"), TRadicaleServer::Password());
   Process.setProcessEnvironment(Environment);
-  Process.start(QString::fromLatin1(TRadicaleServer::Python),
-                QStringList{QStringLiteral(PEER_SCRIPT), Calendar.toString(),
-                            TRadicaleServer::User()} +
-                    Arguments);
+  Process.start(
+      QString::fromLatin1(TRadicaleServer::Python),
+      QStringList{QStringLiteral(PEER_SCRIPT), Calendar.toString(), TRadicaleServer::User()} +
+          Arguments);
   if (!Process.waitForFinished(60000) || Process.exitCode() != 0)
     qWarning("peer %s: %s", qPrintable(Arguments.join(u' ')),
              Process.readAllStandardError().constData());
