@@ -37,16 +37,18 @@ TSyncSettings TSyncSettings::Load(const QString& Folder, QString& Error) {
   QJsonParseError Parse;
   const QJsonDocument Document = QJsonDocument::fromJson(File.readAll(), &Parse);
   if (!Document.isObject()) {
-    Error = QStringLiteral("The sync settings in %1 are damaged (%2); sync is off until they are "
-                           "set up again.")
+    Error = QStringLiteral(
+                "The sync settings in %1 are damaged (%2); sync is off until they are "
+                "set up again.")
                 .arg(File.fileName(), Parse.errorString());
     return Settings;
   }
   const QJsonObject Object = Document.object();
   const QUrl Calendar = WithoutCredentials(QUrl(Object.value(u"calendar").toString()));
   if (!IsServerAddress(Calendar)) {
-    Error = QStringLiteral("The sync settings in %1 name no server address; sync is off until "
-                           "they are set up again.")
+    Error = QStringLiteral(
+                "The sync settings in %1 name no server address; sync is off until "
+                "they are set up again.")
                 .arg(File.fileName());
     return Settings;
   }
@@ -74,7 +76,7 @@ bool TSyncSettings::Save(const QString& Folder, QString& Error) const {
   QString ErrorText;
   if (WriteFileAtomically(FileName(Folder), QJsonDocument(Object).toJson(), ErrorText))
     return true;
-  Error = QStringLiteral("The sync settings were not saved to %1: %2")
-              .arg(FileName(Folder), ErrorText);
+  Error =
+      QStringLiteral("The sync settings were not saved to %1: %2").arg(FileName(Folder), ErrorText);
   return false;
 }

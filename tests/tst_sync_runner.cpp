@@ -27,7 +27,8 @@ class TestSyncRunner : public QObject {
 
   std::unique_ptr<TSyncRunner> NewRunner(std::chrono::milliseconds AfterChange = 1h) {
     return std::make_unique<TSyncRunner>(
-        SyncFolder(), TSyncAccount{m_Calendar, TRadicaleServer::User(), TRadicaleServer::Password()},
+        SyncFolder(),
+        TSyncAccount{m_Calendar, TRadicaleServer::User(), TRadicaleServer::Password()},
         TSyncTimes{AfterChange, 1h});
   }
 
@@ -65,8 +66,9 @@ private slots:
     QTest::addColumn<QString>("Error");  // a part of it
     QTest::newRow("no file") << QByteArray() << QString() << 5 << QString();
     QTest::newRow("all set")
-        << QByteArray("{\"calendar\":\"https://dav.example/alice/tasks/\",\"user\":\"alice\","
-                      "\"interval-minutes\":15}")
+        << QByteArray(
+               "{\"calendar\":\"https://dav.example/alice/tasks/\",\"user\":\"alice\","
+               "\"interval-minutes\":15}")
         << u"https://dav.example/alice/tasks/"_s << 15 << QString();
     QTest::newRow("credentials in the address")
         << QByteArray("{\"calendar\":\"https://alice:s3cret@dav.example/t/\",\"user\":\"alice\"}")
@@ -119,8 +121,9 @@ private slots:
     const auto Runner = NewRunner(10ms);
     QStringList Steps;
     connect(Runner.get(), &TSyncRunner::CycleStarted, this, [&] { Steps << u"start"_s; });
-    connect(Runner.get(), &TSyncRunner::CycleFinished, this,
-            [&](const TCycleResult& Result) { Steps << (Result.InStep ? u"in step"_s : Result.Error); });
+    connect(Runner.get(), &TSyncRunner::CycleFinished, this, [&](const TCycleResult& Result) {
+      Steps << (Result.InStep ? u"in step"_s : Result.Error);
+    });
     Runner->Start();
     Runner->RunNow();
     Runner->RunNow();
