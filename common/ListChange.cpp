@@ -46,3 +46,18 @@ void SaveListChange(const std::function<bool()>& Change, TSavedChange& Result) {
     }
   }
 }
+
+std::optional<QString> SaveListChangeOrUndo(const std::function<bool()>& Change,
+                                            const std::function<void()>& Undo, bool& Made) {
+  TSavedChange Done;
+  try {
+    SaveListChange(Change, Done);
+  } catch (const std::exception& Failure) {
+    if (Done.Made)
+      Undo();
+    Made = false;
+    return QString::fromUtf8(Failure.what());
+  }
+  Made = Done.Made;
+  return std::nullopt;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <functional>
+#include <optional>
 
 // What SaveListChange did: whether the change was made (and saved), and whether ToDoList was
 // read anew from its file, which made new records of all its items.
@@ -17,3 +19,8 @@ struct TSavedChange {
 // change waits with them in memory, and the failure is thrown. Throws when the list cannot be
 // written; Done.Made then says that the change stands in memory, unsaved.
 void SaveListChange(const std::function<bool()>& Change, TSavedChange& Done);
+// SaveListChange for a writer that must leave the list as it was when the change cannot be
+// saved: Undo then takes back a change that stands in memory unsaved, and the failure comes back
+// in words. Made says whether the change was made and saved.
+std::optional<QString> SaveListChangeOrUndo(const std::function<bool()>& Change,
+                                            const std::function<void()>& Undo, bool& Made);

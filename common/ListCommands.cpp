@@ -364,14 +364,10 @@ std::optional<QString> FailureOf(const std::function<void()>& Save) {
 // when the change was made and saved.
 bool ChangeAndSave(TListCommandResult& Result, const std::function<bool()>& Change,
                    const std::function<void()>& Undo) {
-  TSavedChange Done;
-  if (const std::optional<QString> Failure = FailureOf([&] { SaveListChange(Change, Done); })) {
-    if (Done.Made)
-      Undo();
-    Done.Made = false;
+  bool Made = false;
+  if (const std::optional<QString> Failure = SaveListChangeOrUndo(Change, Undo, Made))
     Result.Answer = Refusal(*Failure);
-  }
-  return Done.Made;
+  return Made;
 }
 
 TListCommandResult AddItem(const TListCommand& Command, TSettingsSave SettingsSave) {
@@ -484,10 +480,10 @@ std::variant<int, TCommandAnswer> IndexOfId(const QString& Id) {
     Found = Index;
   }
   if (Found < 0)
-    return Refusal(
-        FormatText(QStringLiteral("No item has the id \"%s\"; nothing was changed. Ids hold while "
-                                  "Tasklume runs: see them with \"tasklume list --json\"."),
-                   {Id}));
+    return Refusal(FormatText(
+        QStringLiteral("No item has the id \"%s\"; nothing was changed. See the ids with "
+                       "\"tasklume list --json\"."),
+        {Id}));
   return Found;
 }
 

@@ -11,7 +11,7 @@
 
 // The commands on the list that the command line, later starts and the session bus offer. Each
 // works on Settings and ToDoList as the Manage window does; items are numbered from 1 in list
-// order, as "list" prints them, or by their ids, which hold while the program runs.
+// order, as "list" prints them, or by their ids, which the list file keeps.
 struct TListCommand {
   enum class TKind { Add, List, Done, Undone, Remove, Show, RestoreWallpaper };
   TKind Kind = TKind::List;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QHashFunctions>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUuid>
 #include <algorithm>
 #include <array>
@@ -30,10 +31,12 @@ enum TField {
   fCreated,
   fEdited,
   fDeadline,
+  // Written after the seven record fields, which readers of those alone then read as before.
+  fUid,
   FieldCount
 };
 constexpr QByteArrayView FieldNames[FieldCount] = {
-    "Description", "Category", "Show", "Highlight", "Created", "Edited", "Deadline"};
+    "Description", "Category", "Show", "Highlight", "Created", "Edited", "Deadline", "UID"};
 
 // A key "N.Name" as the writer spells it ("%d": no sign, no leading zero): the item's index,
 // or -1, and the field's name. Read in one pass, as the first dot must follow the digits.
@@ -105,6 +108,8 @@ int CandidateField(QByteArrayView Name) {
       return fCreated;
     case 6:
       return fEdited;
+    case 3:
+      return fUid;
     default:
       return -1;
   }
@@ -157,8 +162,7 @@ public:
     if (!Item)
       Item = NewItem();
     Store(*Item, TField(Field), Value);
-    if (Slot == 0)
-      HandOverFinished();
+    HandOverFinished();
   }
 
   // The end of the file: every item below "Count" is handed over, each missing or unreadable
@@ -184,6 +188,7 @@ public:
 
 private:
   static constexpr quint8 AllFields = (1u << FieldCount) - 1;
+  static constexpr quint8 RecordFields = AllFields & ~quint8(1u << fUid);
 
   // An item not handed over yet, and a bit for each field the file has named of it.
   struct THeld {
@@ -193,9 +198,15 @@ private:
 
   int ItemCount() const { return std::clamp(m_Count, 0, m_Limit); }
 
+  // A file without UIDs, as older copies write it, names no UID: an item with its seven record
+  // fields is whole too once a later item is named.
+  bool FrontIsWhole() const {
+    const quint8 Seen = m_Held.front().Seen;
+    return Seen == AllFields || (Seen == RecordFields && m_Held.size() > 1);
+  }
+
   void HandOverFinished() {
-    while (m_CountSeen && m_Next < ItemCount() && !m_Held.empty() &&
-           m_Held.front().Seen == AllFields) {
+    while (m_CountSeen && m_Next < ItemCount() && !m_Held.empty() && FrontIsWhole()) {
       HandOver(m_Held.front().Item);
       m_Held.pop_front();
       ++m_Next;
@@ -249,6 +260,9 @@ private:
         break;
       case fDeadline:
         Item.Deadline = Integer(-1);
+        break;
+      case fUid:
+        Item.Uid = ProfileFile::ReadText(Value);
         break;
       case FieldCount:
         break;
@@ -327,8 +341,10 @@ TToDoItem* TToDoList::Item(int Index) const {
   return m_Items.at(Index);
 }
 
+// An item that comes with the UID of one the list holds already, as one imported from a backup
+// of this list does, is another item: it gets a UID of its own.
 void TToDoList::TakeIn(TToDoItem* Item) {
-  if (Item->Uid.isEmpty())
+  if (Item->Uid.isEmpty() || IndexOfUid(Item->Uid) >= 0)
     Item->Uid = NewUid();
 }
 
@@ -415,7 +431,7 @@ void TToDoList::RememberStored(const TFileStamp& Stamp) {
 size_t TToDoList::ItemsDigest() const {
   size_t Digest = qHash(m_Items.size());
   for (const TToDoItem* Item : std::as_const(m_Items))
-    Digest = RecordDigest(*Item, Digest);
+    Digest = qHash(Item->Uid, RecordDigest(*Item, Digest));
   return Digest;
 }
 
@@ -445,22 +461,28 @@ void TToDoList::LoadFromFile(const QString& Path) {
     emit Changed(Change);
 }
 
-// An item read as it was keeps its id: the one at its place if that was the same record, else
-// the first such record not taken yet. An item that changed keeps the id of the item that stood
-// at its place, if that one is not taken yet. What is left is added or removed.
+// An item the file names by its UID is that item; a second item of a damaged file with the same
+// UID is one of its own. An item the file names by no UID, as an older copy writes it, and read
+// as it was keeps its id: the one at its place if that was the same record, else the first such
+// record not taken yet. One that changed keeps the id of the item that stood at its place, if
+// that one is not taken yet. What is left is added or removed.
 TListChange TToDoList::KeepUids(const QList<TFormerItem>& Former) {
   QList<bool> Kept(Former.size(), false);
   QList<bool> Named(m_Items.size(), false);
+  TListChange Change;
+  QList<size_t> Digests;
+  Digests.reserve(m_Items.size());
+  for (const TToDoItem* Item : std::as_const(m_Items))
+    Digests.append(RecordDigest(*Item, 0));
+  NameByFileUids(Former, Digests, Kept, Named, Change);
   const auto Keep = [&](qsizetype At, qsizetype FormerAt) {
     m_Items.at(At)->Uid = Former.at(FormerAt).Uid;
     Kept[FormerAt] = true;
     Named[At] = true;
   };
-  QList<size_t> Digests;
-  Digests.reserve(m_Items.size());
   for (qsizetype At = 0; At < m_Items.size(); ++At) {
-    Digests.append(RecordDigest(*m_Items.at(At), 0));
-    if (At < Former.size() && Former.at(At).Digest == Digests.at(At))
+    if (!Named.at(At) && At < Former.size() && !Kept.at(At) &&
+        Former.at(At).Digest == Digests.at(At))
       Keep(At, At);
   }
   // Each digest's former places, last first, so that the earliest left is at the end.
@@ -475,7 +497,6 @@ TListChange TToDoList::KeepUids(const QList<TFormerItem>& Former) {
       continue;
     Keep(At, Found->takeLast());
   }
-  TListChange Change;
   for (qsizetype At = 0; At < m_Items.size(); ++At) {
     if (Named.at(At))
       continue;
@@ -492,6 +513,35 @@ TListChange TToDoList::KeepUids(const QList<TFormerItem>& Former) {
       Change.Removed.append(Former.at(At).Uid);
   }
   return Change;
+}
+
+void TToDoList::NameByFileUids(const QList<TFormerItem>& Former, const QList<size_t>& Digests,
+                               QList<bool>& Kept, QList<bool>& Named, TListChange& Change) {
+  QHash<QString, qsizetype> FormerByUid;
+  FormerByUid.reserve(Former.size());
+  for (qsizetype At = 0; At < Former.size(); ++At)
+    FormerByUid.insert(Former.at(At).Uid, At);
+  QSet<QString> Seen;
+  Seen.reserve(m_Items.size());
+  for (qsizetype At = 0; At < m_Items.size(); ++At) {
+    TToDoItem& Item = *m_Items.at(At);
+    if (Item.Uid.isEmpty())
+      continue;
+    if (Seen.contains(Item.Uid)) {
+      Item.Uid.clear();
+      continue;
+    }
+    Seen.insert(Item.Uid);
+    Named[At] = true;
+    const auto Found = FormerByUid.constFind(Item.Uid);
+    if (Found == FormerByUid.cend()) {
+      Change.Added.append(Item.Uid);
+      continue;
+    }
+    Kept[*Found] = true;
+    if (Former.at(*Found).Digest != Digests.at(At))
+      Change.Changed.append(Item.Uid);
+  }
 }
 
 bool TToDoList::IsCut() const { return !m_CutFile.isEmpty(); }
@@ -545,7 +595,8 @@ void TToDoList::WriteToFile(const QString& Path, TFileStamp* Written,
                                            Flag(Item.Highlight),
                                            QByteArray::number(Item.Created),
                                            QByteArray::number(Item.Edited),
-                                           QByteArray::number(Item.Deadline)};
+                                           QByteArray::number(Item.Deadline),
+                                           SingleLine(Item.Uid)};
     QByteArray Key = QByteArray::number(Index).append('.');
     const qsizetype PrefixLength = Key.size();
     for (int Field = 0; Field < FieldCount; ++Field) {

@@ -25,9 +25,10 @@ struct TToDoItem {
   qint32 Created = 0;
   qint32 Edited = -1;
   qint32 Deadline = -1;
-  // Names the item for the whole run, whatever moves it: a QUuid without braces, given by the
-  // list that takes the item in. Not part of the record the file stores, so no comparison sees it;
-  // an item written field by field need not name it.
+  // Names the item, whatever moves it: a QUuid without braces given by the list that takes the
+  // item in, or the UID a sync server knows it by. The list file keeps it beside the record, as
+  // key "N.UID"; no comparison of records sees it, and an item written field by field need not
+  // name it.
   QString Uid{};
   bool operator==(const TToDoItem& Other) const;
 };
@@ -128,6 +129,9 @@ private:
   void TellRemoved(const QList<TToDoItem*>& Items);
   // A load's new records keep the ids of the former ones they stand for.
   TListChange KeepUids(const QList<TFormerItem>& Former);
+  // The first pass of KeepUids: the items the file names by a UID of their own.
+  void NameByFileUids(const QList<TFormerItem>& Former, const QList<size_t>& Digests,
+                      QList<bool>& Kept, QList<bool>& Named, TListChange& Change);
 
   void CheckIndex(int Index) const;
   void ReadItems(const QString& Path);

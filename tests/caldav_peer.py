@@ -4,14 +4,17 @@
 caldav_peer.py CALENDAR_URL USER COMMAND [ARGUMENTS]; the password comes in the environment
 variable PEER_PASSWORD.
   list                   one JSON list of the tasks: href, uid, summary, categories, done
+  add UID SUMMARY        saves a new task
   edit UID FIELD VALUE   sets SUMMARY, CATEGORIES (one value) or DESCRIPTION and saves
   delete UID
 """
+import datetime
 import json
 import os
 import sys
 
 import caldav
+import icalendar
 
 
 def calendar(url, user):
@@ -41,6 +44,17 @@ def main(url, user, command, *arguments):
     tasks = calendar(url, user)
     if command == "list":
         print(json.dumps(listing(tasks.todos(include_completed=True))))
+    elif command == "add":
+        uid, summary = arguments
+        task = icalendar.Calendar()
+        task.add("PRODID", "-//Other//Client//EN")
+        task.add("VERSION", "2.0")
+        todo = icalendar.Todo()
+        todo.add("UID", uid)
+        todo.add("DTSTAMP", datetime.datetime.now(datetime.timezone.utc))
+        todo.add("SUMMARY", summary)
+        task.add_component(todo)
+        tasks.save_todo(task.to_ical().decode(), no_overwrite=True)
     elif command == "edit":
         uid, field, value = arguments
         task = tasks.object_by_uid(uid, comp_class=caldav.Todo)

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "model/ProfileFile.h"
+#include "support/CalDavPeer.h"
 #include "support/Files.h"
 #include "support/IcsLines.h"
 #include "support/MemoryList.h"
@@ -110,20 +111,8 @@ class TstCalDavSync : public QObject {
     return Engine;
   }
 
-  // The other client, run from an argument list; the password goes in its environment.
   QByteArray Peer(const QStringList& Arguments) {
-    QProcess Process;
-    QProcessEnvironment Environment = Server.PrivateEnvironment();
-    Environment.insert(u"PEER_PASSWORD"_s, TRadicaleServer::Password());
-    Process.setProcessEnvironment(Environment);
-    Process.start(
-        QString::fromLatin1(TRadicaleServer::Python),
-        QStringList{QStringLiteral(PEER_SCRIPT), Calendar.toString(), TRadicaleServer::User()} +
-            Arguments);
-    if (!Process.waitForFinished(60000) || Process.exitCode() != 0)
-      qWarning("peer %s: %s", qPrintable(Arguments.join(u' ')),
-               Process.readAllStandardError().constData());
-    return Process.readAllStandardOutput();
+    return RunCalDavPeer(Server, Calendar, Arguments);
   }
 
   QJsonArray PeerTasks() { return QJsonDocument::fromJson(Peer({u"list"_s})).array(); }

@@ -141,8 +141,9 @@ private slots:
     QTEST(NamedBy(Burst.Take(), Before), "Expected");
   }
 
-  // A reload of the file keeps the ids of the items still there, the same record first, then
-  // the same place: it announces what another program changed, not a whole new list.
+  // A reload of a file that an older copy wrote, without UIDs, keeps the ids of the items still
+  // there, the same record first, then the same place: it announces what another program
+  // changed, not a whole new list.
   void aReloadKeepsTheIdsOfTheItemsStillThere_data() {
     QTest::addColumn<QStringList>("File");
     QTest::addColumn<TNamed>("Expected");
@@ -167,6 +168,9 @@ private slots:
     for (const QString& Text : File)
       Other.Add(NewItem(Text));
     Other.Save();
+    QByteArrayList Lines = ReadBytes(Other.FileName()).split('\n');
+    Lines.removeIf([](const QByteArray& Line) { return Line.contains(".UID="); });
+    WriteBytes(Other.FileName(), Lines.join('\n'));
     QSignalSpy Changed(m_List.get(), &TToDoList::Changed);
     m_List->Load();
     QCOMPARE(Descriptions(*m_List), File);
@@ -180,12 +184,13 @@ private slots:
       QCOMPARE(NamedBy(Changed.constFirst().at(0).value<TListChange>(), Before), Expected);
   }
 
-  // The ids live in memory only: the file and what tells an edited list stay as they were.
-  void idsStayOutOfTheFileAndOfIsModified() {
+  // The file keeps the ids, so a new one is a change to save; a comparison of records does not
+  // see them.
+  void idsGoToTheFileButNotIntoComparisons() {
     const QByteArray Saved = ReadBytes(m_List->FileName());
-    QVERIFY(!Saved.toUpper().contains("UID"));
+    QVERIFY(Saved.contains("\r\n0.UID=" + m_List->Item(0)->Uid.toUtf8() + "\r\n"));
     m_List->Item(0)->Uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QVERIFY(!m_List->IsModified());
+    QVERIFY(m_List->IsModified());
     TToDoItem Copy = *m_List->Item(0);
     Copy.Uid.clear();
     QCOMPARE(Copy, *m_List->Item(0));

@@ -2,7 +2,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -237,10 +236,8 @@ private slots:
           ++Pieces;
         });
     QCOMPARE(Answer.Status, int(TCommandAnswer::Done));
-    // The file holds no ids: those of the running program's items hold only while it runs.
-    static const QRegularExpression Id(QStringLiteral("\"id\":\"[-0-9a-f]{36}\""));
-    QCOMPARE(QString::fromUtf8(Printed),
-             ApplyListCommand(Command).Answer.Output.replace(Id, QStringLiteral("\"id\":null")));
+    // The file keeps each item's id, so both name the items alike.
+    QCOMPARE(QString::fromUtf8(Printed), ApplyListCommand(Command).Answer.Output);
     QVERIFY(Pieces > (Command.Category ? 0 : 1));
   }
 

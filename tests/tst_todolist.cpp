@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -73,11 +74,132 @@ private slots:
     TToDoList List(Path);
     auto* Item = NewItem(QStringLiteral("Call the bank"), QStringLiteral("Home"));
     Item->Created = 38483;
+    Item->Uid = u"5b1e0c9a-8f3d-4c2b-9e7a-1d2c3b4a5f60"_s;
     List.Add(Item);
     List.Save();
+    // The seven keys of the record as ever, in their order; the UID after them.
     QCOMPARE(ReadBytes(Path), QByteArray("[ToDoList]\r\nCount=1\r\n0.Description=Call the bank\r\n"
                                          "0.Category=Home\r\n0.Show=1\r\n0.Highlight=0\r\n"
-                                         "0.Created=38483\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"));
+                                         "0.Created=38483\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"
+                                         "0.UID=5b1e0c9a-8f3d-4c2b-9e7a-1d2c3b4a5f60\r\n"));
+  }
+
+  // What a file names as an item's UID; "*" in Expected for a fresh one, unlike every other.
+  void uidsFromTheFile_data() {
+    QTest::addColumn<QByteArray>("Entries");
+    QTest::addColumn<QStringList>("Expected");
+    const auto Record = [](int Index, const char* Uid) {
+      const QByteArray Key = QByteArray::number(Index) + '.';
+      QByteArray Entries = Key + "Description=d" + QByteArray::number(Index) + "\n" + Key +
+                           "Category=\n" + Key + "Show=1\n" + Key + "Highlight=0\n" + Key +
+                           "Created=5\n" + Key + "Edited=-1\n" + Key + "Deadline=-1\n";
+      if (Uid)
+        Entries += Key + "UID=" + Uid + "\n";
+      return Entries;
+    };
+    QTest::newRow("each its own") << "Count=2\n" + Record(0, "a-1") + Record(1, "B-2")
+                                  << QStringList{u"a-1"_s, u"B-2"_s};
+    QTest::newRow("older layout, none")
+        << "Count=2\n" + Record(0, nullptr) + Record(1, nullptr) << QStringList{u"*"_s, u"*"_s};
+    QTest::newRow("only some") << "Count=3\n" + Record(0, nullptr) + Record(1, "x") +
+                                      Record(2, nullptr)
+                               << QStringList{u"*"_s, u"x"_s, u"*"_s};
+    QTest::newRow("the same twice, the second gets one")
+        << "Count=3\n" + Record(0, "x") + Record(1, "y") + Record(2, "x")
+        << QStringList{u"x"_s, u"y"_s, u"*"_s};
+    QTest::newRow("empty") << "Count=1\n" + Record(0, "") << QStringList{u"*"_s};
+    QTest::newRow("before the record")
+        << "Count=2\n0.UID=first\n" + Record(0, nullptr) + "1.UID=second\n" + Record(1, nullptr)
+        << QStringList{u"first"_s, u"second"_s};
+    QTest::newRow("named twice, the first wins")
+        << "Count=1\n" + Record(0, "first") + "0.UID=second\n"
+        << QStringList{u"first"_s};
+  }
+
+  void uidsFromTheFile() {
+    QFETCH(QByteArray, Entries);
+    QFETCH(QStringList, Expected);
+    const QString Path = m_Dir.filePath(u"uids.cfg"_s);
+    WriteBytes(Path, "[ToDoList]\n" + Entries);
+    TToDoList List(Path);
+    List.Load();
+    QCOMPARE(List.Count(), Expected.size());
+    QSet<QString> Uids;
+    for (int Index = 0; Index < List.Count(); ++Index) {
+      const QString& Uid = List.Item(Index)->Uid;
+      QVERIFY(!Uid.isEmpty());
+      Uids.insert(Uid);
+      if (Expected.at(Index) != u"*"_s)
+        QCOMPARE(Uid, Expected.at(Index));
+      QCOMPARE(List.Item(Index)->Description, u"d%1"_s.arg(Index));
+    }
+    QCOMPARE(Uids.size(), List.Count());
+    // Opening a file does not rewrite it, even when it gave fresh UIDs; the next save keeps them.
+    QVERIFY(!List.IsModified());
+    QCOMPARE(ReadBytes(Path), "[ToDoList]\n" + Entries);
+    List.Save();
+    TToDoList Again(Path);
+    Again.Load();
+    for (int Index = 0; Index < List.Count(); ++Index)
+      QCOMPARE(Again.Item(Index)->Uid, List.Item(Index)->Uid);
+  }
+
+  // A reader of the seven keys alone sees the same list in a file with UIDs: each item's keys
+  // together and in their order, the UID last.
+  void sevenKeyReaderSeesTheSameList() {
+    const QString Path = m_Dir.filePath(u"seven.cfg"_s);
+    TToDoList List(Path);
+    List.Add(NewItem(u"first"_s, u"Home"_s));
+    List.Add(NewItem(u"second"_s));
+    List.Save();
+    QByteArrayList Lines = ReadBytes(Path).split('\n');
+    const qsizetype Before = Lines.size();
+    Lines.removeIf([](const QByteArray& Line) { return Line.contains(".UID="); });
+    QCOMPARE(Lines.size(), Before - 2);
+    QCOMPARE(Lines.join('\n'),
+             QByteArray("[ToDoList]\r\nCount=2\r\n0.Description=first\r\n0.Category=Home\r\n"
+                        "0.Show=1\r\n0.Highlight=0\r\n0.Created=0\r\n0.Edited=-1\r\n"
+                        "0.Deadline=-1\r\n1.Description=second\r\n1.Category=\r\n1.Show=1\r\n"
+                        "1.Highlight=0\r\n1.Created=0\r\n1.Edited=-1\r\n1.Deadline=-1\r\n"));
+    QVERIFY(ReadBytes(Path).contains("\r\n0.Deadline=-1\r\n0.UID=" + List.Item(0)->Uid.toUtf8() +
+                                     "\r\n1.Description="));
+  }
+
+  // Items of a backup of the list taken into it again: beside the list's own they are other
+  // items with UIDs of their own; in place of them they are the same items.
+  void importedItemsWithTheListsUids_data() {
+    QTest::addColumn<bool>("Replace");
+    QTest::addColumn<bool>("SameUids");
+    QTest::newRow("beside the list") << false << false;
+    QTest::newRow("in place of it") << true << true;
+  }
+
+  void importedItemsWithTheListsUids() {
+    QFETCH(bool, Replace);
+    QFETCH(bool, SameUids);
+    TToDoList List(m_Dir.filePath(u"import.cfg"_s));
+    List.Add(NewItem(u"first"_s));
+    List.Add(NewItem(u"second"_s));
+    const QString Backup = m_Dir.filePath(u"backup.tlm"_s);
+    List.SaveToFile(Backup);
+    QStringList Own;
+    for (int Index = 0; Index < List.Count(); ++Index)
+      Own << List.Item(Index)->Uid;
+    TToDoList Imported(Backup);
+    Imported.Load();
+    QCOMPARE(Imported.Item(1)->Uid, Own.at(1));
+    QList<TToDoItem*> Items{Imported.Item(0), Imported.Item(1)};
+    Imported.Clear();
+    if (Replace)
+      List.ClearItems();
+    for (int Offset = 0; Offset < Items.size(); ++Offset)
+      List.Insert(Offset, Items.at(Offset));
+    QSet<QString> Uids;
+    for (int Index = 0; Index < List.Count(); ++Index)
+      Uids.insert(List.Item(Index)->Uid);
+    QCOMPARE(Uids.size(), List.Count());
+    QCOMPARE(Items.at(0)->Uid == Own.at(0), SameUids);
+    QCOMPARE(Items.at(1)->Uid == Own.at(1), SameUids);
   }
 
   void emptyListSavesCountOnly() {
@@ -134,11 +256,13 @@ private slots:
                "[After]\nb = 2 \n; a comment\n[TODOLIST]\r\nCount=7\r\n");
     TToDoList List(Path);
     List.Add(NewItem(QStringLiteral("new")));
+    List.Item(0)->Uid = u"u"_s;
     List.Save();
     QCOMPARE(ReadBytes(Path),
              QByteArray("[Before]\r\na=1\r\n[After]\r\nb = 2 \r\n; a comment\r\n"
                         "[ToDoList]\r\nCount=1\r\n0.Description=new\r\n0.Category=\r\n0.Show=1\r\n"
-                        "0.Highlight=0\r\n0.Created=0\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"));
+                        "0.Highlight=0\r\n0.Created=0\r\n0.Edited=-1\r\n0.Deadline=-1\r\n"
+                        "0.UID=u\r\n"));
   }
 
   // An editor may have put a byte order mark before the section; the new content must win.
@@ -814,6 +938,8 @@ private slots:
     QTest::newRow("edited") << TChange([](TToDoList& L) { L.Item(0)->Edited += 1; });
     QTest::newRow("deadline") << TChange([](TToDoList& L) { L.Item(0)->Deadline += 1; });
     QTest::newRow("order") << TChange([](TToDoList& L) { L.Exchange(0, 1); });
+    // A UID given anew, as sync matches an item to the task it was, must reach the file.
+    QTest::newRow("uid") << TChange([](TToDoList& L) { L.Item(0)->Uid = u"other"_s; });
     // The text moves from one field to the next: the same characters, another list.
     QTest::newRow("text between fields") << TChange([](TToDoList& L) {
       L.Item(1)->Category = L.Item(1)->Description.right(1);

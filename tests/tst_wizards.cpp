@@ -367,6 +367,11 @@ private slots:
     Import(&TFrmImport::RdEnd, File);
     Import(&TFrmImport::RdEnd, File);
     QCOMPARE(Descriptions(), (Texts({"A", "B", "A", "B"})));
+    // The backup names its items by UID; the second import's are other items, of UIDs their own.
+    QSet<QString> Uids;
+    for (int Index = 0; Index < ToDoList->Count(); ++Index)
+      Uids.insert(ToDoList->Item(Index)->Uid);
+    QCOMPARE(Uids.size(), ToDoList->Count());
   }
 
   void categoriesMergeWithoutRegardToCase() {
