@@ -213,7 +213,9 @@ quint8 StyleFromKdeFillMode(int FillMode) {
 
 TKdeDesktop::TKdeDesktop(TKdeScreens Screens, QObject* Parent)
     : TDesktopBackend(Parent), m_AsksScreens(Screens == TKdeScreens::Shells) {
-  m_Known = Described(Shown());
+  const TShown Now = Shown();
+  m_Known = Described(Now);
+  m_Installed = Now.Wallpaper.Path;
   auto* Watch = new TSettingsFileWatch(ConfigPath(), this);
   connect(Watch, &TSettingsFileWatch::Changed, this, &TKdeDesktop::ConfigChanged);
   if (m_AsksScreens)
@@ -282,7 +284,7 @@ TKdeDesktop::TPlannedInstall TKdeDesktop::PlannedInstall(
     const QString& Path, const std::optional<QString>& OthersPicture) const {
   TShown Expected = Shown();
   const QString Picture = QFileInfo(Path).absoluteFilePath();
-  const QString Link = AlternateLink(Desktop, Picture, Expected.Wallpaper.Path);
+  const QString Link = AlternateLink(Desktop, Picture, m_Installed);
   const QString Script =
       QStringLiteral(
           "for (const d of desktops()) {%1"
@@ -293,7 +295,7 @@ TKdeDesktop::TPlannedInstall TKdeDesktop::PlannedInstall(
                ScriptString(FileUrl(Link)));
   // The shell saves its configuration a moment later; that change is ours.
   Expected.Wallpaper = {Link, Expected.Wallpaper.Style};
-  return {Script, Described(Expected)};
+  return {Script, Described(Expected), Link};
 }
 
 void TKdeDesktop::Install(const QString& Path, const std::optional<QString>& OthersPicture) {
@@ -303,6 +305,7 @@ void TKdeDesktop::Install(const QString& Path, const std::optional<QString>& Oth
   if (Reply.type() == QDBusMessage::ErrorMessage)
     ThrowNotSet(Desktop, ShellFailure(Reply));
   m_Known = Planned.Known;
+  m_Installed = Planned.Link;
 }
 
 // Known at once: the shell may save its configuration before its answer is read here.
@@ -311,11 +314,12 @@ void TKdeDesktop::InstallComposedWallpaperLater(const QString& Path, const QImag
                                                 TInstallDone Done) {
   const TPlannedInstall Planned = PlannedInstall(Path, UsersPicture);
   const QString Before = std::exchange(m_Known, Planned.Known);
+  const QString InstalledBefore = std::exchange(m_Installed, Planned.Link);
   auto* Answer = new QDBusPendingCallWatcher(
       QDBusConnection::sessionBus().asyncCall(ShellScript(Planned.Script), DesktopToolTimeoutMs),
       this);
   connect(Answer, &QDBusPendingCallWatcher::finished, this,
-          [this, Answer, Before, Done = std::move(Done)] {
+          [this, Answer, Before, InstalledBefore, Done = std::move(Done)] {
             Answer->deleteLater();
             const QDBusMessage Reply = Answer->reply();
             if (Reply.type() != QDBusMessage::ErrorMessage) {
@@ -323,6 +327,7 @@ void TKdeDesktop::InstallComposedWallpaperLater(const QString& Path, const QImag
               return;
             }
             m_Known = Before;
+            m_Installed = InstalledBefore;
             Done(NotSetMessage(Desktop, ShellFailure(Reply)));
           });
 }

@@ -48,10 +48,11 @@ public:
   };
 
 private:
-  // The shell's script that installs a picture, and m_Known once it did.
+  // The shell's script that installs a picture, and m_Known and m_Installed once it did.
   struct TPlannedInstall {
     QString Script;
     QString Known;
+    QString Link;
   };
   TPlannedInstall PlannedInstall(const QString& Path,
                                  const std::optional<QString>& OthersPicture) const;
@@ -63,6 +64,9 @@ private:
   void TakeScreens(const std::optional<TDesktopMonitors>& Screens);
 
   QString m_Known;  // the shown wallpaper, last seen or written, as one comparable text
+  // The name last handed to the shell: it shows that one until the user picks another, while
+  // its configuration file may name the one before for seconds yet.
+  QString m_Installed;
   bool m_AsksScreens = false;
   bool m_ScreensKnown = false;  // the shell has answered, or refused to
   std::optional<TDesktopMonitors> m_Screens;

@@ -68,6 +68,7 @@ private slots:
   void readsPackagePicture();
   void backgroundColor_data();
   void backgroundColor();
+  void installsAlternateNames_data();
   void installsAlternateNames();
   void installsOursOnThePrimaryScreenOnly();
   void refusalNamesTheDesktop_data();
@@ -211,7 +212,18 @@ void TestKdeBackend::backgroundColor() {
 }
 
 // Plasma loads nothing for the path it shows; the script names every desktop.
+// The picture the shell's file names between two installs; %1 is the first install's name.
+void TestKdeBackend::installsAlternateNames_data() {
+  QTest::addColumn<QString>("SavedBetween");
+  QTest::newRow("the shell saved the first before the second") << u"Image=file://%1"_s;
+  // Plasma saves its configuration seconds later: the second install may come sooner, or after
+  // a save of something else that still names the picture before.
+  QTest::newRow("the second before the shell saved the first") << QString();
+  QTest::newRow("the shell saved the one before after the first") << u"Image=/p/a.png"_s;
+}
+
 void TestKdeBackend::installsAlternateNames() {
+  QFETCH(QString, SavedBetween);
   WriteConfig(Desktop(1, "Image=/p/a.png"));
   TKdeDesktop Kde;
   Kde.InstallWallpaper(Picture(), false);
@@ -222,7 +234,14 @@ void TestKdeBackend::installsAlternateNames() {
                            QUrl::fromLocalFile(First).toString(QUrl::FullyEncoded) + u"\")"_s),
            qPrintable(Script));
   QCOMPARE(QFileInfo(First).canonicalFilePath(), QFileInfo(Picture()).canonicalFilePath());
-  WriteConfig(Desktop(1, "Image=file://" + QFile::encodeName(First)));
+  if (!SavedBetween.isEmpty()) {
+    // Once a watch of our own has seen the save, the backend's has too.
+    TSettingsFileWatch Seen(TKdeDesktop::ConfigPath());
+    QSignalSpy SeenSpy(&Seen, &TSettingsFileWatch::Changed);
+    WriteConfig(Desktop(1, QFile::encodeName(SavedBetween.arg(First))));
+    QVERIFY(SeenSpy.wait());
+    QCoreApplication::processEvents();
+  }
   Kde.InstallWallpaper(Picture(), false);
   QVERIFY(m_Shell->Scripts().constLast().contains(u"tolistbk-b.bmp"_s));
 }

@@ -413,19 +413,26 @@ private slots:
     // The next picture of ours reaches the screen too, also where the desktop ignores a path
     // it shows already.
     QCOMPARE(Run(X.Home() + u"/app/tasklume"_s, {u"add"_s, u"Water the plants"_s}), 0);
+    // The command answers once the list is stored; the picture follows, and the desktop is
+    // handed the other name for it. Until then a look at the screen may still catch the fade
+    // into the first picture.
+    if (!m_Recipe.NameLine.isEmpty()) {
+      QVERIFY2(FirstName.contains("tolistbk"), FirstName.constData());
+      QByteArray SecondName;
+      const bool Renamed = QTest::qWaitFor(
+          [&] {
+            SecondName = ShownName();
+            return SecondName.contains("tolistbk") && SecondName != FirstName;
+          },
+          ShownMs);
+      QVERIFY2(Renamed, (FirstName + " then " + SecondName).constData());
+    }
     const auto ListOver = [&](const QColor& Color) {
       return [&, Color](const QImage& Screen) {
         return Screen.copy(PanelRows(m_Recipe)) != EmptyRows && PanelOver(m_Recipe, Screen, Color);
       };
     };
     QVERIFY2(ScreenShows(ListOver(Red), u"changed"_s), "the changed list did not reach the screen");
-    // The desktop was handed the other name this time.
-    if (!m_Recipe.NameLine.isEmpty()) {
-      QVERIFY2(FirstName.contains("tolistbk"), FirstName.constData());
-      const QByteArray SecondName = ShownName();
-      QVERIFY2(SecondName.contains("tolistbk") && SecondName != FirstName,
-               (FirstName + " then " + SecondName).constData());
-    }
     // The user's next wallpaper is theirs, and the list goes onto it.
     QVERIFY(SetWallpaper(Green));
     QVERIFY2(ScreenShows(ListOver(Green), u"next"_s), "the list did not go onto the next picture");
