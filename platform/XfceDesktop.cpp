@@ -241,7 +241,7 @@ void TXfceDesktop::InstallComposedWallpaperLater(const QString& Path, const QIma
   });
 }
 
-void TXfceDesktop::SendProperties(const QList<TPropertySet>& Sets, TInstallDone Done) {
+void TXfceDesktop::SendProperties(const QList<TPropertySet>& Sets, const TInstallDone& Done) {
   if (Sets.isEmpty()) {
     Done({});
     return;

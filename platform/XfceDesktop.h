@@ -49,7 +49,7 @@ private:
   bool Backdrop(QVariantMap& Properties) const;
   void AskInBackground();
   void Answered(const QVariantMap& Properties);
-  void SendProperties(const QList<TPropertySet>& Sets, TInstallDone Done);
+  void SendProperties(const QList<TPropertySet>& Sets, const TInstallDone& Done);
   void SetProperty(const TPropertySet& Set);
   void RecordSet(const TPropertySet& Set);
   void WatchChannel();

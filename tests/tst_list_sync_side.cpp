@@ -30,9 +30,8 @@ struct TTask {
   bool operator<(const TTask& Other) const { return Uid < Other.Uid; }
 };
 
-char* ToString(const TTask& Task) {
-  return QTest::toString(
-      u"%1 \"%2\"%3"_s.arg(Task.Uid, Task.Summary, Task.Done ? u" done"_s : QString()));
+QString Described(const TTask& Task) {
+  return u"%1 \"%2\"%3"_s.arg(Task.Uid, Task.Summary, Task.Done ? u" done"_s : QString());
 }
 
 QList<TTask> TasksOf(const TToDoList& List) {
@@ -71,7 +70,7 @@ class TestListSyncSide : public QObject {
   QList<TTask> ServerTasks() {
     QList<TTask> Tasks;
     const QByteArray Listing = RunCalDavPeer(m_Server, m_Calendar, {u"list"_s});
-    for (const QJsonValue& Task : QJsonDocument::fromJson(Listing).array())
+    for (const QJsonValue Task : QJsonDocument::fromJson(Listing).array())
       Tasks.append({Task[u"uid"].toString(), Task[u"summary"].toString(), Task[u"done"].toBool()});
     std::sort(Tasks.begin(), Tasks.end());
     return Tasks;
@@ -199,7 +198,7 @@ private slots:
       const auto Wanted = std::find_if(Expected.cbegin(), Expected.cend(), [&](const TTask& Task) {
         return Task.Summary == Here.at(At).Summary;
       });
-      QVERIFY2(Wanted != Expected.cend(), ToString(Here.at(At)));
+      QVERIFY2(Wanted != Expected.cend(), qPrintable(Described(Here.at(At))));
       QCOMPARE(Here.at(At).Done, Wanted->Done);
       if (Wanted->Uid != u"*")
         QCOMPARE(Here.at(At).Uid, Wanted->Uid);

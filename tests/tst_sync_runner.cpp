@@ -35,7 +35,7 @@ class TestSyncRunner : public QObject {
   QStringList ServerSummaries() {
     QStringList Summaries;
     const QByteArray Listing = RunCalDavPeer(m_Server, m_Calendar, {u"list"_s});
-    for (const QJsonValue& Task : QJsonDocument::fromJson(Listing).array())
+    for (const QJsonValue Task : QJsonDocument::fromJson(Listing).array())
       Summaries.append(Task[u"summary"].toString());
     return Summaries;
   }
